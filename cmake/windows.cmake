@@ -1,0 +1,89 @@
+# Windows build: the two programs, the GUI driver, the glue tests and the
+# end-to-end tests, which run under Wine.
+
+# Self-contained executables: C and C++ runtimes and winpthread linked in.
+set(WIN_LINK_STATIC -static -static-libgcc -static-libstdc++)
+set(WIN_GUI_LINK -municode)
+set(WIN_DEFS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+set(WIN_SYSLIBS ws2_32 iphlpapi setupapi comctl32 comdlg32 gdi32 user32 kernel32 advapi32 shell32 uuid)
+
+target_compile_definitions(linkbench_core PUBLIC ${WIN_DEFS})
+target_compile_definitions(modcfg_core PUBLIC ${WIN_DEFS})
+
+# ---- linkbench ------------------------------------------------------------
+# The glue lives in a library so that the glue tests link the same objects.
+list(FILTER LB_GLUE EXCLUDE REGEX "/shell/entry_win\\.cpp$")
+add_library(linkbench_glue STATIC ${LB_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+target_link_libraries(linkbench_glue PUBLIC linkbench_core ${WIN_SYSLIBS})
+add_executable(linkbench WIN32
+  linkbench/shell/entry_win.cpp
+  linkbench/resources/linkbench.rc)
+target_link_libraries(linkbench linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+
+# ---- dialog framework and modcfg -------------------------------------------
+file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
+add_library(dlgkit STATIC ${DLGKIT_SRC} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+target_include_directories(dlgkit PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(dlgkit PUBLIC ${WIN_DEFS})
+target_link_libraries(dlgkit PUBLIC ${WIN_SYSLIBS})
+
+list(FILTER MC_GLUE EXCLUDE REGEX "/app/entry_win\\.cpp$")
+add_library(modcfg_glue STATIC ${MC_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+target_link_libraries(modcfg_glue PUBLIC modcfg_core dlgkit ${WIN_SYSLIBS})
+if(EXISTS ${CMAKE_SOURCE_DIR}/modcfg/app/entry_win.cpp)
+  add_executable(modcfg WIN32
+    modcfg/app/entry_win.cpp
+    modcfg/resources/modcfg.rc)
+  target_link_libraries(modcfg modcfg_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+endif()
+
+# ---- the GUI driver of the end-to-end tests ------------------------------------
+file(GLOB DRIVER_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/guidriver/*.cpp)
+add_executable(guidriver ${DRIVER_SRC})
+target_compile_definitions(guidriver PRIVATE ${WIN_DEFS})
+target_link_libraries(guidriver ${WIN_SYSLIBS} psapi ${WIN_LINK_STATIC})
+
+# Unit tests of the cores, Windows build.
+foreach(t linkbench_unit modcfg_unit)
+  if(TARGET ${t})
+    target_link_libraries(${t} ${WIN_LINK_STATIC})
+  endif()
+endforeach()
+
+# ---- glue tests under Wine (no window needed: pty serial, loopback sockets) --
+file(GLOB LB_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/linkbench_*.cpp)
+file(GLOB MC_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/modcfg_*.cpp)
+# Glue tests run inside the end-to-end session (its namespace, prefix and
+# mapped COM ports), through the rig's runner.
+set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
+set(E2E_ENV "E2E_BUILD=${CMAKE_BINARY_DIR}" "PYTHONDONTWRITEBYTECODE=1")
+if(LB_WINE_TESTS)
+  add_executable(linkbench_glue_tests ${LB_WINE_TESTS})
+  target_link_libraries(linkbench_glue_tests linkbench_glue gtest gmock gtest_main ${WIN_LINK_STATIC})
+  add_test(NAME glue_linkbench COMMAND python3 ${E2E_DIR}/run_in_session.py bin/linkbench_glue_tests.exe)
+  set_tests_properties(glue_linkbench PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
+if(MC_WINE_TESTS)
+  add_executable(modcfg_glue_tests ${MC_WINE_TESTS})
+  target_link_libraries(modcfg_glue_tests modcfg_glue gtest gmock gtest_main ${WIN_LINK_STATIC})
+  add_test(NAME glue_modcfg COMMAND python3 ${E2E_DIR}/run_in_session.py bin/modcfg_glue_tests.exe)
+  set_tests_properties(glue_modcfg PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
+
+# ---- end-to-end tests ------------------------------------------------------------
+# One ctest entry per test file, run one at a time, each with a hard time-out
+# so that a stray modal box fails its test instead of hanging the run. They
+# share one session (Xvfb, namespaces, Wine prefix, wineserver), set up and torn
+# down by the fixture entries.
+add_test(NAME e2e_session_setup COMMAND python3 ${E2E_DIR}/session.py setup)
+add_test(NAME e2e_session_teardown COMMAND python3 ${E2E_DIR}/session.py teardown)
+set_tests_properties(e2e_session_setup PROPERTIES FIXTURES_SETUP e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 180 RUN_SERIAL TRUE)
+set_tests_properties(e2e_session_teardown PROPERTIES FIXTURES_CLEANUP e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 60 RUN_SERIAL TRUE)
+file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${E2E_DIR}/test_*.py)
+foreach(t ${E2E_TESTS})
+  get_filename_component(name ${t} NAME_WE)
+  string(REGEX REPLACE "^test_" "e2e_" name ${name})
+  add_test(NAME ${name} COMMAND python3 ${t})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 240 RUN_SERIAL TRUE)
+endforeach()

@@ -1,0 +1,115 @@
+// Resource and control identifiers of linkbench, grouped by window.
+#pragma once
+
+#ifndef IDC_STATIC
+#define IDC_STATIC              (-1)
+#endif
+
+// ---- program resources
+#define IDD_MAIN                101
+#define IDI_APP                 102
+#define IDR_MAINMENU            105
+#define IDD_ABOUT               111
+#define IDD_PING                121
+
+// ---- menu commands
+#define IDM_EXIT                8
+#define IDM_ABOUT               40006
+#define IDM_PING                40008
+
+// ---- main window: serial pane settings
+#define IDC_SERIAL_GROUP        1151
+#define IDC_LBL_PORT            1161
+#define IDC_PORT_LIST           1007
+#define IDC_SCAN                1008
+#define IDC_LBL_DATABITS        1159
+#define IDC_DATABITS            1014
+#define IDC_LBL_STOPBITS        1160
+#define IDC_STOPBITS            1005
+#define IDC_OPEN_PORT           1009
+#define IDC_LBL_BAUD            1157
+#define IDC_BAUD                1015
+#define IDC_LBL_PARITY          1158
+#define IDC_PARITY              1016
+#define IDC_SERIAL_STATUS       1174
+
+// ---- main window: network pane settings
+#define IDC_NET_GROUP           1152
+#define IDC_LBL_ADAPTER         1162
+#define IDC_ADAPTER_LIST        1121
+#define IDC_REFRESH             1127
+#define IDC_LBL_PROTOCOL        1163
+#define IDC_PROTOCOL            1017
+#define IDC_LBL_LOCALPORT       1164
+#define IDC_LOCAL_PORT          1125
+#define IDC_LOCAL_PORT_BOX      1193
+#define IDC_SESSION             1010
+#define IDC_LBL_TARGETIP        1165
+#define IDC_TARGET_IP           1013
+#define IDC_LBL_TARGETPORT      1166
+#define IDC_TARGET_PORT         1012
+#define IDC_ADAPTER_INFO        1143
+#define IDC_NET_STATUS          1173
+#define IDC_PING                1180
+
+// ---- receive areas (serial / network)
+#define IDC_S_RX_FRAME          1175
+#define IDC_N_RX_FRAME          1176
+#define IDC_S_RX_TITLE          1146
+#define IDC_N_RX_TITLE          1149
+#define IDC_S_RX_HEX            1056
+#define IDC_N_RX_HEX            1060
+#define IDC_S_RX_SAVE           1147
+#define IDC_N_RX_SAVE           1145
+#define IDC_S_RX_AREA           1011
+#define IDC_N_RX_AREA           1018
+#define IDC_S_RX_STOP           1057
+#define IDC_N_RX_STOP           1061
+#define IDC_S_RX_CLEAR          1039
+#define IDC_N_RX_CLEAR          1043
+
+// ---- send areas and counters (serial / network)
+#define IDC_S_TX_FRAME          1177
+#define IDC_N_TX_FRAME          1178
+#define IDC_S_TX_TITLE          1148
+#define IDC_N_TX_TITLE          1150
+#define IDC_S_TX_HEX            1065
+#define IDC_N_TX_HEX            1052
+#define IDC_S_TX_FILE           1138
+#define IDC_N_TX_FILE           1041
+#define IDC_S_TX_AREA           1006
+#define IDC_N_TX_AREA           1019
+#define IDC_S_TX_NEWLINE        1139
+#define IDC_N_TX_NEWLINE        1120
+#define IDC_S_TX_LOOP           1067
+#define IDC_N_TX_LOOP           1053
+#define IDC_S_LBL_INTERVAL      1153
+#define IDC_N_LBL_INTERVAL      1169
+#define IDC_S_INTERVAL          1051
+#define IDC_N_INTERVAL          1069
+#define IDC_S_LBL_MS            1154
+#define IDC_N_LBL_MS            1170
+#define IDC_S_TX_CLEAR          1036
+#define IDC_N_TX_CLEAR          1068
+#define IDC_S_SEND              1023
+#define IDC_N_SEND              1024
+#define IDC_S_LBL_SENT          1155
+#define IDC_N_LBL_SENT          1167
+#define IDC_S_SENT              1077
+#define IDC_N_SENT              1076
+#define IDC_S_LBL_RECV          1156
+#define IDC_N_LBL_RECV          1168
+#define IDC_S_RECV              1074
+#define IDC_N_RECV              1075
+#define IDC_S_RESET             1071
+#define IDC_N_RESET             1070
+
+// ---- About dialog
+#define IDC_ABOUT_TITLE         1201
+#define IDC_ABOUT_LINE2         1202
+
+// ---- Ping dialog
+#define IDC_PING_ADDRESS        1188
+#define IDC_PING_START          1186
+#define IDC_PING_EXIT           1187
+#define IDC_PING_OUTPUT         1184
