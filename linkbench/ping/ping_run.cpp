@@ -46,7 +46,6 @@ bool AwaitReply(PingPlatform& platform, const EchoRequest& request, uint8_t* buf
         if (waited >= kReceiveTimeoutMs) return false;
         if (!platform.Receive(kReceiveTimeoutMs - waited, buffer, kReceiveBufferSize, length, source))
             return false;
-        if (length > kReceiveBufferSize) return false;
         if (IsEchoReplyTo(buffer, length, request.Identifier(), request.Sequence())) return true;
     }
 }
