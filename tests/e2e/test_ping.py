@@ -150,10 +150,12 @@ class PingSteps:
         before = app.text(1184, win=dlg)
         app.click(1186, win=dlg)
         start = time.time()
-        seen, times, disabled = 0, [], False
+        seen, times, disabled, slowest = 0, [], False, 0.0
         deadline = start + timeout
         while True:
+            asked = time.time()
             text = app.text(1184, win=dlg)
+            slowest = max(slowest, time.time() - asked)
             self.assertTrue(text.startswith(before), "output is only appended to")
             new = text[len(before):]
             lines = new.count("\r\n")
@@ -165,6 +167,9 @@ class PingSteps:
             if enabled and "统计信息" in new:
                 if long_run:
                     self.assertTrue(disabled, "Ping is disabled while a run is going")
+                    # The run waits up to a second at a time on its own
+                    # thread; the dialog answers all along.
+                    self.assertLess(slowest, 0.5, "the dialog stopped answering during the run")
                 return new, times
             self.assertLess(time.time(), deadline, "run did not end; output so far %r" % new)
             time.sleep(0.02)
