@@ -63,6 +63,8 @@ const char kUsage[] =
     "  --foreign N:MS       after each request send N foreign datagrams MS apart\n"
     "  --state-dir DIR      write requests and records there\n"
     "  --quiet              no per-request lines on stdout\n"
+    "  --demo               add a handful of modules (one two-port, one replying to the\n"
+    "                       broadcast address, one with a Chinese name in GBK)\n"
     "Prints \"modsim: ready ...\" on stdout when it listens.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -197,6 +199,25 @@ struct Options {
   bool quiet = false;
 };
 
+// A handful of modules for trying the tool without hardware.
+void AddDemoModules(Options& o) {
+  const char* specs[] = {
+      "name=ZQ7730-Lab1,ip=192.168.1.50,mac=02:5A:51:10:00:01,ver=21",
+      "name=ZQ7730-Lab2,ip=192.168.1.51,mac=02:5A:51:10:00:02,ver=21,twoport",
+      "name=Pump-Station,ip=10.20.0.7,mac=02:5A:51:10:00:03,ver=18",
+      "name=Boiler-Ctl,ip=10.20.0.8,mac=02:5A:51:10:00:04,ver=19,reply=broadcast",
+  };
+  for (const char* spec : specs) {
+    ModuleSpec s;
+    for (const std::string& item : Split(spec, ',')) ApplyKey(s, item);
+    o.modules.push_back(s);
+  }
+  ModuleSpec chinese;  // "网关模块" in the GBK code page, as a Chinese module names itself
+  for (const std::string& item : Split("ip=10.20.0.9,mac=02:5A:51:10:00:05,ver=20,twoport", ',')) ApplyKey(chinese, item);
+  chinese.name = "\xCD\xF8\xB9\xD8\xC4\xA3\xBF\xE9";
+  o.modules.push_back(chinese);
+}
+
 Options ParseArgs(int argc, char** argv) {
   Options o;
   std::vector<std::pair<long, std::string>> counts;
@@ -229,6 +250,7 @@ Options ParseArgs(int argc, char** argv) {
       o.foreignMs = static_cast<int>(Number(a, v.substr(colon + 1)));
     } else if (a == "--state-dir") o.stateDir = value();
     else if (a == "--quiet") o.quiet = true;
+    else if (a == "--demo") AddDemoModules(o);
     else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
     else Fail("unknown option " + a + "\n" + kUsage);
   }
