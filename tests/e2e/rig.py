@@ -291,6 +291,11 @@ class App:
         r = self.drv("client", self._w(win), "")
         return int(r[0]), int(r[1])
 
+    def origin(self, ctl=None, win=None):
+        """Screen (and X root) position of the client area."""
+        r = self.drv("origin", self._w(win), self._p(ctl))
+        return int(r[0]), int(r[1])
+
     def children(self, win=None, ctl=None):
         return [self._described(_record(f)) for f in self.drv("children", self._w(win), self._p(ctl)) if f]
 

@@ -97,6 +97,14 @@ std::string Record(const std::vector<std::string>& parts) {
     return r;
 }
 
+// Caption of a window without sending it a message (works while its thread
+// is busy).
+std::string CaptionOf(HWND h) {
+    wchar_t buf[1024] = {};
+    InternalGetWindowText(h, buf, 1024);
+    return Utf8(buf);
+}
+
 std::string ClassOf(HWND h) {
     wchar_t buf[256] = {};
     GetClassNameW(h, buf, 256);
@@ -336,7 +344,7 @@ std::string Run(const Args& a) {
         std::string out;
         for (HWND h : TopWindows(static_cast<DWORD>(ToInt(arg(1))))) {
             if (!out.empty()) out += "\t";
-            out += Record({HwndText(h), ClassOf(h), TextOf(h), HwndText(GetWindow(h, GW_OWNER)),
+            out += Record({HwndText(h), ClassOf(h), CaptionOf(h), HwndText(GetWindow(h, GW_OWNER)),
                            Num(IsWindowVisible(h) ? 1 : 0), Num(IsWindowEnabled(h) ? 1 : 0)});
         }
         return out;
@@ -349,9 +357,9 @@ std::string Run(const Args& a) {
         for (HWND h : TopWindows(static_cast<DWORD>(ToInt(arg(1))))) {
             if (h == mainWnd || !IsWindowVisible(h) || ClassOf(h) != "#32770") continue;
             HWND st = GetDlgItem(h, 0xFFFF);
-            std::vector<std::string> parts{HwndText(h), TextOf(h), st ? TextOf(st) : std::string(), HwndText(GetWindow(h, GW_OWNER))};
+            std::vector<std::string> parts{HwndText(h), CaptionOf(h), st ? CaptionOf(st) : std::string(), HwndText(GetWindow(h, GW_OWNER))};
             for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                if (ClassOf(c) == "Button" && IsWindowVisible(c)) parts.push_back(Num(GetDlgCtrlID(c)) + ":" + TextOf(c));
+                if (ClassOf(c) == "Button" && IsWindowVisible(c)) parts.push_back(Num(GetDlgCtrlID(c)) + ":" + CaptionOf(c));
             }
             if (!out.empty()) out += "\t";
             out += Record(parts);
@@ -389,6 +397,12 @@ std::string Run(const Args& a) {
         return out;
     }
     if (cmd == "rect") return RectText(RectInParent(Resolve(ToHwnd(arg(1)), arg(2))));
+    if (cmd == "origin") {
+        // Screen position of a window's client area.
+        POINT pt{0, 0};
+        ClientToScreen(Resolve(ToHwnd(arg(1)), a.size() > 2 ? a[2] : std::string()), &pt);
+        return Num(pt.x) + "\t" + Num(pt.y);
+    }
     if (cmd == "client") {
         RECT r;
         GetClientRect(Resolve(ToHwnd(arg(1)), a.size() > 2 ? a[2] : std::string()), &r);
