@@ -42,7 +42,7 @@ endif()
 file(GLOB DRIVER_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/guidriver/*.cpp)
 add_executable(guidriver ${DRIVER_SRC})
 target_compile_definitions(guidriver PRIVATE ${WIN_DEFS})
-target_link_libraries(guidriver ${WIN_SYSLIBS} psapi ${WIN_LINK_STATIC})
+target_link_libraries(guidriver ${WIN_SYSLIBS} psapi version ${WIN_LINK_STATIC})
 
 # Unit tests of the cores, Windows build.
 foreach(t linkbench_unit modcfg_unit)
