@@ -7,6 +7,8 @@
 
 #include "modcfg/config/device_config.h"
 
+namespace modcfg {
+
 // The name a save writes: the chosen path with ".cfg" always appended (also
 // when it already ends in .cfg).
 std::wstring CfgSaveName(const std::wstring& chosen);
@@ -15,3 +17,5 @@ std::wstring CfgSaveName(const std::wstring& chosen);
 // 204) from `data`; a file shorter than a record leaves the bytes it does
 // not cover zero, so the loaded record depends on the file alone.
 void ApplyLoadedBytes(DeviceConfig& record, const std::uint8_t* data, std::size_t count);
+
+}  // namespace modcfg

@@ -1,6 +1,8 @@
 // Show and store rules of the port pages and the basic panel (see config_rules.h).
 #include "modcfg/config/config_rules.h"
 
+namespace modcfg {
+
 int BaudRateIndex(std::uint32_t rate) {
     for (std::size_t i = 0; i < kBaudRates.size(); ++i)
         if (kBaudRates[i] == rate) return static_cast<int>(i);
@@ -99,3 +101,5 @@ void StoreRecordFields(DeviceConfig& record, const PanelControls& panel, const L
         bytes[RecordLayout::kPassword + i] = credentials.password[i];
     }
 }
+
+}  // namespace modcfg

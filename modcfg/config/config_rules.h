@@ -10,6 +10,8 @@
 
 #include "modcfg/config/device_config.h"
 
+namespace modcfg {
+
 // The baud rates of the page's baud list, in list order.
 constexpr std::array<std::uint32_t, 14> kBaudRates = {300,   600,   1200,   2400,   4800,   9600,   14400,
                                                        19200, 38400, 57600, 115200, 230400, 460800, 921600};
@@ -114,3 +116,5 @@ struct PanelControls {
 // With `withMac` the six boxes give bytes 26..31.
 void StoreRecordFields(DeviceConfig& record, const PanelControls& panel, const LoginCredentials& credentials,
                        bool withMac);
+
+}  // namespace modcfg

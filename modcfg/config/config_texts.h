@@ -2,6 +2,8 @@
 // pairs (UTF-8). The glue converts them for the Unicode controls.
 #pragma once
 
+namespace modcfg {
+
 struct TextPair {
     const char* chinese;
     const char* english;
@@ -30,3 +32,5 @@ constexpr TextPair kSetPort1Success = {"端口1配置成功!", "Port 1 Config Su
 constexpr TextPair kSetPort2Success = {"端口2配置成功!", "Port 2 Config Success!"};
 constexpr TextPair kResetSuccess = {"复位成功", "Reset Success"};
 }  // namespace ConfigTexts
+
+}  // namespace modcfg

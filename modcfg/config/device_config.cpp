@@ -1,6 +1,8 @@
 // The configuration record: byte access by offset (see device_config.h).
 #include "modcfg/config/device_config.h"
 
+namespace modcfg {
+
 std::optional<NetMode> NetModeFromByte(std::uint8_t value) {
     if (value <= static_cast<std::uint8_t>(NetMode::UdpClient)) return static_cast<NetMode>(value);
     return std::nullopt;
@@ -128,3 +130,5 @@ bool AddressesValid(const DeviceConfig& record) {
     const auto& b = record.Bytes();
     return b[RecordLayout::kIpAddress] != 0 && b[RecordLayout::kSubnetMask] != 0 && b[RecordLayout::kGateway] != 0;
 }
+
+}  // namespace modcfg

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace modcfg {
+
 // Network mode of a port (the order of the page's mode list).
 enum class NetMode : std::uint8_t { TcpServer = 0, TcpClient = 1, UdpServer = 2, UdpClient = 3 };
 
@@ -224,3 +226,5 @@ std::string MacBoxText(std::uint8_t value);
 // The record may be sent only when the first octets of the module address,
 // the subnet mask and the gateway (bytes 32, 40, 36) are all nonzero.
 bool AddressesValid(const DeviceConfig& record);
+
+}  // namespace modcfg

@@ -1,6 +1,8 @@
 // Field help texts of the main dialog and the port page (see help_texts.h).
 #include "modcfg/config/help_texts.h"
 
+namespace modcfg {
+
 namespace {
 
 const HelpEntry kMainDialogHelp[] = {
@@ -72,3 +74,5 @@ const HelpEntry* FindHelpEntry(HelpDialog dialog, int controlId) {
 const char* HelpEntryText(const HelpEntry& entry, bool chinese) {
     return (chinese || entry.english == nullptr) ? entry.chinese : entry.english;
 }
+
+}  // namespace modcfg

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+namespace modcfg {
+
 enum class HelpDialog { MainDialog, PortPage };
 
 struct HelpEntry {
@@ -20,3 +22,5 @@ const char* HelpEntryText(const HelpEntry& entry, bool chinese);
 
 // The whole table of a dialog (for iteration), with its length.
 const HelpEntry* HelpTable(HelpDialog dialog, std::size_t* count);
+
+}  // namespace modcfg

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace modcfg {
+
 static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     return std::memcmp(a, b, n) == 0;
 }
@@ -59,3 +61,5 @@ ReplyVerdict JudgeResetReply(const std::uint8_t* reply, const std::uint8_t* requ
     v.status = &ConfigTexts::kResetSuccess;
     return v;
 }
+
+}  // namespace modcfg

@@ -8,6 +8,8 @@
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/device_config.h"
 
+namespace modcfg {
+
 // Fixed places of the datagram that the judges read.
 namespace ReplyLayout {
 constexpr int kPacketSize = 285;
@@ -38,3 +40,5 @@ ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* reques
 // Reset reply: 0x83 from the requested module completes; any other datagram
 // ends the exchange at once without a message.
 ReplyVerdict JudgeResetReply(const std::uint8_t* reply, const std::uint8_t* request);
+
+}  // namespace modcfg

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace modcfg;
+
 TEST(CfgFile, SaveAlwaysAppendsTheExtension) {
     EXPECT_EQ(CfgSaveName(L"T:\\a"), L"T:\\a.cfg");
     EXPECT_EQ(CfgSaveName(L"T:\\a.cfg"), L"T:\\a.cfg.cfg");

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace modcfg;
+
 DeviceConfig PatternRecord() {
     DeviceConfig r;
     for (std::size_t i = 0; i < DeviceConfig::kSize; ++i) r.Bytes()[i] = static_cast<std::uint8_t>(0x5A ^ i);

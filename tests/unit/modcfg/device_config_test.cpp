@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace modcfg;
+
 // A record whose every byte differs from its neighbours, so that a write to
 // a wrong offset shows.
 DeviceConfig PatternRecord() {

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace modcfg;
+
 TEST(HelpTexts, EveryHelpControlHasOneEntry) {
     for (auto [dialog, first, last] : {std::tuple{HelpDialog::MainDialog, 1099, 1115},
                                        std::tuple{HelpDialog::PortPage, 1098, 1116}}) {
