@@ -42,7 +42,7 @@ endif()
 file(GLOB DRIVER_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/guidriver/*.cpp)
 add_executable(guidriver ${DRIVER_SRC})
 target_compile_definitions(guidriver PRIVATE ${WIN_DEFS})
-target_link_libraries(guidriver ${WIN_SYSLIBS} psapi ${WIN_LINK_STATIC})
+target_link_libraries(guidriver ${WIN_SYSLIBS} psapi version ${WIN_LINK_STATIC})
 
 # Unit tests of the cores, Windows build.
 foreach(t linkbench_unit modcfg_unit)
@@ -87,3 +87,10 @@ foreach(t ${E2E_TESTS})
   add_test(NAME ${name} COMMAND python3 ${t})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 240 RUN_SERIAL TRUE)
 endforeach()
+
+# The shipped programs: PE32+ GUI executables importing system DLLs only.
+set(SHIPPED $<TARGET_FILE:linkbench>)
+if(TARGET modcfg)
+  list(APPEND SHIPPED $<TARGET_FILE:modcfg>)
+endif()
+add_test(NAME programs_import_system_dlls_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${SHIPPED})

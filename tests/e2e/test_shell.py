@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""linkbench main window: every control with its kind and caption, the menu
+and version resources, the simple handlers of the window, the exit path, the
+About dialog, the Ping launch and the layout at several client sizes."""
+import os
+import struct
+import subprocess
+import unittest
+
+import rig
+
+# Window styles read back from the controls.
+BS_TYPEMASK = 0xF
+ES_MULTILINE, ES_READONLY, ES_NUMBER = 0x4, 0x800, 0x2000
+WS_VSCROLL = 0x200000
+SS_TYPEMASK, SS_CENTER, SS_RIGHT, SS_SUNKEN = 0x1F, 0x1, 0x2, 0x1000
+BS_MULTILINE = 0x2000
+CBS_TYPEMASK, CBS_DROPDOWNLIST = 0x3, 0x3
+
+# id: (kind, caption, template rectangle in dialog units)
+CONTROLS = {
+    1151: ("group", "串口调试设置", (4, 4, 247, 57)),
+    1161: ("label", "串口号", (11, 16, 25, 8)),
+    1007: ("list", None, (38, 14, 151, 52)),
+    1008: ("button", "扫描", (193, 14, 49, 20)),
+    1159: ("label", "数据位", (11, 32, 25, 8)),
+    1014: ("list", None, (38, 29, 59, 65)),
+    1160: ("label", "停止位", (101, 32, 25, 8)),
+    1005: ("list", None, (130, 29, 59, 62)),
+    1009: ("button-multiline", "打开", (193, 37, 49, 20)),
+    1157: ("label", "波特率", (11, 48, 25, 8)),
+    1015: ("list", None, (38, 44, 59, 73)),
+    1158: ("label", "校验位", (101, 48, 25, 8)),
+    1016: ("list", None, (130, 44, 59, 58)),
+    1174: ("sunken", "串口状态：未打开", (4, 65, 179, 15)),
+    1152: ("group", "网络调试设置", (269, 4, 268, 57)),
+    1162: ("label", "适配器", (279, 16, 22, 8)),
+    1121: ("list", None, (316, 14, 151, 67)),
+    1127: ("button", "刷新", (488, 14, 49, 20)),
+    1163: ("label", "协议类型", (279, 32, 31, 8)),
+    1017: ("list", None, (316, 29, 69, 57)),
+    1164: ("label", "本地端口", (397, 32, 30, 8)),
+    1125: ("edit", None, (432, 29, 45, 12)),
+    1193: ("check", "", (480, 30, 8, 10)),
+    1010: ("button", None, (488, 37, 49, 20)),
+    1165: ("label", "目标IP", (279, 48, 23, 8)),
+    1013: ("ip", None, (316, 44, 69, 12)),
+    1166: ("label", "目标端口", (397, 48, 30, 8)),
+    1012: ("edit", None, (431, 44, 47, 12)),
+    1143: ("sunken-centred", None, (187, 65, 172, 15)),
+    1173: ("sunken", "网络状态：未连接", (363, 65, 132, 15)),
+    1180: ("radio", "Ping设备", (497, 68, 42, 10)),
+}
+for s_id, n_id, kind, s_cap, n_cap, s_rect, n_rect in (
+    (1175, 1176, "group", "", "", (4, 79, 266, 171), (276, 79, 266, 171)),
+    (1146, 1149, "label", "串口接收区", "网络接收区", (8, 88, 40, 8), (280, 88, 40, 8)),
+    (1056, 1060, "check", "16进制", "16进制", (177, 86, 36, 10), (448, 86, 36, 10)),
+    (1147, 1145, "check", "保存至文件", "保存至文件", (217, 86, 49, 10), (488, 86, 49, 10)),
+    (1011, 1018, "display", None, None, (4, 97, 266, 132), (276, 97, 266, 132)),
+    (1057, 1061, "check", "停止显示", "停止显示", (14, 235, 43, 10), (280, 235, 43, 10)),
+    (1039, 1043, "button", "清空显示", "清空显示", (219, 233, 44, 12), (493, 233, 44, 12)),
+    (1177, 1178, "group", "", "", (4, 250, 266, 104), (276, 250, 266, 104)),
+    (1148, 1150, "label", "串口发送区", "网络发送区", (8, 259, 40, 8), (279, 259, 40, 8)),
+    (1065, 1052, "check", "16进制", "16进制", (177, 257, 36, 10), (448, 257, 33, 10)),
+    (1138, 1041, "check", "发送文件", "发送文件", (217, 257, 42, 10), (488, 257, 42, 10)),
+    (1006, 1019, "sendarea", None, None, (4, 271, 266, 64), (276, 271, 266, 64)),
+    (1139, 1120, "check", "发送新行", "发送新行", (6, 340, 43, 10), (282, 340, 43, 10)),
+    (1067, 1053, "check", "循环发送", "循环发送", (51, 340, 38, 10), (327, 340, 40, 10)),
+    (1153, 1169, "label", "间隔", "间隔", (94, 342, 16, 8), (370, 342, 19, 8)),
+    (1051, 1069, "digits", None, None, (112, 339, 28, 12), (392, 339, 28, 12)),
+    (1154, 1170, "label", "ms", "ms", (143, 341, 10, 10), (422, 341, 10, 10)),
+    (1036, 1068, "button", "清空显示", "清空显示", (170, 339, 44, 12), (447, 339, 44, 12)),
+    (1023, 1024, "button", "发送", "发送", (219, 339, 44, 12), (496, 339, 44, 12)),
+    (1155, 1167, "label", "发送:", "发送:", (22, 360, 23, 9), (299, 360, 23, 9)),
+    (1077, 1076, "counter", "0", "0", (47, 359, 43, 10), (325, 359, 43, 10)),
+    (1156, 1168, "label", "接收:", "接收:", (107, 360, 23, 9), (384, 360, 23, 9)),
+    (1074, 1075, "counter", "0", "0", (133, 359, 43, 10), (411, 359, 43, 10)),
+    (1071, 1070, "button", "清除", "清除", (193, 358, 24, 11), (487, 358, 24, 11)),
+):
+    CONTROLS[s_id] = (kind, s_cap, s_rect)
+    CONTROLS[n_id] = (kind, n_cap, n_rect)
+
+
+# Controls whose size the layout sets (the others keep their template size).
+SIZED_BY_LAYOUT = {1174, 1143, 1173, 1180, 1175, 1176, 1177, 1178, 1011, 1018, 1006, 1019}
+
+
+def kind_of(c):
+    cls, st = c["cls"].lower(), c["style"]
+    if cls == "button":
+        t = st & BS_TYPEMASK
+        if t == 7:
+            return "group"
+        if t == 3:
+            return "check"
+        if t == 9:
+            return "radio"
+        if t in (0, 1):
+            return "button-multiline" if st & BS_MULTILINE else "button"
+    if cls == "static":
+        t = st & SS_TYPEMASK
+        if st & SS_SUNKEN:
+            return {0: "sunken", SS_CENTER: "sunken-centred", SS_RIGHT: "counter"}.get(t, "static?")
+        return "label" if t == 0 else "static?"
+    if cls == "combobox":
+        return "list" if (st & CBS_TYPEMASK) == CBS_DROPDOWNLIST else "combo?"
+    if cls == "edit":
+        if st & ES_MULTILINE and st & WS_VSCROLL:
+            return "display" if st & ES_READONLY else "sendarea"
+        if st & ES_NUMBER:
+            return "digits"
+        return "edit"
+    if cls == "sysipaddress32":
+        return "ip"
+    return cls
+
+
+# ---- an independent implementation of the window layout (design units 547 x 373)
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def expected_layout(sx, sy, cw, ch):
+    """Returns {id: (x, y, w or None, h or None)} in pixels."""
+    W = int(f32(f32(max(cw, 915)) / sx))
+    H = int(f32(f32(max(ch, 300)) / sy))
+    P = int((W - 12) / 2)
+    G = H - 170
+    R, S = int(0.7 * G), int(0.3 * G)
+    px = lambda u: int(f32(sx * u))
+    py = lambda u: int(f32(sy * u))
+    out = {}
+
+    def moved(i, x, y):
+        out[i] = (px(x), py(y), None, None)
+
+    def sized(i, x, y, w, h):
+        out[i] = (px(x), py(y), px(w), py(h))
+
+    a, b, k = 4, 65, f32(W - 57)
+    out[1174] = (px(a), py(b), int(sx * (0.36 * k)), py(15))
+    out[1143] = (int(sx * (a + 0.36 * k + 2)), py(b), int(sx * (0.34 * k)), py(15))
+    out[1173] = (int(sx * (a + 0.7 * k + 4)), py(b), int(sx * (0.3 * k)), py(15))
+    sized(1180, W - a - 42, b + 3, 42, 10)
+    a, b = 4, 4
+    for i, dx, dy in ((1151, 0, 0), (1161, 7, 12), (1159, 7, 28), (1160, 97, 28), (1157, 7, 44), (1158, 97, 44),
+                      (1007, 34, 10), (1014, 34, 25), (1015, 34, 41), (1005, 126, 25), (1016, 126, 41),
+                      (1009, 189, 33), (1008, 189, 11)):
+        moved(i, a + dx, b + dy)
+    a = W - 272
+    for i, dx, dy in ((1152, 0, 0), (1162, 11, 12), (1163, 2, 28), (1164, 108, 28), (1165, 10, 44), (1166, 108, 44),
+                      (1121, 36, 10), (1017, 36, 25), (1013, 36, 41), (1125, 140, 25), (1193, 188, 26),
+                      (1012, 140, 41), (1127, 200, 10), (1010, 200, 33)):
+        moved(i, a + dx, b + dy)
+    for a, ids in ((4, (1175, 1146, 1011, 1056, 1147, 1057, 1039)), (P + 10, (1176, 1149, 1018, 1060, 1145, 1061, 1043))):
+        b, c, d = 79, P, R
+        sized(ids[0], a, b, c, d + 39)
+        moved(ids[1], a + 4, b + 7)
+        sized(ids[2], a, b + 18, c, d)
+        moved(ids[3], a + c - 93, b + 7)
+        moved(ids[4], a + c - 53, b + 7)
+        moved(ids[5], a + 2, b + d + 24)
+        moved(ids[6], a + c - 51, b + d + 24)
+    for a, ids in ((4, (1177, 1148, 1006, 1065, 1138, 1139, 1067, 1153, 1051, 1154, 1036, 1023, 1155, 1077, 1156, 1074, 1071)),
+                   (P + 10, (1178, 1150, 1019, 1052, 1041, 1120, 1053, 1169, 1069, 1170, 1068, 1024, 1167, 1076, 1168, 1075, 1070))):
+        b, c, d = R + 118, P, S
+        sized(ids[0], a, b, c, d + 39)
+        moved(ids[1], a + 4, b + 7)
+        sized(ids[2], a, b + 18, c, d)
+        for i, x, y in ((ids[3], a + c - 93, b + 7), (ids[4], a + c - 53, b + 7), (ids[5], a + 2, b + d + 24),
+                        (ids[6], a + 47, b + d + 24), (ids[7], a + 91, b + d + 24), (ids[8], a + 111, b + d + 22),
+                        (ids[9], a + 141, b + d + 24), (ids[10], a + c - 100, b + d + 24), (ids[11], a + c - 51, b + d + 24),
+                        (ids[12], a + 13, b + d + 44), (ids[13], a + 33, b + d + 43), (ids[14], a + 107, b + d + 44),
+                        (ids[15], a + 129, b + d + 43), (ids[16], a + 189, b + d + 42)):
+            moved(i, x, y)
+    return out
+
+
+class ShellTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+        cls.app = cls.s.start("linkbench", locale="zh_CN.UTF-8")
+        cls.start_client = cls.app.client_size()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.close()
+
+    def controls(self):
+        # Direct children of the main window (the address control's own edits excluded).
+        return {c["id"]: c for c in self.app.children() if c["parent"] == self.app.main}
+
+    def test_every_control_with_kind_caption_and_size(self):
+        found = self.controls()
+        self.assertEqual(set(found), set(CONTROLS), "control IDs")
+        self.assertEqual(len(found), 79)
+        cw, ch = self.start_client
+        sx, sy = f32(f32(cw) / 547.0), f32(f32(ch) / 373.0)
+        for cid, (kind, caption, rect) in CONTROLS.items():
+            c = found[cid]
+            self.assertEqual(kind_of(c), kind, "kind of %d" % cid)
+            if caption is not None:
+                self.assertEqual(c["text"], caption, "caption of %d" % cid)
+            # Moved controls keep their template size (dialog units to pixels
+            # round, the layout factors truncate: allow one pixel).
+            if kind != "list" and cid not in SIZED_BY_LAYOUT:
+                self.assertAlmostEqual(c["w"], sx * rect[2], delta=1.5, msg="width of %d" % cid)
+                self.assertAlmostEqual(c["h"], sy * rect[3], delta=1.5, msg="height of %d" % cid)
+        self.assertEqual(self.app.text(), "串口网络调试助手")
+
+    def test_chinese_texts_render_as_glyphs(self):
+        # The six characters of the serial group's title are drawn as six
+        # different glyphs (a missing font would draw six equal boxes or '?').
+        shot = self.app.screenshot(os.path.join(self.s.tmp, "shell.png"))
+        x, y, w, h = self.app.rect(1151)
+        cx, cy = self.app.origin()
+        crop = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, 14, cx + x + 4, cy + y), "-colorspace", "Gray",
+                               "-depth", "8", "gray:-"], stdout=subprocess.PIPE, check=True).stdout
+        rows = [crop[i * w:(i + 1) * w] for i in range(len(crop) // w)]
+        dark_cols = [any(r[c] < 100 for r in rows) for c in range(w)]
+        # Split the dark columns into runs: the glyphs of the title.
+        runs, start = [], None
+        for c, d in enumerate(dark_cols + [False]):
+            if d and start is None:
+                start = c
+            if not d and start is not None:
+                runs.append((start, c))
+                start = None
+        glyphs = [b"".join(r[a:b] for r in rows) for a, b in runs if b - a >= 4]
+        self.assertGreaterEqual(len(glyphs), 4, "glyph runs %r" % runs)
+        self.assertGreater(len(set(glyphs)), len(glyphs) // 2, "the title's glyphs look alike (missing font?)")
+
+    def test_menu_and_version_resources(self):
+        exe = self.s.winpath(self.s.exe("linkbench"))
+        menu = [rig._record(f) for f in self.app.drv("resmenu", exe, 105) if f]
+        self.assertEqual([tuple(m) for m in menu], [
+            ("0", "文件", "0"), ("1", "退出", "8"), ("0", "工具", "0"), ("1", "Ping设备", "40008"),
+            ("0", "帮助", "0"), ("1", "关于...", "40006")])
+        version = self.app.drv("resversion", exe)
+        self.assertEqual(version[0], "1.1.0.0")
+
+    def test_simple_handlers(self):
+        app = self.app
+        # Fixed local port box (usable outside the TCP server mode): off shows
+        # "随机" and disables the field; on gives 8801, not the port typed before.
+        app.select(1017, 2)
+        self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("随机", False, 0))
+        app.click(1193)
+        self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("8801", True, 1))
+        app.set_text(1125, "9000")
+        app.click(1193)
+        self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("随机", False, 0))
+        app.click(1193)
+        self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("8801", True, 1))
+        app.select(1017, 1)
+        # Stop display boxes disable the hex box, the clear button and the save box of their pane.
+        for stop, others in ((1057, (1056, 1039, 1147)), (1061, (1060, 1043, 1145))):
+            app.click(stop)
+            self.assertEqual([app.enabled(i) for i in others], [False] * 3)
+            app.click(stop)
+            self.assertEqual([app.enabled(i) for i in others], [True] * 3)
+        # Loop boxes set the send button captions.
+        for loop, button in ((1067, 1023), (1053, 1024)):
+            app.click(loop)
+            self.assertEqual(app.text(button), "开始发送")
+            app.click(loop)
+            self.assertEqual(app.text(button), "发送")
+        # The four clear buttons empty their areas.
+        for button, area in ((1036, 1006), (1068, 1019), (1039, 1011), (1043, 1018)):
+            app.set_text(area, "abc")
+            app.click(button)
+            self.assertEqual(app.text(area), "", "area %d" % area)
+        # Counters start at 0 and "清除" resets both of its pane.
+        for reset, counters in ((1071, (1077, 1074)), (1070, (1076, 1075))):
+            self.assertEqual([app.text(c) for c in counters], ["0", "0"])
+            for c in counters:
+                app.set_text(c, "12")
+            app.click(reset)
+            self.assertEqual([app.text(c) for c in counters], ["0", "0"])
+
+    def test_about_and_ping_launch(self):
+        app = self.app
+        app.menu(40006)
+        about = app.wait_box(caption="关于")
+        self.assertEqual(about.buttons, [])
+        texts = [c["text"] for c in app.children(win=about.hwnd)]
+        self.assertTrue(any("V1.1.0.0" in t for t in texts), texts)
+        app.post(0x111, 1, 0, win=about.hwnd)   # other commands are ignored
+        app.sync(win=about.hwnd)
+        self.assertTrue(any(b.hwnd == about.hwnd for b in app.boxes()))
+        about.answer(2)
+        # Menu "Ping设备": 1180 is checked while the dialog is open, cleared after.
+        app.menu(40008)
+        ping = app.wait_box(caption="Ping工具")
+        self.assertEqual(app.checked(1180), 1)
+        app.post(0x111, 2, 0, win=ping.hwnd)
+        app.wait_until(lambda: not app.boxes(), what="Ping dialog closed")
+        app.sync()
+        self.assertEqual((app.checked(1180), app.enabled(1180)), (0, True))
+        # The radio button itself launches it too.
+        app.click(1180)
+        ping = app.wait_box(caption="Ping工具")
+        app.post(0x111, 2, 0, win=ping.hwnd)
+        app.wait_until(lambda: not app.boxes(), what="Ping dialog closed")
+        app.sync()
+        self.assertEqual(app.checked(1180), 0)
+
+    def test_layout_at_start_and_after_resizing(self):
+        app = self.app
+        cw0, ch0 = self.start_client
+        sx, sy = f32(f32(cw0) / 547.0), f32(f32(ch0) / 373.0)
+
+        def check(label):
+            cw, ch = app.client_size()
+            exp = expected_layout(sx, sy, cw, ch)
+            got = {c["id"]: c for c in app.children() if c["parent"] == app.main}
+            for cid, (x, y, w, h) in exp.items():
+                c = got[cid]
+                self.assertEqual((c["x"], c["y"]), (x, y), "%s: place of %d" % (label, cid))
+                if w is not None:
+                    self.assertEqual((c["w"], c["h"]), (max(w, 0), max(h, 0)), "%s: size of %d" % (label, cid))
+
+        check("start")
+        for size in ((1200, 800), (1500, 950), (800, 250), (914, 299), (1000, 700)):
+            app.resize_client(*size)
+            check("client %r" % (size,))
+        app.show("minimize")
+        app.show("restore")
+        check("after minimise and restore")
+        app.resize_client(cw0, ch0)
+        check("back at the start size")
+
+    def test_exit_path(self):
+        s = rig.Session.get()
+        app = s.start("linkbench")
+        try:
+            # Esc, the close box and "退出" each ask; No leaves everything as it was.
+            for how in ("esc", "close", "menu"):
+                app.set_text(1006, "kept")
+                if how == "esc":
+                    app.key(1008, "Escape")
+                elif how == "close":
+                    app.syscommand(0xF060)
+                else:
+                    app.menu(8)
+                box = app.wait_box(caption="提示")
+                self.assertEqual(box.text, "确定要退出吗？")
+                self.assertEqual([i for i, _ in box.buttons], [6, 7])
+                box.answer("No")
+                self.assertTrue(app.alive())
+                self.assertEqual(app.text(1006), "kept")
+            app.menu(8)
+            app.wait_box(caption="提示").answer("Yes")
+            self.assertEqual(app.wait_exit(5), 0)
+        finally:
+            app.close()
+
+
+if __name__ == "__main__":
+    rig.main()
