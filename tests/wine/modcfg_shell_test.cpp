@@ -229,6 +229,23 @@ TEST_F(MainDialogTest, SystemMenuEndsWithASeparatorAndTheAboutEntry) {
     EXPECT_TRUE(info.fType & MFT_SEPARATOR);
 }
 
+TEST_F(MainDialogTest, ProgramIconIsTheBigSmallAndDragIcon) {
+    HICON icon = reinterpret_cast<HICON>(SendMessageW(dialog->hwnd(), WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << "a real icon";
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(dialog->hwnd(), WM_GETICON, ICON_SMALL, 0)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(dialog->hwnd(), WM_QUERYDRAGICON, 0, 0)), icon);
+    // Minimised, painting draws it; the dialog keeps working.
+    ShowWindow(dialog->hwnd(), SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(dialog->hwnd()));
+    RedrawWindow(dialog->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ShowWindow(dialog->hwnd(), SW_RESTORE);
+    EXPECT_FALSE(IsIconic(dialog->hwnd()));
+}
+
 TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
     // The expected adapters, in the system's order: given by the end-to-end
     // test that sets up the interfaces, else the session's one adapter.
