@@ -14,6 +14,11 @@ add_test(NAME core_is_platform_free COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-co
 # CXX=clang++ -DBUILD_FUZZ=ON (scripts/test.sh does this in build/fuzz).
 option(BUILD_FUZZ "Build the libFuzzer targets" OFF)
 if(BUILD_FUZZ)
+  # The cores are instrumented too, so the fuzzer sees coverage inside them.
+  foreach(core linkbench_core modcfg_core)
+    target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g)
+    target_link_options(${core} INTERFACE -fsanitize=address,undefined)
+  endforeach()
   file(GLOB FUZZ_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(f ${FUZZ_SRC})
     get_filename_component(name ${f} NAME_WE)
