@@ -392,10 +392,11 @@ class ChineseShell(unittest.TestCase):
             box.answer("OK")
             app.no_box(0.2)
 
-    def test_minimise_and_restore(self):
+    def test_minimise_restore_and_private_message_1025(self):
         # (The icons themselves are checked in the glue tests: Wine does not
         # answer WM_GETICON across processes.)
         app = self.app
+        self.assertEqual(app.send(0x401, 7, 9), 0)   # WM_USER + 1: answered with 0
         app.show("minimize")
         app.show("restore")
         self.assertTrue(app.alive())
