@@ -23,7 +23,7 @@ struct ConfigExchange::Shared {
   std::atomic<bool> stop{false};             // set by Detach
   HANDLE workerDone = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // manual-reset, set while no worker runs
 
-  std::mutex lock;  // guards the fields below
+  std::mutex lock;  // guards the fields below, and queueWindow
   HWND dialog = nullptr;
   ExchangeHost* host = nullptr;
   std::deque<std::function<void()>> queue;
@@ -35,14 +35,16 @@ struct ConfigExchange::Shared {
 
   void Post(std::function<void()> update) {
     std::lock_guard<std::mutex> g(lock);
-    if (dialog == nullptr) return;
+    if (queueWindow == nullptr) return;
     queue.push_back(std::move(update));
     if (!posted) {
-      // Posted under the lock: Detach cannot clear the window in between, so
-      // the message never goes to a window that is gone.
-      posted = PostMessageW(dialog, kUiMessage, 0, 0) != FALSE;
+      // Posted under the lock: Detach cannot destroy the window in between.
+      posted = PostMessageW(queueWindow, kQueueMessage, 0, 0) != FALSE;
     }
   }
+
+  static constexpr UINT kQueueMessage = WM_APP + 0x3A;
+  HWND queueWindow = nullptr;  // guarded by lock once attached
 };
 
 namespace {
@@ -140,16 +142,66 @@ DWORD WINAPI ExchangeWorker(LPVOID param) {
 
 }  // namespace
 
+namespace {
+
+const wchar_t kQueueWindowClass[] = L"ModcfgExchangeQueue";
+
+LRESULT CALLBACK QueueWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  try {
+    if (msg == ConfigExchange::Shared::kQueueMessage) {
+      auto* exchange = reinterpret_cast<ConfigExchange*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+      if (exchange != nullptr) exchange->RunQueued();
+      return 0;
+    }
+  } catch (...) {
+  }
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+HWND CreateQueueWindow(ConfigExchange* owner) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = QueueWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kQueueWindowClass;
+    return RegisterClassW(&wc);
+  }();
+  (void)atom;
+  HWND wnd = CreateWindowExW(0, kQueueWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (wnd != nullptr) SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+  return wnd;
+}
+
+}  // namespace
+
 ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()) {}
 
 // A worker still running holds its own reference to the shared state.
 ConfigExchange::~ConfigExchange() { Detach(); }
 
 void ConfigExchange::Attach(HWND dialog, ExchangeHost* host) {
+  if (queueWindow_ == nullptr) queueWindow_ = CreateQueueWindow(this);
   std::lock_guard<std::mutex> g(shared_->lock);
   shared_->dialog = dialog;
   shared_->host = host;
+  shared_->queueWindow = queueWindow_;
   shared_->posted = false;
+}
+
+void ConfigExchange::AttachOwned(HWND dialog, std::unique_ptr<ExchangeHost> host) {
+  Attach(dialog, host.get());
+  ownedHost_ = std::move(host);
+}
+
+bool ConfigExchange::Attached() const {
+  std::lock_guard<std::mutex> g(shared_->lock);
+  return shared_->host != nullptr;
+}
+
+ExchangeHost* ConfigExchange::Host() const {
+  std::lock_guard<std::mutex> g(shared_->lock);
+  return shared_->host;
 }
 
 void ConfigExchange::Detach() {
@@ -158,12 +210,27 @@ void ConfigExchange::Detach() {
     shared_->dialog = nullptr;
     shared_->host = nullptr;
     shared_->queue.clear();
+    shared_->queueWindow = nullptr;
     shared_->posted = false;
   }
   shared_->stop.store(true);
-  // The worker never waits for this thread, so waiting here cannot lock up;
-  // it sees the stop at its next receive, within one receive time-out.
-  if (shared_->workerDone != nullptr) WaitForSingleObject(shared_->workerDone, 10000);
+  // The worker sees the stop at its next receive, within one receive
+  // time-out. A handler may be in a synchronous call into this thread
+  // meanwhile: such calls are served while waiting.
+  const DWORD deadline = GetTickCount() + 10000;
+  for (;;) {
+    const DWORD now = GetTickCount();
+    const DWORD left = static_cast<int>(deadline - now) > 0 ? deadline - now : 0;
+    const DWORD r = MsgWaitForMultipleObjects(1, &shared_->workerDone, FALSE, left, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG m;
+    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  if (queueWindow_ != nullptr) {
+    DestroyWindow(queueWindow_);
+    queueWindow_ = nullptr;
+  }
+  ownedHost_.reset();
   CloseSocket();
 }
 
@@ -248,12 +315,15 @@ void ConfigExchange::AbandonStart() {
   }
 }
 
-void ConfigExchange::OnUiMessage() {
+void ConfigExchange::RunQueued() {
   std::deque<std::function<void()>> batch;
   {
     std::lock_guard<std::mutex> g(shared_->lock);
     batch.swap(shared_->queue);
     shared_->posted = false;
+    // Updates are for the dialog's controls: none runs once its window is
+    // gone (the dialog ended while a worker was still running).
+    if (shared_->dialog == nullptr || !IsWindow(shared_->dialog)) return;
   }
   for (auto& update : batch) {
     try {
@@ -274,14 +344,6 @@ std::wstring WideFromUtf8(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring w(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
-  return w;
-}
-
-std::wstring WideFromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], n);
   return w;
 }
 

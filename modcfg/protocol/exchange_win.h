@@ -4,20 +4,21 @@
 // The dialog owns one ConfigExchange. A command's starter (user-interface
 // thread) opens the socket, fills the request and calls Start; the worker
 // sends, receives and runs the command's ResponseHandler; the effects of the
-// exchange and the updates of the handlers reach the dialog only through
-// PostToUi, which queues them and posts kUiMessage to the dialog; the dialog
-// calls OnUiMessage, which runs them in the order queued. The busy flag is
-// cleared there too, after every earlier update, so the next command always
-// starts on a settled dialog.
+// exchange and the rows of a search reach the dialog only through PostToUi,
+// which queues them for a message-only window of the user-interface thread
+// that runs them in the order queued. The busy flag is cleared there too,
+// after every earlier update, so the next command always starts on a settled
+// dialog.
 //
-// The worker never waits for the user-interface thread: replies are taken
-// off the socket as fast as they come, whatever the list is doing, so a
-// burst of replies is not lost in the socket's buffer.
+// The worker never waits for the user-interface thread on its own account:
+// replies are taken off the socket as fast as they come, whatever the list is
+// doing, so a burst of replies is not lost in the socket's buffer.
 //
-// Closing the dialog while a worker runs: Detach (from the dialog's
-// WM_DESTROY) drops every queued update, stops the worker at its next
-// receive (at most one 500 ms time-out) and waits for it, so no update and no
-// handler touches the dialog after it is gone.
+// The dialog going away while a worker runs: queued updates run only while
+// the dialog window exists; Detach (at the latest from the destructor, i.e.
+// before the dialog's other members go) stops the worker at its next receive
+// (at most one 500 ms time-out) and waits for it, so no handler outlives what
+// it uses.
 #pragma once
 
 #include <winsock2.h>
@@ -46,17 +47,18 @@ class ExchangeHost {
 
 class ConfigExchange {
  public:
-  // Posted to the dialog when updates are queued; wParam and lParam unused.
-  static constexpr UINT kUiMessage = WM_APP + 0x3A;
-
   ConfigExchange();
   ~ConfigExchange();
   ConfigExchange(const ConfigExchange&) = delete;
   ConfigExchange& operator=(const ConfigExchange&) = delete;
 
   // ---- user-interface thread ---------------------------------------------------
-  // The dialog that receives kUiMessage, and its host.
+  // The dialog and its host; creates the queue's message-only window on the
+  // calling (user-interface) thread. `AttachOwned` keeps the host.
   void Attach(HWND dialog, ExchangeHost* host);
+  void AttachOwned(HWND dialog, std::unique_ptr<ExchangeHost> host);
+  bool Attached() const;
+  ExchangeHost* Host() const;
   // The dialog is going away: drop queued updates, stop and wait for a
   // running worker, close the socket.
   void Detach();
@@ -70,21 +72,22 @@ class ConfigExchange {
   bool SocketOpen() const;
   // Closes the socket outside an exchange (adapter change, destruction).
   void CloseSocket();
+  void CloseSocketIfOpen() { CloseSocket(); }
   // Starts the worker: records the control to re-enable (exchange::kNoControl
   // for none), copies the request, sets busy, installs the handler. The
-  // handler is kept alive until the exchange ends. Returns false when busy
-  // or when the thread cannot be started (the exchange then ends at once).
+  // handler is kept alive until the next Start. Returns false when busy or
+  // when the thread cannot be started (the exchange then ends at once).
   bool Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler, int reenableControl,
              bool chinese);
   // A starter that stops after opening the socket: closes it, clears the
   // request, enables the adapter selector.
   void AbandonStart();
-  // Runs the queued updates in order (the dialog's kUiMessage handler).
-  void OnUiMessage();
+  // Runs the queued updates in order (done by the queue's window).
+  void RunQueued();
 
   // ---- any thread ----------------------------------------------------------------
   // Queues an update for the user-interface thread, after every update queued
-  // before it. Dropped once the dialog is detached.
+  // before it. Dropped once the dialog is detached or its window is gone.
   void PostToUi(std::function<void()> update);
 
   // The request buffer (for tests of the end of an exchange).
@@ -94,11 +97,14 @@ class ConfigExchange {
 
  private:
   std::shared_ptr<Shared> shared_;
+  std::unique_ptr<ExchangeHost> ownedHost_;
+  HWND queueWindow_ = nullptr;
 };
 
 // UTF-8 to UTF-16 (status texts of the core).
 std::wstring WideFromUtf8(const std::string& utf8);
-// Bytes of the system code page to UTF-16 (module names of search replies).
-std::wstring WideFromAnsi(const std::string& bytes);
 
 }  // namespace modcfg
+
+// The dialog's member is declared without the namespace.
+using modcfg::ConfigExchange;

@@ -6,7 +6,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 #include "modcfg/protocol/config_packet.h"
@@ -21,24 +20,15 @@ constexpr int kModuleList = 1017;
 constexpr int kAdapterSelector = 1043;
 }  // namespace search_ids
 
-// The Search command of one dialog.
-class ModuleSearch {
- public:
-  explicit ModuleSearch(ConfigExchange& exchange);
-  // The Search button (user-interface thread): does nothing while an exchange
-  // runs; else clears the status line and the list, disables the button and
-  // the adapter selector, opens the socket (enabling both again on failure),
-  // shows "正在搜索设备....." / "Searching Device....." and starts the
-  // exchange with the search handler. Returns true when the worker started.
-  bool Start(HWND dialog, ExchangeHost& host, const std::string& adapterAddress, const MacAddress& adapterMac,
-             bool chinese);
-
- private:
-  class RowPoster;
-  ConfigExchange& exchange_;
-  std::shared_ptr<RowPoster> poster_;
-  std::shared_ptr<SearchHandler> handler_;
-};
+// The Search button (user-interface thread) of `dialog`, whose exchange is
+// attached: does nothing while an exchange runs; else clears the status line
+// and the module list, disables the button and the adapter selector, opens
+// the socket (enabling both again on failure), shows "正在搜索设备....." /
+// "Searching Device....." and starts the exchange with a search handler whose
+// rows are appended on the user-interface thread. True when the worker
+// started.
+bool StartSearch(ConfigExchange& exchange, HWND dialog, const std::string& adapterAddress,
+                 const MacAddress& adapterMac, bool chinese);
 
 // Module list rows (user-interface thread).
 void AppendModuleListRow(HWND list, const ModuleRow& row);

@@ -40,7 +40,7 @@ struct Winsock {
 };
 
 // A hidden window standing in for the dialog: the module list, the search
-// button and the adapter selector, and the exchange's private message.
+// button and the adapter selector.
 class FakeDialog : public ExchangeHost {
  public:
   FakeDialog() {
@@ -121,10 +121,6 @@ class FakeDialog : public ExchangeHost {
     if (msg == WM_NCCREATE) {
       SetWindowLongPtrW(h, GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    } else if (msg == ConfigExchange::kUiMessage) {
-      auto* self = reinterpret_cast<FakeDialog*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-      if (self != nullptr) self->exchange.OnUiMessage();
-      return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
   }
@@ -206,12 +202,11 @@ TEST_F(ExchangeSocketTest, BindErrorIsShownAndTheSocketStaysClosed) {
 
 TEST_F(ExchangeSocketTest, SilentSearchEndsAfterFourTimeoutsInOrder) {
   FakeDialog dlg;
-  ModuleSearch search(dlg.exchange);
-  ASSERT_TRUE(search.Start(dlg.hwnd, dlg, SessionAddress(), {}, false));
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
   EXPECT_FALSE(dlg.Enabled(1014));
   EXPECT_FALSE(dlg.Enabled(1043));
   // A second start while the exchange runs changes nothing.
-  EXPECT_FALSE(search.Start(dlg.hwnd, dlg, SessionAddress(), {}, false));
+  EXPECT_FALSE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
   const double seconds = dlg.PumpUntilIdle();
   EXPECT_GT(seconds, 1.8);
   EXPECT_LT(seconds, 3.0);
@@ -225,9 +220,8 @@ TEST_F(ExchangeSocketTest, SilentSearchEndsAfterFourTimeoutsInOrder) {
 TEST_F(ExchangeSocketTest, UnicastAndBroadcastRepliesAreBothListed) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
-  ModuleSearch search(dlg.exchange);
   Peer module(addr);
-  ASSERT_TRUE(search.Start(dlg.hwnd, dlg, addr, {}, true));
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, true));
   module.SendTo(addr, 60000, SearchReply(1, "unicast"));
   module.SendTo("255.255.255.255", 60000, SearchReply(2, "broadcast"));
   dlg.PumpUntilIdle();
@@ -239,9 +233,8 @@ TEST_F(ExchangeSocketTest, UnicastAndBroadcastRepliesAreBothListed) {
 TEST_F(ExchangeSocketTest, OverLongDatagramIsAReceiveError) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
-  ModuleSearch search(dlg.exchange);
   Peer module(addr);
-  ASSERT_TRUE(search.Start(dlg.hwnd, dlg, addr, {}, false));
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
   std::vector<std::uint8_t> longOne = SearchReply(1, "toolong");
   longOne.resize(286, 0);
   module.SendTo(addr, 60000, longOne);
@@ -256,9 +249,8 @@ TEST_F(ExchangeSocketTest, OverLongDatagramIsAReceiveError) {
 TEST_F(ExchangeSocketTest, BurstIsListedWhileTheUserInterfaceThreadIsBusy) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
-  ModuleSearch search(dlg.exchange);
   Peer module(addr);
-  ASSERT_TRUE(search.Start(dlg.hwnd, dlg, addr, {}, false));
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
   constexpr int kReplies = 1000;
   std::thread sender([&] {
     for (int i = 1; i <= kReplies; ++i) module.SendTo(addr, 60000, SearchReply(i, "m" + std::to_string(i)));
@@ -275,9 +267,8 @@ TEST_F(ExchangeSocketTest, BurstIsListedWhileTheUserInterfaceThreadIsBusy) {
 TEST_F(ExchangeSocketTest, RequestGoesToTheBroadcastAddressFromPort60000) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
-  ModuleSearch search(dlg.exchange);
   Peer module(addr, 50000);
-  ASSERT_TRUE(search.Start(dlg.hwnd, dlg, addr, {}, false));
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
   std::vector<std::uint8_t> got;
   sockaddr_in from{};
   int fromLen = sizeof from;
@@ -296,9 +287,8 @@ TEST_F(ExchangeSocketTest, RequestGoesToTheBroadcastAddressFromPort60000) {
 TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwards) {
   const std::string addr = SessionAddress();
   auto dlg = std::make_unique<FakeDialog>();
-  ModuleSearch search(dlg->exchange);
   Peer module(addr);
-  ASSERT_TRUE(search.Start(dlg->hwnd, *dlg, addr, {}, false));
+  ASSERT_TRUE(StartSearch(dlg->exchange, dlg->hwnd, addr, {}, false));
   module.SendTo(addr, 60000, SearchReply(1, "late"));
   Sleep(100);  // the worker has queued the row, the dialog has not run it
   const std::size_t before = dlg->log.size();

@@ -170,7 +170,15 @@ HWND Resolve(HWND root, const std::string& path) {
             if (!c) Fail("no child dialog " + seg + " in path " + path);
             cur = c;
         } else {
-            FindById f{static_cast<int>(ToInt(seg)), nullptr};
+            // A direct child first: pages inside tab controls reuse the IDs
+            // of their dialog's own controls.
+            const int id = static_cast<int>(ToInt(seg));
+            HWND direct = GetDlgItem(cur, id);
+            if (direct) {
+                cur = direct;
+                continue;
+            }
+            FindById f{id, nullptr};
             EnumChildWindows(cur, FindByIdProc, reinterpret_cast<LPARAM>(&f));
             if (!f.found) Fail("no control " + seg + " in path " + path);
             cur = f.found;

@@ -1,0 +1,248 @@
+// Dialog windows, message maps and the dialog data exchange (see dialog.h).
+#include "dlgkit/dialog.h"
+
+#include <cstdio>
+
+#include "dlgkit/app.h"
+#include "dlgkit/number_text.h"
+#include "dlgkit/text.h"
+
+namespace dlgkit {
+namespace {
+
+// Carries a RunOnUiThread call into the window's thread; lParam points at the
+// caller's std::function, which lives until SendMessage returns.
+const UINT kInvokeMessage = WM_APP + 0x3000;
+
+// Messages whose result a dialog procedure returns directly instead of
+// through DWLP_MSGRESULT.
+bool ReturnsDirectly(UINT msg) {
+    switch (msg) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+Dialog::Dialog(UINT templateId) : templateId_(templateId) {}
+
+Dialog::~Dialog() {
+    if (hwnd_) {
+        // A modeless window outliving its object must not reach it any more.
+        SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
+        if (!modal_) ::DestroyWindow(hwnd_);
+    }
+}
+
+INT_PTR Dialog::DoModal(HWND owner) {
+    modal_ = true;
+    const INT_PTR r = DialogBoxParamW(ResourceInstance(), MAKEINTRESOURCEW(templateId_), owner, EntryProc,
+                                      reinterpret_cast<LPARAM>(this));
+    hwnd_ = nullptr;
+    return r;
+}
+
+bool Dialog::Create(HWND parent, UINT templateId) {
+    modal_ = false;
+    const UINT id = templateId ? templateId : templateId_;
+    HWND wnd = CreateDialogParamW(ResourceInstance(), MAKEINTRESOURCEW(id), parent, EntryProc,
+                                  reinterpret_cast<LPARAM>(this));
+    return wnd != nullptr;
+}
+
+void Dialog::EndDialog(INT_PTR result) {
+    if (!hwnd_) return;
+    if (modal_)
+        ::EndDialog(hwnd_, result);
+    else
+        DestroyWindow();
+}
+
+void Dialog::DestroyWindow() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+}
+
+bool Dialog::UpdateData(bool saveAndValidate) {
+    DataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+bool Dialog::OnUiThread() const {
+    return hwnd_ && GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId();
+}
+
+void Dialog::RunOnUiThread(const std::function<void()>& fn) {
+    HWND wnd = hwnd_;
+    if (!wnd || !IsWindow(wnd)) return;
+    if (GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId()) {
+        fn();
+        return;
+    }
+    SendMessageW(wnd, kInvokeMessage, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+HWND Dialog::Item(int id) const { return hwnd_ ? GetDlgItem(hwnd_, id) : nullptr; }
+
+void Dialog::SetItemText(int id, const std::wstring& text) const { SetText(Item(id), text); }
+
+std::wstring Dialog::ItemText(int id) const { return GetText(Item(id)); }
+
+void Dialog::EnableItem(int id, bool enable) const {
+    if (HWND w = Item(id)) EnableWindow(w, enable ? TRUE : FALSE);
+}
+
+void Dialog::ShowItem(int id, bool show) const {
+    if (HWND w = Item(id)) ShowWindow(w, show ? SW_SHOW : SW_HIDE);
+}
+
+bool Dialog::IsChecked(int id) const { return hwnd_ && IsDlgButtonChecked(hwnd_, id) == BST_CHECKED; }
+
+void Dialog::SetChecked(int id, bool checked) const {
+    if (hwnd_) CheckDlgButton(hwnd_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int Dialog::MessageBox(const std::wstring& text, UINT type) const { return AppMessageBox(hwnd_, text, type); }
+
+const MessageMap* Dialog::GetMessageMap() const {
+    static const MessageEntry entries[] = {
+        OnCommand<&Dialog::OnOkCommand>(IDOK),
+        OnCommand<&Dialog::OnCancelCommand>(IDCANCEL),
+    };
+    static const MessageMap map{nullptr, entries};
+    return &map;
+}
+
+BOOL Dialog::OnInitDialog() {
+    UpdateData(false);
+    return TRUE;
+}
+
+void Dialog::OnOK() {
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool Dialog::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    UINT id = 0;
+    UINT code = 0;
+    if (msg == WM_COMMAND) {
+        id = LOWORD(wParam);
+        code = HIWORD(wParam);
+    } else if (msg == WM_NOTIFY) {
+        const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (!hdr) return false;
+        id = static_cast<UINT>(hdr->idFrom);
+        code = hdr->code;
+    }
+    for (const MessageMap* map = GetMessageMap(); map; map = map->base) {
+        for (size_t i = 0; i < map->count; ++i) {
+            const MessageEntry& e = map->entries[i];
+            if (e.message != msg) continue;
+            if ((msg == WM_COMMAND || msg == WM_NOTIFY) && (e.code != code || id < e.firstId || id > e.lastId))
+                continue;
+            if (e.handler(*this, msg, wParam, lParam, result)) return true;
+        }
+    }
+    return false;
+}
+
+INT_PTR Dialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kInvokeMessage) {
+        const auto* fn = reinterpret_cast<const std::function<void()>*>(lParam);
+        if (fn && *fn) (*fn)();
+        return TRUE;
+    }
+    if (msg == WM_INITDIALOG) return OnInitDialog();
+    if (msg == WM_DESTROY) OnDestroy();
+    LRESULT result = 0;
+    if (!Route(msg, wParam, lParam, result)) return FALSE;
+    if (ReturnsDirectly(msg)) return static_cast<INT_PTR>(result);
+    SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+INT_PTR CALLBACK Dialog::EntryProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    try {
+        Dialog* self = nullptr;
+        if (msg == WM_INITDIALOG) {
+            self = reinterpret_cast<Dialog*>(lParam);
+            SetWindowLongPtrW(wnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+            if (self) self->hwnd_ = wnd;
+        } else {
+            self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(wnd, DWLP_USER));
+        }
+        if (!self) return FALSE;
+        const INT_PTR r = self->Dispatch(msg, wParam, lParam);
+        if (msg == WM_NCDESTROY) {
+            SetWindowLongPtrW(wnd, DWLP_USER, 0);
+            self->hwnd_ = nullptr;
+        }
+        return r;
+    } catch (...) {
+        OutputDebugStringA("unhandled exception in a dialog procedure\n");
+        return FALSE;
+    }
+}
+
+// ---- data exchange -----------------------------------------------------------
+
+void DataExchange::Text(int id, std::string& value) {
+    if (failed_) return;
+    if (save_)
+        value = GetTextAnsi(dialog_.Item(id));
+    else
+        SetTextAnsi(dialog_.Item(id), value);
+}
+
+void DataExchange::Text(int id, std::wstring& value) {
+    if (failed_) return;
+    if (save_)
+        value = dialog_.ItemText(id);
+    else
+        dialog_.SetItemText(id, value);
+}
+
+void DataExchange::Number(int id, uint32_t& value) {
+    if (failed_) return;
+    if (!save_) {
+        wchar_t buf[16];
+        swprintf(buf, 16, L"%u", static_cast<unsigned>(value));
+        dialog_.SetItemText(id, buf);
+        return;
+    }
+    uint32_t parsed = 0;
+    if (ParseUnsignedDecimal(dialog_.ItemText(id), parsed))
+        value = parsed;
+    else
+        Fail(id);
+}
+
+void DataExchange::Fail(int id) {
+    failed_ = true;
+    App* app = App::Current();
+    const std::wstring prompt = app ? app->NumberPrompt() : L"Please enter a positive integer.";
+    dialog_.MessageBox(prompt, MB_OK | MB_ICONEXCLAMATION);
+    if (HWND field = dialog_.Item(id)) {
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+    }
+}
+
+}  // namespace dlgkit

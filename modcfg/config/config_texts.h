@@ -1,0 +1,36 @@
+// Texts of the configuration editing and commands, as Chinese / English
+// pairs (UTF-8). The glue converts them for the Unicode controls.
+#pragma once
+
+namespace modcfg {
+
+struct TextPair {
+    const char* chinese;
+    const char* english;
+    const char* In(bool chinese_) const { return chinese_ ? chinese : english; }
+};
+
+namespace ConfigTexts {
+// Port page store warning: the same text in both languages.
+constexpr TextPair kPackLengthTooLong = {"串口打包长度必须小于等于512!", "串口打包长度必须小于等于512!"};
+constexpr TextPair kBadAddresses = {"设置参数不正确,请检查!", "Pamameters not correct,please check!"};
+constexpr TextPair kNoModuleSelected = {
+    "请现在模块列表中选择一个模块,若模块列表中没有模块，请先搜索模块",
+    "Please choose one module from module list,if there is none,please search first"};
+constexpr TextPair kSaveSuccess = {"保存成功！", "Save Success!"};
+constexpr TextPair kLoadSuccess = {"加载成功!", "Load Success!"};
+constexpr TextPair kEnablePort2 = {"启用端口2", "Enable Port2"};
+constexpr TextPair kRebootFinished = {"重启完成!", "Rebooting finished!"};
+constexpr TextPair kGetFailed = {"获取配置失败", "Get Config Failed!"};
+constexpr TextPair kGetSuccess = {"获取配置成功", "Get Config Success!"};
+constexpr TextPair kSetFailed = {"配置失败", "Get Config Failed"};
+constexpr TextPair kSetAllSuccess = {"配置成功,设备正在复位中,请稍后操作!",
+                                     "Config Success,device is rebooting,please operate later!"};
+constexpr TextPair kSetBasicSuccess = {"基础配置成功,设备正在复位中,请稍后操作!",
+                                       "Basic Setting success,rebooting,please opearate later!"};
+constexpr TextPair kSetPort1Success = {"端口1配置成功!", "Port 1 Config Success!"};
+constexpr TextPair kSetPort2Success = {"端口2配置成功!", "Port 2 Config Success!"};
+constexpr TextPair kResetSuccess = {"复位成功", "Reset Success"};
+}  // namespace ConfigTexts
+
+}  // namespace modcfg

@@ -1,0 +1,36 @@
+// The interface language follows the system's default language: Chinese only
+// for Chinese (PRC).
+#include "modcfg/app/ui_language.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UiLanguage, ChineseOnlyForPrc) {
+    struct Case {
+        uint16_t langId;
+        UiLanguage expected;
+    } cases[] = {
+        {0x0804, UiLanguage::Chinese},  // Chinese (PRC)
+        {0x0409, UiLanguage::English},  // English (US)
+        {0x0404, UiLanguage::English},  // Chinese (Taiwan)
+        {0x0C04, UiLanguage::English},  // Chinese (Hong Kong)
+        {0x1004, UiLanguage::English},  // Chinese (Singapore)
+        {0x0004, UiLanguage::English},  // Chinese, no region
+        {0x0407, UiLanguage::English},
+        {0x0000, UiLanguage::English},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LanguageForLangId(c.langId), c.expected) << std::hex << c.langId;
+}
+
+TEST(UiLanguage, TextPairFollowsTheChoice) {
+    const UiLanguage before = CurrentUiLanguage();
+    SetUiLanguage(UiLanguage::English);
+    EXPECT_STREQ(UiText(L"搜索设备", L"Search"), L"Search");
+    EXPECT_FALSE(UiChinese());
+    SetUiLanguage(UiLanguage::Chinese);
+    EXPECT_STREQ(UiText(L"搜索设备", L"Search"), L"搜索设备");
+    SetUiLanguage(before);
+}
+
+}  // namespace
