@@ -35,7 +35,7 @@ class Modsim:
     def __init__(self, s, *args):
         Modsim.serial += 1
         self.state = os.path.join(s.tmp, "modsim-%d-%d" % (os.getpid(), Modsim.serial))
-        argv = [modsim_path(s), "--bind", s.PEER, "--state-dir", self.state, "--quiet"] + list(args)
+        argv = [modsim_path(s), "--bind", s.PEER, "--state-dir", self.state, "--quiet"] + list(args)  # str or bytes
         self.proc = s.peer_popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.proc.stdout.readline().decode()
         if not line.startswith("modsim: ready"):
