@@ -242,13 +242,18 @@ class ShellTest(unittest.TestCase):
 
     def test_simple_handlers(self):
         app = self.app
-        # Fixed local port box: "随机" and disabled; back on gives 8801, not the port typed before.
-        self.assertEqual(app.text(1125), "8801")
+        # Fixed local port box (usable outside the TCP server mode): off shows
+        # "随机" and disables the field; on gives 8801, not the port typed before.
+        app.select(1017, 2)
+        self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("随机", False, 0))
+        app.click(1193)
+        self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("8801", True, 1))
         app.set_text(1125, "9000")
         app.click(1193)
         self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("随机", False, 0))
         app.click(1193)
         self.assertEqual((app.text(1125), app.enabled(1125), app.checked(1193)), ("8801", True, 1))
+        app.select(1017, 1)
         # Stop display boxes disable the hex box, the clear button and the save box of their pane.
         for stop, others in ((1057, (1056, 1039, 1147)), (1061, (1060, 1043, 1145))):
             app.click(stop)
