@@ -60,6 +60,7 @@ const char kUsage[] =
     "                       SPEC (faults, reply=, ver=) applied to each\n"
     "  --reply sender|broadcast   default reply address for all modules (sender)\n"
     "  --pace MS            gap between the replies of successive modules (0: none)\n"
+    "  --lead MS            wait before the first reply to each request (0)\n"
     "  --foreign N:MS       after each request send N foreign datagrams MS apart\n"
     "  --state-dir DIR      write requests and records there\n"
     "  --quiet              no per-request lines on stdout\n"
@@ -193,6 +194,7 @@ struct Options {
   std::vector<ModuleSpec> modules;
   ReplyTo reply = ReplyTo::Sender;
   int paceMs = 0;
+  int leadMs = 0;
   int foreignCount = 0;
   int foreignMs = 0;
   std::string stateDir;
@@ -242,6 +244,7 @@ Options ParseArgs(int argc, char** argv) {
       if (v != "sender" && v != "broadcast") Fail("--reply must be sender or broadcast");
       o.reply = v == "broadcast" ? ReplyTo::Broadcast : ReplyTo::Sender;
     } else if (a == "--pace") o.paceMs = static_cast<int>(Number(a, value()));
+    else if (a == "--lead") o.leadMs = static_cast<int>(Number(a, value()));
     else if (a == "--foreign") {
       const std::string v = value();
       const std::size_t colon = v.find(':');
@@ -314,10 +317,14 @@ class State {
                   m.mac[3], m.mac[4], m.mac[5]);
     WriteFile(name, m.record.data(), m.record.size());
   }
-  void Stats(unsigned long requests, unsigned long replies, unsigned long foreign) {
+  // first/last_send_ms: wall-clock milliseconds of the first and the last
+  // datagram sent for the latest request (for timing from outside).
+  void Stats(unsigned long requests, unsigned long replies, unsigned long foreign, long long firstMs, long long lastMs) {
     if (dir_.empty()) return;
-    char text[128];
-    const int n = std::snprintf(text, sizeof text, "requests %lu\nreplies %lu\nforeign %lu\n", requests, replies, foreign);
+    char text[192];
+    const int n = std::snprintf(text, sizeof text,
+                                "requests %lu\nreplies %lu\nforeign %lu\nfirst_send_ms %lld\nlast_send_ms %lld\n",
+                                requests, replies, foreign, firstMs, lastMs);
     WriteFile("stats", reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(n));
   }
 
@@ -404,6 +411,13 @@ int Run(const Options& o) {
 
   std::priority_queue<Pending, std::vector<Pending>, std::greater<Pending>> pending;
   unsigned long seq = 0, requests = 0, replies = 0, foreign = 0;
+  long long firstSendMs = 0, lastSendMs = 0;
+  bool firstOfRequest = true;
+  auto wallMs = [] {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+  };
   bool statsDirty = true;
   std::vector<std::uint8_t> buf(65536);
 
@@ -416,11 +430,16 @@ int Run(const Options& o) {
                                sizeof p.to);
       if (n < 0 && !o.quiet) std::fprintf(stderr, "modsim: sendto: %s\n", std::strerror(errno));
       if (n >= 0) (p.foreign ? foreign : replies)++;
+      lastSendMs = wallMs();
+      if (firstOfRequest) {
+        firstSendMs = lastSendMs;
+        firstOfRequest = false;
+      }
       pending.pop();
       statsDirty = true;
     }
     if (pending.empty() && statsDirty) {
-      state.Stats(requests, replies, foreign);
+      state.Stats(requests, replies, foreign, firstSendMs, lastSendMs);
       statsDirty = false;
     }
     int timeout = 200;
@@ -438,6 +457,7 @@ int Run(const Options& o) {
     if (got < 0) continue;
     ++requests;
     statsDirty = true;
+    firstOfRequest = true;
     const std::size_t size = static_cast<std::size_t>(got);
     state.Request(requests, from, buf.data(), size);
     if (!o.quiet) {
@@ -453,7 +473,8 @@ int Run(const Options& o) {
       std::vector<Outgoing> out = Answer(m, buf.data(), size, &changed);
       if (changed) state.Record(m);
       if (out.empty()) continue;
-      const auto base = start + std::chrono::milliseconds(static_cast<long>(o.paceMs) * answered);
+      const auto base =
+          start + std::chrono::milliseconds(static_cast<long>(o.leadMs) + static_cast<long>(o.paceMs) * answered);
       ++answered;
       for (Outgoing& g : out) {
         sockaddr_in to = from;
@@ -466,7 +487,7 @@ int Run(const Options& o) {
                     ForeignDatagram(static_cast<unsigned>(k)), from, true});
     }
   }
-  state.Stats(requests, replies, foreign);
+  state.Stats(requests, replies, foreign, firstSendMs, lastSendMs);
   close(sock);
   return 0;
 }

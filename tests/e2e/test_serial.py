@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""linkbench serial pane, end to end: the scan of the mapped COM ports, opening
+and closing at several settings as the pty sees them, the receive worker
+draining the port while it is open and only then, ports listed by the
+device-setup service (whose names win over the device list), a port that
+cannot be opened, a port that refuses its configuration, and a port name
+longer than 23 characters."""
+import array
+import fcntl
+import os
+import subprocess
+import termios
+import time
+import unittest
+
+import rig
+
+BAUD = ["300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600", "115200",
+        "128000", "256000"]
+SETTINGS = (1015, 1016, 1014, 1005, 1007, 1008)   # locked while the port is open
+
+COM_INTERFACE = "{86E0D1E0-8089-11D0-9CE4-08003E301F73}"
+PORTS_CLASS = "{4D36E978-E325-11CE-BFC1-08002BE10318}"
+DEVICE_CLASSES = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\DeviceClasses" + "\\" + COM_INTERFACE
+ENUM_ROOT = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Enum\ROOT\LBSERIALTEST"
+LONG_NAME = "LINKBENCH_TEST_PORT_LONG_NAME"   # 29 characters
+
+
+def linux_pid(app):
+    """The Linux process of the program (the driver started it)."""
+    marker = "linkbench.exe"
+    for p in os.listdir("/proc"):
+        if not p.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % p, "rb") as f:
+                cmd = f.read().decode("utf-8", "replace").lower()
+        except OSError:
+            continue
+        if marker in cmd and "guidriver" not in cmd and "\\" in cmd:
+            return int(p)
+    raise AssertionError("no linkbench process")
+
+
+def threads(pid):
+    return len(os.listdir("/proc/%d/task" % pid))
+
+
+class Pty:
+    """The program side of a COM port's pty pair, watched from outside."""
+
+    def __init__(self, path):
+        self.path = path
+        self.fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+
+    def queued(self):
+        buf = array.array("i", [0])
+        fcntl.ioctl(self.fd, termios.FIONREAD, buf, True)
+        return buf[0]
+
+    def line(self):
+        attrs = termios.tcgetattr(self.fd)
+        speeds = {getattr(termios, n): int(n[1:]) for n in dir(termios) if n.startswith("B") and n[1:].isdigit()}
+        return speeds.get(attrs[4]), bool(attrs[2] & termios.CSTOPB), attrs[2] & termios.CSIZE == termios.CS8
+
+    def close(self):
+        os.close(self.fd)
+
+
+class SerialPane(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def start(self):
+        app = self.s.start("linkbench")
+        self.addCleanup(app.close)
+        return app
+
+    def open_port(self, app, name):
+        app.click(1009)
+        app.wait_text(1174, "串口状态：串口%s已打开" % name)
+        self.assertEqual(app.text(1009), "关闭")
+        self.assertEqual([app.enabled(i) for i in SETTINGS], [False] * 6)
+
+    def close_port(self, app):
+        app.click(1009)
+        app.wait_text(1174, "串口状态：串口已关闭")
+        self.assertEqual(app.text(1009), "打开")
+        self.assertEqual([app.enabled(i) for i in SETTINGS], [True] * 6)
+
+    def test_scan_then_open_and_close_at_several_settings(self):
+        app = self.start()
+        pid = linux_pid(app)
+        self.assertEqual(app.combo(1015), (11, BAUD))
+        self.assertEqual(app.combo(1014), (3, ["5 bit", "6 bit", "7 bit", "8 bit"]))
+        self.assertEqual(app.combo(1005), (0, ["1 bit", "1.5 bit", "2 bit"]))
+        self.assertEqual(app.combo(1016), (0, ["NONE", "ODD", "EVEN", "MARK", "SPACE"]))
+        self.assertEqual(app.text(1174), "串口状态：未打开")
+        sel, ports = app.combo(1007)
+        self.assertEqual(sel, 0)
+        self.assertIn("COM7", ports)
+        self.assertIn("COM8", ports)
+        self.assertNotIn("无设备", ports)
+        app.click(1008)
+        self.assertEqual(app.combo(1007), (0, ports))
+
+        pty = Pty(self.s.com_program["COM7"])
+        self.addCleanup(pty.close)
+        peer = os.open(self.s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, peer)
+        idle_threads = threads(pid)
+        # (baud index, stop-bit index, data-bit index, parity index) -> what the pty shows.
+        # The pty keeps 8 data bits and no parity whatever is asked; 1.5 stop
+        # bits become 2.
+        cases = [
+            ((5, 2, 3, 0), (9600, True)),
+            ((11, 0, 3, 0), (115200, False)),
+            ((2, 1, 2, 4), (1200, True)),
+            ((7, 0, 0, 1), (38400, False)),
+        ]
+        for (baud, stop, data_bits, parity), (speed, two_stop) in cases:
+            with self.subTest(baud=BAUD[baud], stop=stop):
+                # Bytes that arrive while the port is closed wait in the pty.
+                termios.tcflush(pty.fd, termios.TCIFLUSH)
+                data = b"\x01\x00hello\xff" * 40
+                os.write(peer, data)
+                app.wait_until(lambda: pty.queued() == len(data), what="bytes queued while closed")
+                app.select(1007, ports.index("COM7"))
+                app.select(1015, baud)
+                app.select(1005, stop)
+                app.select(1014, data_bits)
+                app.select(1016, parity)
+                self.open_port(app, "COM7")
+                self.assertEqual(pty.line(), (speed, two_stop, True))
+                # The receive worker drains them once the port is open.
+                app.wait_until(lambda: pty.queued() == 0, what="port drained by the worker")
+                app.wait_until(lambda: threads(pid) == idle_threads + 1, what="one receive worker")
+                self.close_port(app)
+                app.wait_until(lambda: threads(pid) == idle_threads, what="receive worker ended")
+                # Closed: nothing reads the port any more.
+                os.write(peer, b"after close")
+                app.wait_until(lambda: pty.queued() == len(b"after close"), what="bytes queued after close")
+                time.sleep(0.3)
+                self.assertEqual(pty.queued(), len(b"after close"))
+        app.no_box(0.2)
+
+
+def reg_file(path, devices):
+    """A registry file that registers serial-port devices with the
+    device-setup service: (instance number, port name) pairs."""
+    lines = ["Windows Registry Editor Version 5.00", ""]
+    for n, name in devices:
+        inst = "ROOT\\LBSERIALTEST\\%04d" % n
+        ref = "##?#ROOT#LBSERIALTEST#%04d#%s" % (n, COM_INTERFACE.lower())
+        lines += ["[%s\\%s]" % (DEVICE_CLASSES, ref), '"DeviceInstance"="%s"' % inst.replace("\\", "\\\\"), ""]
+        lines += ["[%s\\%s\\#]" % (DEVICE_CLASSES, ref),
+                  '"SymbolicLink"="%s"' % ("\\\\?\\ROOT#LBSERIALTEST#%04d#%s" % (n, COM_INTERFACE.lower())).replace("\\", "\\\\"),
+                  ""]
+        lines += ["[%s\\%04d]" % (ENUM_ROOT, n), '"Class"="Ports"', '"ClassGUID"="%s"' % PORTS_CLASS, ""]
+        lines += ["[%s\\%04d\\Device Parameters]" % (ENUM_ROOT, n), '"PortName"="%s"' % name, ""]
+    with open(path, "w", encoding="utf-16") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+class SetupServicePorts(unittest.TestCase):
+    """Ports registered with the device-setup service, mapped (or not) in the
+    prefix's device folder; removed again afterwards."""
+
+    DEVICES = [(0, "COM42"), (1, "COM43"), (2, LONG_NAME)]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def wine(self, *args):
+        r = subprocess.run(rig._session.in_ns(self.s.ns, ["wine"] + list(args)), env=self.s.env(), cwd=self.s.tmp,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        return r.returncode
+
+    def link(self, name, target):
+        path = os.path.join(self.s.prefix, "dosdevices", name.lower())
+        if os.path.lexists(path):
+            os.remove(path)
+        os.symlink(target, path)
+        self.addCleanup(os.remove, path)
+
+    def setUp(self):
+        path = os.path.join(self.s.tmp, "setup-ports.reg")
+        reg_file(path, self.DEVICES)
+        self.addCleanup(self.remove_devices)
+        self.assertEqual(self.wine("regedit", "/S", path), 0)
+        # COM42 names a path that does not exist, COM43 a device that is not
+        # a serial line, the long name the program side of COM8's pty.
+        self.link("COM42", os.path.join(self.s.tmp, "no-such-port"))
+        self.link("COM43", "/dev/null")
+        self.link(LONG_NAME, self.s.com_program["COM8"])
+
+    def remove_devices(self):
+        for n, _ in self.DEVICES:
+            ref = "##?#ROOT#LBSERIALTEST#%04d#%s" % (n, COM_INTERFACE.lower())
+            self.wine("reg", "delete", "%s\\%s" % (DEVICE_CLASSES, ref), "/f")
+        self.wine("reg", "delete", ENUM_ROOT, "/f")
+
+    def test_listed_ports_their_failures_and_a_long_name(self):
+        app = self.s.start("linkbench")
+        self.addCleanup(app.close)
+        sel, ports = app.combo(1007)
+        # Only the service's ports: the device list (COM1, COM7, COM8) is not consulted.
+        self.assertEqual(sel, 0)
+        self.assertEqual(sorted(ports), sorted(name for _, name in self.DEVICES))
+
+        for name, message in (("COM42", "串口不存在或者被占用！"), ("COM43", "串口配置失败!")):
+            with self.subTest(port=name):
+                app.select(1007, ports.index(name))
+                app.click(1009)
+                box = app.wait_box(caption="提示")
+                self.assertEqual(box.text, message)
+                box.answer("OK")
+                app.sync()
+                self.assertEqual(app.text(1174), "串口状态：未打开")
+                self.assertEqual(app.text(1009), "打开")
+                self.assertEqual([app.enabled(i) for i in SETTINGS], [True] * 6)
+
+        # A name longer than 23 characters is listed and opened whole.
+        pty = Pty(self.s.com_program["COM8"])
+        self.addCleanup(pty.close)
+        app.select(1007, ports.index(LONG_NAME))
+        app.select(1015, 4)   # 4800
+        app.click(1009)
+        app.wait_text(1174, "串口状态：串口%s已打开" % LONG_NAME)
+        self.assertEqual(pty.line()[0], 4800)
+        app.click(1009)
+        app.wait_text(1174, "串口状态：串口已关闭")
+
+        # The devices gone: the scan falls back to the device list.
+        self.remove_devices()
+        app.click(1008)
+        sel, ports = app.combo(1007)
+        self.assertEqual(sel, 0)
+        self.assertIn("COM7", ports)
+        self.assertNotIn("COM42", ports)
+        app.no_box(0.2)
+
+
+if __name__ == "__main__":
+    rig.main()

@@ -1,0 +1,550 @@
+// The network pane's glue on a window of its own, with real sockets on the
+// adapters of the test's namespace and on 127.0.0.1: the mode fields, the
+// port and address checks, each session kind from open to close, the server's
+// clients coming, going and replacing one another, left-over notifications,
+// and the receive worker's lifetime.
+#include "linkbench/shell/app_win.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "linkbench/net/net_system_win.h"
+#include "linkbench/resources/resource.h"
+
+namespace {
+
+struct Box {
+    std::wstring text, caption;
+    UINT type;
+};
+std::vector<Box>* g_boxes = nullptr;
+int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+    if (g_boxes) g_boxes->push_back({text, caption, type});
+    return IDOK;
+}
+
+LRESULT CALLBACK PaneProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NET_EVENT) {
+        OnNetEvent(wParam, lParam);
+        return 0;
+    }
+    return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+const wchar_t kPortError[] = L"本地端口号输入有误！\n请重新输入。(建议使用:5000~65535)";
+const wchar_t kConnectError[] = L"连接至服务器失败！\n请检查服务器IP及端口号是否正确。";
+
+// A port that nothing uses at the moment on the address.
+u_short FreePort(int type, uint32_t addressNet) {
+    SOCKET s = socket(AF_INET, type, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = addressNet;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    closesocket(s);
+    return ntohs(a.sin_port);
+}
+
+sockaddr_in Address(uint32_t addressNet, u_short port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = addressNet;
+    a.sin_port = htons(port);
+    return a;
+}
+
+const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+class NetPaneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_INTERNET_CLASSES};
+        InitCommonControlsEx(&icc);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PaneProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"NetPaneTest";
+        RegisterClassW(&wc);
+    }
+    void SetUp() override {
+        wnd_ = CreateWindowExW(0, L"NetPaneTest", L"net", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(wnd_);
+        Child(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL, IDC_ADAPTER_LIST, 200);
+        Child(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL, IDC_PROTOCOL, 200);
+        Child(L"BUTTON", L"刷新", BS_PUSHBUTTON, IDC_REFRESH);
+        Child(L"EDIT", L"", 0, IDC_LOCAL_PORT);
+        Child(L"BUTTON", L"", BS_AUTOCHECKBOX, IDC_LOCAL_PORT_BOX);
+        Child(L"BUTTON", L"创建", BS_PUSHBUTTON | BS_MULTILINE, IDC_SESSION);
+        Child(WC_IPADDRESSW, L"", 0, IDC_TARGET_IP);
+        Child(L"EDIT", L"", 0, IDC_TARGET_PORT);
+        Child(L"STATIC", L"", SS_CENTER, IDC_ADAPTER_INFO);
+        Child(L"STATIC", L"网络状态：未连接", 0, IDC_NET_STATUS);
+        for (int id : {IDC_N_RX_AREA, IDC_N_TX_AREA}) Child(L"EDIT", L"", ES_MULTILINE, id);
+        Child(L"EDIT", L"", ES_NUMBER, IDC_N_INTERVAL);
+        g_boxes = &boxes_;
+        NetSystemCalls().messageBox = RecordBox;
+        InitNetPane(wnd_);
+        DWORD target = 0;
+        SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&target));
+        adapterNet_ = htonl(target);   // the first adapter's address, put into the target field
+    }
+    void TearDown() override {
+        CloseSession();
+        for (SOCKET s : sockets_) closesocket(s);
+        RestoreNetSystemCalls();
+        g_boxes = nullptr;
+        DestroyWindow(wnd_);
+        WSACleanup();
+    }
+    void Child(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int height = 20) {
+        CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, height, wnd_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    }
+    std::wstring Text(int id) {
+        wchar_t buf[256] = {};
+        GetDlgItemTextW(wnd_, id, buf, 256);
+        return buf;
+    }
+    void SetText(int id, const wchar_t* t) { SetDlgItemTextW(wnd_, id, t); }
+    bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(wnd_, id)) != FALSE; }
+    bool Checked(int id) { return IsDlgButtonChecked(wnd_, id) == BST_CHECKED; }
+    void SelectMode(int mode) {
+        SendDlgItemMessageW(wnd_, IDC_PROTOCOL, CB_SETCURSEL, mode, 0);
+        OnProtocolChanged();
+    }
+    void ToggleBox() {
+        CheckDlgButton(wnd_, IDC_LOCAL_PORT_BOX, Checked(IDC_LOCAL_PORT_BOX) ? BST_UNCHECKED : BST_CHECKED);
+        OnLocalPortBoxToggled();
+    }
+    void SetTarget(uint32_t addressNet, u_short port) {
+        SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_SETADDRESS, 0, ntohl(addressNet));
+        SetText(IDC_TARGET_PORT, std::to_wstring(port).c_str());
+    }
+    // Runs the window's messages until pred holds or ms pass.
+    bool PumpUntil(const std::function<bool()>& pred, int ms = 3000) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+            if (pred()) return true;
+            if (GetTickCount() - start > static_cast<DWORD>(ms)) return false;
+            Sleep(2);
+        }
+    }
+    bool StatusIs(const std::wstring& want, int ms = 3000) {
+        return PumpUntil([&] { return Text(IDC_NET_STATUS) == want; }, ms);
+    }
+    bool ReceiversReach(int n, int ms = 1000) {
+        return PumpUntil([&] { return NetReceiversRunning() == n; }, ms);
+    }
+    void ExpectLocked(const std::vector<int>& locked, const std::vector<int>& open) {
+        for (int id : locked) EXPECT_FALSE(Enabled(id)) << "control " << id << " should be locked";
+        for (int id : open) EXPECT_TRUE(Enabled(id)) << "control " << id << " should be usable";
+    }
+    SOCKET Keep(SOCKET s) {
+        sockets_.push_back(s);
+        return s;
+    }
+    SOCKET Listener(uint32_t addressNet, u_short port) {
+        SOCKET s = Keep(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in a = Address(addressNet, port);
+        EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(listen(s, 5), 0);
+        return s;
+    }
+    SOCKET Client(uint32_t addressNet, u_short port) {
+        SOCKET s = Keep(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in a = Address(addressNet, port);
+        EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << WSAGetLastError();
+        return s;
+    }
+    static u_short LocalPort(SOCKET s) {
+        sockaddr_in a{};
+        int len = sizeof a;
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+    // Whether the peer of s has closed: a receive that ends without data.
+    bool PeerClosed(SOCKET s, int ms = 2000) {
+        DWORD timeout = static_cast<DWORD>(ms);
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        char b;
+        return recv(s, &b, 1, 0) == 0;
+    }
+    bool NoAdapter() { return adapterNet_ == 0; }
+    std::wstring ClientStatus(SOCKET client) {
+        sockaddr_in a{};
+        int len = sizeof a;
+        getsockname(client, reinterpret_cast<sockaddr*>(&a), &len);
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&a.sin_addr.s_addr);
+        return L"客户端IP:" + std::to_wstring(b[0]) + L"." + std::to_wstring(b[1]) + L"." + std::to_wstring(b[2]) + L"." +
+               std::to_wstring(b[3]) + L",端口:" + std::to_wstring(ntohs(a.sin_port));
+    }
+
+    HWND wnd_ = nullptr;
+    std::vector<Box> boxes_;
+    std::vector<SOCKET> sockets_;
+    uint32_t adapterNet_ = 0;
+};
+
+TEST_F(NetPaneTest, StartsAsServerOnTheFirstAdapter) {
+    EXPECT_EQ(SendDlgItemMessageW(wnd_, IDC_PROTOCOL, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendDlgItemMessageW(wnd_, IDC_PROTOCOL, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Text(IDC_SESSION), L"监听");
+    EXPECT_EQ(Text(IDC_LOCAL_PORT), L"8801");
+    EXPECT_TRUE(Enabled(IDC_LOCAL_PORT));
+    EXPECT_TRUE(Checked(IDC_LOCAL_PORT_BOX));
+    EXPECT_FALSE(Enabled(IDC_LOCAL_PORT_BOX));
+    EXPECT_FALSE(Enabled(IDC_TARGET_IP));
+    EXPECT_FALSE(Enabled(IDC_TARGET_PORT));
+    EXPECT_EQ(Text(IDC_TARGET_PORT), L"8800");
+    EXPECT_EQ(Text(IDC_N_INTERVAL), L"500");
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    wchar_t entry[256] = {};
+    SendDlgItemMessageW(wnd_, IDC_ADAPTER_LIST, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(std::wstring(entry).substr(0, 2), L"1.");
+    // The address line names the address that went into the target field.
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&adapterNet_);
+    const std::wstring ip = std::to_wstring(b[0]) + L"." + std::to_wstring(b[1]) + L"." + std::to_wstring(b[2]) + L"." +
+                            std::to_wstring(b[3]);
+    const std::wstring info = Text(IDC_ADAPTER_INFO);
+    ASSERT_EQ(info.size(), (L"IP:" + ip + L" MAC:").size() + 17) << info;
+    EXPECT_EQ(info.substr(0, 3 + ip.size() + 5), L"IP:" + ip + L" MAC:");
+    const std::wstring mac = info.substr(info.size() - 17);
+    for (size_t i = 0; i < mac.size(); ++i) {
+        if (i % 3 == 2)
+            EXPECT_EQ(mac[i], L'-') << info;
+        else
+            EXPECT_TRUE(iswxdigit(mac[i]) && !iswlower(mac[i])) << info;
+    }
+}
+
+TEST_F(NetPaneTest, ModeChangesSetCaptionAndFields) {
+    SelectMode(0);   // UDP
+    EXPECT_EQ(Text(IDC_SESSION), L"创建");
+    EXPECT_FALSE(Checked(IDC_LOCAL_PORT_BOX));
+    EXPECT_TRUE(Enabled(IDC_LOCAL_PORT_BOX));
+    EXPECT_EQ(Text(IDC_LOCAL_PORT), L"随机");
+    EXPECT_FALSE(Enabled(IDC_LOCAL_PORT));
+    EXPECT_TRUE(Enabled(IDC_TARGET_IP));
+    EXPECT_TRUE(Enabled(IDC_TARGET_PORT));
+    ToggleBox();
+    EXPECT_EQ(Text(IDC_LOCAL_PORT), L"8801");
+    EXPECT_TRUE(Enabled(IDC_LOCAL_PORT));
+    SetText(IDC_LOCAL_PORT, L"9000");
+    SelectMode(2);   // TCP Client: back to a system-chosen port
+    EXPECT_EQ(Text(IDC_SESSION), L"连接");
+    EXPECT_FALSE(Checked(IDC_LOCAL_PORT_BOX));
+    EXPECT_EQ(Text(IDC_LOCAL_PORT), L"随机");
+    ToggleBox();
+    SetText(IDC_LOCAL_PORT, L"9001");
+    ToggleBox();
+    EXPECT_EQ(Text(IDC_LOCAL_PORT), L"随机");
+    SelectMode(1);   // TCP Server restores 8801
+    EXPECT_EQ(Text(IDC_SESSION), L"监听");
+    EXPECT_EQ(Text(IDC_LOCAL_PORT), L"8801");
+    EXPECT_TRUE(Checked(IDC_LOCAL_PORT_BOX));
+    EXPECT_FALSE(Enabled(IDC_LOCAL_PORT_BOX));
+    EXPECT_FALSE(Enabled(IDC_TARGET_IP));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
+    struct Case {
+        int mode;
+        const wchar_t* targetPort;
+        bool blankAddressPart;
+        const wchar_t* localPort;   // nullptr: box unchecked
+        const wchar_t* message;
+    } cases[] = {
+        {2, L"0", false, nullptr, kPortError},
+        {2, L"65536", false, nullptr, kPortError},
+        {0, L"abc", false, nullptr, kPortError},
+        {0, L"", false, nullptr, kPortError},
+        {2, L"-80", false, nullptr, kPortError},
+        {2, L"00000008800", false, nullptr, kPortError},   // only 7 characters are read
+        {2, L" 8800", true, nullptr, L"IP地址输入有误，请重新输入。"},
+        {0, L"8800", true, nullptr, L"IP地址输入有误，请重新输入。"},
+        {0, L"8800", false, L"0", kPortError},
+        {1, nullptr, false, L"70000", kPortError},
+        {1, nullptr, false, L"x1", kPortError},
+    };
+    for (const Case& c : cases) {
+        SelectMode(c.mode);
+        if (c.targetPort) {
+            SetTarget(kLoopback, 1);
+            SetText(IDC_TARGET_PORT, c.targetPort);
+            if (c.blankAddressPart) SetDlgItemTextW(GetDlgItem(wnd_, IDC_TARGET_IP), IDC_STATIC, L"");
+            if (c.blankAddressPart) SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_CLEARADDRESS, 0, 0);
+        }
+        if (c.localPort) {
+            if (!Checked(IDC_LOCAL_PORT_BOX)) ToggleBox();
+            SetText(IDC_LOCAL_PORT, c.localPort);
+        }
+        const std::wstring caption = Text(IDC_SESSION);
+        boxes_.clear();
+        ToggleSession(nullptr);
+        ASSERT_EQ(boxes_.size(), 1u) << c.mode << " " << (c.targetPort ? c.targetPort : L"-");
+        EXPECT_EQ(boxes_[0].text, c.message);
+        EXPECT_EQ(boxes_[0].caption, L"错误");
+        EXPECT_EQ(boxes_[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        const NetLinkView v = NetLink();
+        EXPECT_FALSE(v.active);
+        EXPECT_EQ(v.endpoint, INVALID_SOCKET);
+        EXPECT_EQ(Text(IDC_SESSION), caption);
+        EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
+        EXPECT_TRUE(Enabled(IDC_PROTOCOL));
+    }
+}
+
+TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    ToggleSession(nullptr);
+    ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    EXPECT_EQ(Text(IDC_SESSION), L"断开");
+    ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
+                  IDC_LOCAL_PORT_BOX},
+                 {IDC_SESSION});
+    NetLinkView v = NetLink();
+    EXPECT_TRUE(v.active);
+    EXPECT_NE(v.endpoint, INVALID_SOCKET);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    EXPECT_EQ(v.mode, 1);
+    EXPECT_EQ(NetReceiversRunning(), 0);   // none before a client
+
+    // A client: announced, then its address a second later.
+    SOCKET first = Client(adapterNet_, port);
+    ASSERT_TRUE(StatusIs(L"网络状态：客户端已连接至本服务器", 2000) || Text(IDC_NET_STATUS) == ClientStatus(first));
+    ASSERT_TRUE(StatusIs(ClientStatus(first), 3000)) << Text(IDC_NET_STATUS).c_str();
+    EXPECT_NE(NetLink().data, INVALID_SOCKET);
+    EXPECT_TRUE(ReceiversReach(1));
+
+    // A second client replaces the first, whose connection is closed.
+    SOCKET second = Client(adapterNet_, port);
+    ASSERT_TRUE(StatusIs(ClientStatus(second), 3000)) << Text(IDC_NET_STATUS).c_str();
+    EXPECT_TRUE(PeerClosed(first));
+    EXPECT_EQ(NetReceiversRunning(), 1);
+
+    // The client leaves: the server listens on, its worker stays.
+    closesocket(second);
+    ASSERT_TRUE(StatusIs(L"客户端断开连接，服务器监听中..."));
+    v = NetLink();
+    EXPECT_TRUE(v.active);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    EXPECT_EQ(Text(IDC_SESSION), L"断开");
+    EXPECT_FALSE(Enabled(IDC_PROTOCOL));
+
+    // The next client is served by the same worker.
+    SOCKET third = Client(adapterNet_, port);
+    ASSERT_TRUE(StatusIs(ClientStatus(third), 3000));
+    Sleep(20);
+    EXPECT_EQ(NetReceiversRunning(), 1);
+    EXPECT_TRUE(boxes_.empty());
+
+    // Closing ends the client's connection, unlocks, and leaves no worker.
+    ToggleSession(nullptr);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
+    EXPECT_EQ(Text(IDC_SESSION), L"监听");
+    ExpectLocked({IDC_LOCAL_PORT_BOX, IDC_TARGET_IP, IDC_TARGET_PORT},
+                 {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH});
+    EXPECT_TRUE(PeerClosed(third));
+    EXPECT_TRUE(ReceiversReach(0));
+    v = NetLink();
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.endpoint, INVALID_SOCKET);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    // The port is free again.
+    SOCKET again = Listener(adapterNet_, port);
+    EXPECT_NE(again, INVALID_SOCKET);
+}
+
+TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    ToggleSession(nullptr);
+    ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    SOCKET client = Client(adapterNet_, port);
+    ASSERT_TRUE(StatusIs(ClientStatus(client), 3000));
+    const SOCKET listening = NetLink().endpoint;
+    const SOCKET data = NetLink().data;
+    // A close of some other socket, an error on the listening socket, and an
+    // unknown event: the client stays served.
+    OnNetEvent(static_cast<WPARAM>(data + 4000), 32);
+    OnNetEvent(static_cast<WPARAM>(listening), (10053 << 16) | 8);
+    OnNetEvent(static_cast<WPARAM>(data), 1);
+    EXPECT_EQ(Text(IDC_NET_STATUS), ClientStatus(client));
+    EXPECT_EQ(NetLink().data, data);
+    EXPECT_EQ(NetLink().endpoint, listening);
+    // An error on the data socket ends that client's connection.
+    OnNetEvent(static_cast<WPARAM>(data), (10054 << 16) | 32);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
+    EXPECT_TRUE(PeerClosed(client));
+    ToggleSession(nullptr);
+    // Announcements after the close: no message, no change.
+    OnNetEvent(static_cast<WPARAM>(listening), 8);
+    OnNetEvent(static_cast<WPARAM>(data), 32);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(NetPaneTest, ServerPortInUseOrAddressGone) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    Listener(adapterNet_, port);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    ToggleSession(nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, L"本地端口已使用，请更换端口号！");
+    EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
+    EXPECT_FALSE(NetLink().active);
+    EXPECT_EQ(Text(IDC_SESSION), L"监听");
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
+    EXPECT_TRUE(Enabled(IDC_PROTOCOL));
+}
+
+TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
+    const u_short port = FreePort(SOCK_STREAM, kLoopback);
+    SOCKET server = Listener(kLoopback, port);
+    SelectMode(2);
+    SetTarget(kLoopback, port);
+    ToggleSession(nullptr);
+    ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
+    EXPECT_EQ(Text(IDC_SESSION), L"断开");
+    ExpectLocked({IDC_PROTOCOL, IDC_TARGET_IP, IDC_ADAPTER_LIST, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT,
+                  IDC_LOCAL_PORT_BOX},
+                 {IDC_SESSION});
+    NetLinkView v = NetLink();
+    EXPECT_TRUE(v.active);
+    EXPECT_EQ(v.endpoint, v.data);
+    EXPECT_EQ(v.remote.sin_port, htons(port));
+    EXPECT_EQ(v.remote.sin_addr.s_addr, kLoopback);
+    EXPECT_TRUE(ReceiversReach(1));
+
+    // The server closes: the pane is idle and unlocked again.
+    SOCKET accepted = accept(server, nullptr, nullptr);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    closesocket(accepted);
+    ASSERT_TRUE(StatusIs(L"网络状态：服务器已断开连接"));
+    EXPECT_EQ(Text(IDC_SESSION), L"连接");
+    ExpectLocked({IDC_LOCAL_PORT}, {IDC_PROTOCOL, IDC_ADAPTER_LIST, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
+                                     IDC_LOCAL_PORT_BOX});
+    v = NetLink();
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    EXPECT_NE(v.endpoint, INVALID_SOCKET);   // still names the closed socket until the next open
+
+    // Connecting again reuses the running worker; closing leaves none.
+    ToggleSession(nullptr);
+    ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
+    Sleep(20);
+    EXPECT_EQ(NetReceiversRunning(), 1);
+    ToggleSession(nullptr);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
+    EXPECT_EQ(Text(IDC_SESSION), L"连接");
+    EXPECT_TRUE(ReceiversReach(0));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
+    // Nothing listens: refused.
+    const u_short closedPort = FreePort(SOCK_STREAM, kLoopback);
+    SelectMode(2);
+    SetTarget(kLoopback, closedPort);
+    ToggleSession(nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, kConnectError);
+    EXPECT_EQ(Text(IDC_SESSION), L"连接");
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
+    NetLinkView v = NetLink();
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.endpoint, INVALID_SOCKET);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    EXPECT_TRUE(Enabled(IDC_TARGET_IP));
+
+    // The fixed local port is taken: the bind fails.
+    const u_short taken = FreePort(SOCK_STREAM, htonl(INADDR_ANY));
+    Listener(htonl(INADDR_ANY), taken);
+    const u_short serverPort = FreePort(SOCK_STREAM, kLoopback);
+    Listener(kLoopback, serverPort);
+    SetTarget(kLoopback, serverPort);
+    ToggleBox();
+    SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
+    boxes_.clear();
+    ToggleSession(nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, L"地址或端口号绑定失败！");
+    v = NetLink();
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    EXPECT_NE(v.endpoint, INVALID_SOCKET);
+    EXPECT_EQ(Text(IDC_SESSION), L"连接");
+    EXPECT_EQ(NetReceiversRunning(), 0);
+}
+
+TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    SelectMode(0);
+    SetTarget(kLoopback, 9123);
+    ToggleSession(nullptr);
+    ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：UDP服务器创建成功");
+    EXPECT_EQ(Text(IDC_SESSION), L"断开");
+    ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
+                  IDC_LOCAL_PORT_BOX},
+                 {IDC_SESSION});
+    NetLinkView v = NetLink();
+    EXPECT_TRUE(v.active);
+    EXPECT_EQ(v.data, v.endpoint);
+    EXPECT_EQ(v.remote.sin_addr.s_addr, kLoopback);
+    EXPECT_EQ(v.remote.sin_port, htons(9123));
+    // Bound to the chosen adapter's address on a port the system chose.
+    sockaddr_in bound{};
+    int len = sizeof bound;
+    ASSERT_EQ(getsockname(v.data, reinterpret_cast<sockaddr*>(&bound), &len), 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, adapterNet_);
+    EXPECT_NE(bound.sin_port, 0);
+    EXPECT_TRUE(ReceiversReach(1));
+    // The worker waits inside its receive; closing wakes and ends it.
+    ToggleSession(nullptr);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
+    EXPECT_EQ(Text(IDC_SESSION), L"创建");
+    EXPECT_TRUE(ReceiversReach(0));
+    ExpectLocked({IDC_LOCAL_PORT}, {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
+                                     IDC_LOCAL_PORT_BOX});
+}
+
+TEST_F(NetPaneTest, UdpBindFailure) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short taken = FreePort(SOCK_DGRAM, adapterNet_);
+    SOCKET holder = Keep(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    sockaddr_in a = Address(adapterNet_, taken);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    SelectMode(0);
+    SetTarget(kLoopback, 9124);
+    ToggleBox();
+    SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
+    ToggleSession(nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, L"地址绑定失败！");
+    EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
+    EXPECT_FALSE(NetLink().active);
+    EXPECT_EQ(Text(IDC_SESSION), L"创建");
+    EXPECT_EQ(NetReceiversRunning(), 0);
+}
+
+}  // namespace
