@@ -9,8 +9,10 @@
 //           hex-hidden   the same with the control hidden around the appends
 //           hex-one      the whole hex text in one call
 //           text...      BYTES bytes of printable text, the same ways
-// Prints the milliseconds taken and the control's final length.
+// Prints the milliseconds taken, the control's final length and the
+// process's working set afterwards.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +106,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     QueryPerformanceCounter(&t1);
-    printf("%lld %d\n", (t1.QuadPart - t0.QuadPart) * 1000 / f.QuadPart, GetWindowTextLengthW(edit));
+    PROCESS_MEMORY_COUNTERS mem{};
+    mem.cb = sizeof(mem);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &mem, sizeof(mem));
+    printf("%lld %d %llu\n", (t1.QuadPart - t0.QuadPart) * 1000 / f.QuadPart, GetWindowTextLengthW(edit),
+           static_cast<unsigned long long>(mem.WorkingSetSize));
     return 0;
 }

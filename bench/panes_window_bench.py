@@ -93,8 +93,8 @@ class Bench:
 
     def control_alone(self, mode, size, piece=4096):
         r = self.s.wine_run(self.helper, [mode, str(size), str(piece)], timeout=3600)
-        ms, length = r.stdout.decode().split()
-        return int(ms) / 1000.0, int(length)
+        ms, length, working_set = r.stdout.decode().split()
+        return int(ms) / 1000.0, int(length), int(working_set)
 
     def app(self):
         return self.s.start("linkbench", locale="zh_CN.UTF-8")
@@ -430,7 +430,9 @@ class Bench:
                 if save:
                     path = self.save_to(app, N_RX_SAVE, "bench-mem.bin")
                 self.serve(app)
-                p = self.sender("tcp", self.s.ADDR, 8801, size)
+                # Printable text, so that the full display compares with the
+                # control alone holding the same kind of text.
+                p = self.sender("text", self.s.ADDR, 8801, size)
                 app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
                 p.stdin.write(b"go\n")
                 p.stdin.flush()
@@ -444,6 +446,8 @@ class Bench:
                 app.close()
             print("saving %-3s: working set %.1f MB before, %.1f MB after (peak %.1f MB)" % (
                 "on" if save else "off", before / 1e6, after["working_set"] / 1e6, after["peak_working_set"] / 1e6))
+        print("the edit control alone holding 1 MiB of text: working set %.1f MB (empty: %.1f MB)" % (
+            self.control_alone("text", 1024 * 1024)[2] / 1e6, self.control_alone("text", 1)[2] / 1e6))
 
 
 def main():
