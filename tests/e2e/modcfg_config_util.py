@@ -11,6 +11,23 @@ import subprocess
 import tempfile
 import time
 
+import rig
+
+# The rig's sync is one sent message: the program's thread answers sent
+# messages before it takes posted ones, so a single round trip can come back
+# before a posted click or selection notification has been handled. A second
+# round trip can only be answered after that dispatch has ended. Used by
+# every click, select, key and mouse call of these tests.
+_one_sync = rig.App.sync
+
+
+def _settled_sync(self, win=None, timeout_ms=10000):
+    _one_sync(self, win, timeout_ms)
+    return _one_sync(self, win, timeout_ms)
+
+
+rig.App.sync = _settled_sync
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MODSIM = os.path.join(ROOT, "build", "native", "bin", "modsim")
 

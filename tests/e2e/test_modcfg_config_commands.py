@@ -5,7 +5,7 @@ import time
 import unittest
 
 import rig
-from modcfg_config_util import (P0, P1, LPORT, SINGLE, Record, Sim, adapter_mac, diff, dblclick_row, expected_store,
+from modcfg_config_util import (P0, P1, LPORT, MODE, SINGLE, Record, Sim, adapter_mac, diff, dblclick_row, expected_store,
                                 get_config, module, row_of, search)
 
 
@@ -86,9 +86,18 @@ class ReadAndWrite(unittest.TestCase):
 
     def test_hardware_address_boxes_go_into_the_set_request(self):
         rec = Record(junk=False)
+        rec.b[P1 + MODE] = 0   # TCP SERVER: showing the block disables the peers
         sim, app = self.start([module(self.s, rec, "mac")])
         search(app)
         get_config(app)
+        # The read enables its list over what showing the block disabled; the
+        # address and port of the destination stay as the block left them.
+        for ctl in ("1082", "1120", "1072", "1073", "1074", "1076"):
+            self.assertTrue(app.enabled(SINGLE + ctl), ctl)
+        for ctl in ("1084", "1085"):
+            self.assertFalse(app.enabled(SINGLE + ctl), ctl)
+        for ctl in ("1136", "1111", "1075"):
+            self.assertFalse(app.visible(SINGLE + ctl), ctl)
         for ctl, text in zip((1054, 1067, 1086, 1087, 1088, 1089), ["0A", "a", "G1", "", "1FF", "9c"]):
             app.set_text(ctl, text)
         # 1060 checked: byte 55 = 1.
