@@ -296,5 +296,55 @@ class RefusalsAndFaults(unittest.TestCase):
         app.no_box(0.2)
 
 
+class ChineseTexts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def test_status_texts_and_boxes_in_chinese(self):
+        good, port2, flip, short = ("02:5A:51:3C:01:0%d" % i for i in range(1, 5))
+        mods = [module(self.s, Record(name=n, mac=m, junk=False), "zh" + n.decode(), f)
+                for m, n, f in ((good, b"Good", ""), (port2, b"Port2", "code=0x87,for=set"),
+                                (flip, b"Flip", "flip=3,for=set"), (short, b"Short", "datalen=0,for=get"))]
+        sim = Sim(self.s, mods)
+        self.addCleanup(sim.stop)
+        app = self.s.start("modcfg", locale="zh_CN.UTF-8")
+        self.addCleanup(app.close)
+        app.click(1013)
+        box = app.wait_box()
+        self.assertEqual(box.text, "请现在模块列表中选择一个模块,若模块列表中没有模块，请先搜索模块")
+        box.answer("OK")
+        search(app, english=False)
+        get_config(app, good, english=False)
+        self.assertEqual(app.text(1117), "启用端口2")
+        app.lv_select(1017, row_of(app, good))
+        app.ip_set(1056, "0.0.0.1")
+        app.click(1013)
+        box = app.wait_box()
+        self.assertEqual(box.text, "设置参数不正确,请检查!")
+        box.answer("OK")
+        app.ip_set(1056, "192.168.7.1")
+
+        # "Set Port" of the single page: the reply code 0x86 names port 1.
+        app.click(SINGLE + "1127")
+        app.wait_text(1036, "操作状态:端口1配置成功!", timeout=5)
+        app.wait_until(lambda: app.enabled(1043), what="exchange ended")
+        for mac, text in ((port2, "操作状态:端口2配置成功!"), (flip, "操作状态:配置失败")):
+            app.lv_select(1017, row_of(app, mac))
+            app.click(1013)
+            app.wait_text(1036, text, timeout=5)
+            app.wait_until(lambda: app.enabled(1043), what="exchange ended")
+        dblclick_row(app, row_of(app, short))
+        app.wait_text(1036, "操作状态:获取配置失败", timeout=5)
+        app.wait_until(lambda: app.enabled(1017), what="module list enabled again")
+        app.lv_select(1017, row_of(app, good))
+        app.click(1018)
+        app.wait_text(1036, "操作状态:复位成功", timeout=5)
+        app.wait_until(lambda: app.enabled(1018), what="reset ended")
+        app.click(1013)
+        app.wait_text(1036, "操作状态:配置成功,设备正在复位中,请稍后操作!", timeout=5)
+        app.wait_text(1036, "操作状态:重启完成!", timeout=8)
+
+
 if __name__ == "__main__":
     rig.main()
