@@ -22,6 +22,7 @@
 #include "modcfg/app/main_dialog_win.h"
 #include "modcfg/config/user_info_win.h"
 #include "modcfg/protocol/dialog_host_win.h"
+#include "modcfg/protocol/search_win.h"
 #include "modcfg/resources/resource.h"
 
 namespace {
@@ -79,10 +80,11 @@ HWND FindBox(HWND except) {
 
 // Waits on its own thread for a box of the process, runs `whileOpen` with it
 // (on that thread) and closes it with OK.
-std::thread OnBox(HWND mainWindow, std::function<void(HWND)> whileOpen, std::atomic<bool>& done) {
-    return std::thread([mainWindow, whileOpen, &done] {
+std::thread OnBox(HWND mainWindow, std::function<void(HWND)> whileOpen, std::atomic<bool>& done,
+                  DWORD timeoutMs = 10000) {
+    return std::thread([mainWindow, whileOpen, &done, timeoutMs] {
         const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 10000) {
+        while (GetTickCount() - start < timeoutMs) {
             if (HWND box = FindBox(mainWindow)) {
                 whileOpen(box);
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -225,6 +227,97 @@ TEST_F(ConfigGlue, LoginDialogKeepsSevenBytesOfWholeCharacters) {
     EXPECT_EQ(dialog->panel.loginPassword[6], 0);
     EXPECT_NE(dialog->panel.loginPassword[5], 0);
     EXPECT_EQ(dialog->panel.loginPassword[7], 0);
+}
+
+// What a box showed: its caption, text and whether it carries the
+// exclamation icon.
+struct Seen {
+    std::wstring caption, text;
+    bool exclamation = false;
+};
+
+void ReadBox(HWND box, Seen& seen) {
+    seen.caption = Text(box);
+    seen.text = Text(GetDlgItem(box, 0xFFFF));
+    HICON warning = LoadIconW(nullptr, IDI_EXCLAMATION);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) == warning)
+            seen.exclamation = true;
+}
+
+// Refusals and warnings carry the exclamation icon.
+TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
+    const std::function<void()> actions[] = {
+        [&] { EXPECT_FALSE(dialog->ValidateAddresses()); },   // record all zero
+        [&] {
+            SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"513");
+            dialog->StoreRecord(false);
+        },
+        [&] { SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_HELP_NAME, STN_CLICKED), 0); },
+        [&] {
+            SendMessageW(dialog->singlePortPage.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PP_HELP_RETRY, STN_CLICKED), 0);
+        },
+    };
+    for (const auto& action : actions) {
+        Seen seen;
+        std::atomic<bool> closed{false};
+        std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) { ReadBox(box, seen); }, closed);
+        action();
+        watcher.join();
+        EXPECT_TRUE(closed.load());
+        EXPECT_FALSE(seen.text.empty());
+        EXPECT_TRUE(seen.exclamation) << std::string(seen.text.begin(), seen.text.end()).size();
+        EXPECT_EQ(seen.caption, dlgkit::AppTitle());
+    }
+}
+
+// A command whose socket cannot be bound (no adapter chosen: an empty
+// address) shows the bind error and enables its controls again; nothing
+// stays locked.
+TEST_F(ConfigGlue, StartersWhoseSocketFailsEnableTheirControlsAgain) {
+    dialog->SetLocalAdapter(LocalAdapter{});
+    HWND list = dialog->Item(IDC_MODULE_LIST);
+    modcfg::ModuleRow row;
+    row.name = "M";
+    row.ip = "10.0.0.9";
+    row.mac = "02:5A:51:00:00:09";
+    row.version = "1";
+    modcfg::AppendModuleListRow(list, row);
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+
+    auto status = [&] { return Text(dialog->Item(IDC_STATUS)); };
+    ASSERT_EQ(modcfg::ModuleListSelectedRow(list), 0);
+    // Set ALL, Set Basic, reset. No box may appear (one would be closed
+    // and reported, rather than hang the test).
+    for (int button : {IDC_SET_ALL, IDC_SET_BASIC, IDC_FACTORY_RESET}) {
+        SetWindowTextW(dialog->Item(IDC_STATUS), L"");
+        Seen unexpected;
+        std::atomic<bool> closed{false};
+        std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) { ReadBox(box, unexpected); }, closed, 1000);
+        SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        watcher.join();
+        EXPECT_TRUE(unexpected.text.empty()) << button << " showed a box";
+        EXPECT_NE(status().find(L"bind error : "), std::wstring::npos) << button;
+        for (int id : {IDC_SET_ALL, IDC_ADAPTER, IDC_FACTORY_RESET, IDC_MODULE_LIST}) EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
+        EXPECT_FALSE(dialog->exchange.Busy());
+    }
+    // A double click on the row: the MAC boxes, then the bind error.
+    SetWindowTextW(dialog->Item(IDC_STATUS), L"");
+    NMITEMACTIVATE act{};
+    act.hdr.hwndFrom = list;
+    act.hdr.idFrom = IDC_MODULE_LIST;
+    act.hdr.code = NM_DBLCLK;
+    act.iItem = 0;
+    SendMessageW(dialog->hwnd(), WM_NOTIFY, IDC_MODULE_LIST, reinterpret_cast<LPARAM>(&act));
+    EXPECT_EQ(Text(dialog->Item(IDC_MAC5)), L"09");
+    EXPECT_NE(status().find(L"bind error : "), std::wstring::npos);
+    EXPECT_TRUE(IsWindowEnabled(list));
+    EXPECT_TRUE(IsWindowEnabled(dialog->Item(IDC_ADAPTER)));
+    EXPECT_FALSE(dialog->exchange.Busy());
 }
 
 }  // namespace
