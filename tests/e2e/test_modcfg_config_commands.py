@@ -190,6 +190,20 @@ class RefusalsAndFaults(unittest.TestCase):
         app.no_box(0.3)
         self.assertEqual(len(sim.requests()), n)
 
+        # A double click on a row while an exchange runs: the MAC boxes take
+        # the row's text, and nothing is sent.
+        app.click(1014)
+        app.wait_until(lambda: app.lv_rows(1017), what="a row during the search")
+        self.assertFalse(app.enabled(1014), "the search still runs")
+        n = len(sim.requests())
+        app.set_text(1054, "")
+        dblclick_row(app, 0)
+        app.sync()
+        self.assertEqual(app.text(1054), "02")
+        self.assertEqual(app.text(1089), "01")
+        app.wait_text(1036, "Operation Status:Searching Finished!", timeout=10)
+        self.assertEqual(len(sim.requests()), n, "no get during the search")
+
         get_config(app)
         app.lv_select(1017, 0)
         # Addresses whose first octet is 0 are refused before anything is sent.
