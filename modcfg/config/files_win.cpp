@@ -20,6 +20,9 @@ void ConfigMainDialog::OnSave() {
     StoreRecord(false);
     uint8_t copy[DeviceConfig::kSize];
     record.CopyOut(copy);
+    // A record read while the store showed a box is shown now, after the
+    // copy: the file holds what the panel and pages stored.
+    ApplyPendingRead(*this);
 
     // 4. the save dialog; the overwrite prompt concerns the chosen name
     dlgkit::FileDialog dialog(false, L"CFG Files (*.cfg)|*.cfg||", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);

@@ -78,7 +78,8 @@ LRESULT ConfigMainDialog::OnRefresh(WPARAM, LPARAM) {
 
 void ConfigMainDialog::StoreRecord(bool withMac) {
     // The boxes a store may show run a message loop; a record read from a
-    // module meanwhile waits until the store is over (commands_win.cpp).
+    // module meanwhile is kept until the caller has taken what it stored
+    // (commands_win.cpp, files_win.cpp call ApplyPendingRead).
     panel.storing = true;
 
     // 1. control contents into the data values
@@ -116,7 +117,6 @@ void ConfigMainDialog::StoreRecord(bool withMac) {
     }
 
     panel.storing = false;
-    ApplyPendingRead(*this);
 }
 
 bool ConfigMainDialog::ValidateAddresses() {

@@ -33,7 +33,7 @@ struct PanelState {
     // Set while StoreRecord runs. Its message boxes (the number prompt, the
     // packing-length warning) run a message loop in which a record read from
     // a module could arrive; such a record is kept here and shown once the
-    // store has ended.
+    // caller of the store has taken the stored record (ApplyPendingRead).
     bool storing = false;
     bool readPending = false;
     uint8_t pendingRead[204] = {};
@@ -44,5 +44,6 @@ struct PanelState {
 // enables, hides the retry row and reports success. Runs on the UI thread;
 // while a store runs it is kept and carried out when the store ends.
 void ApplyReadRecord(ConfigMainDialog& dialog, const uint8_t* data204);
-// Carries out a read kept during a store, if any (UI thread).
+// Carries out a read kept during a store, if any (UI thread): called by the
+// save and the set once they have taken their copy of the stored record.
 void ApplyPendingRead(ConfigMainDialog& dialog);

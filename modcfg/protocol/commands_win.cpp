@@ -237,6 +237,8 @@ static void StartSet(ConfigMainDialog& d, ConfigCommand command) {
     const MacAddress module = ModuleListMac(list, row);
     d.StoreRecord(true);
     const ConfigPacket request = BuildSetRequest(command, module, AdapterMac(adapter), d.record.data());
+    // (No read can be kept here: a set starts only while no exchange runs.)
+    ApplyPendingRead(d);
 
     // 10. refused addresses: nothing sent, the socket closed again
     if (!d.ValidateAddresses()) {

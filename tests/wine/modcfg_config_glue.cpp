@@ -141,8 +141,9 @@ TEST_F(ConfigGlue, DataValuesReachTheirControlsWithTheRefreshMessage) {
 }
 
 // A read whose display arrives (through the exchange's queue) while a store
-// shows its packing-length warning waits until the store has ended, then
-// replaces the record whole; the store never writes into the new record.
+// shows its packing-length warning waits until the store's result has been
+// taken, then replaces the record whole; the store never writes into the
+// new record.
 TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
     dialog->record = NamedRecord("Old", 0x22);
     dialog->ShowRecord();
@@ -175,7 +176,12 @@ TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
     ASSERT_TRUE(snapshotTaken.load()) << "the queued updates ran inside the box's loop";
     EXPECT_FALSE(changedDuringStore);
     EXPECT_TRUE(pending);
-    // After the store: the read, whole, and shown.
+    // The store's own result is whole: the panel's name over the old record.
+    EXPECT_EQ(dialog->record.deviceName(), "Old");
+    EXPECT_EQ(dialog->record.Port(1).packLength(), 2000u);
+    EXPECT_EQ(dialog->record.Bytes()[40], 0x22);
+    // Then, as the save does once it has its copy: the read, whole, and shown.
+    ApplyPendingRead(*dialog);
     EXPECT_EQ(std::memcmp(dialog->record.data(), readBytes.data(), 204), 0);
     EXPECT_FALSE(dialog->panel.readPending);
     PumpPending();
