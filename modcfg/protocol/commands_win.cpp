@@ -51,6 +51,12 @@ const int kReadEnablesPage[] = {IDC_PP_RANDOM,          IDC_PP_CONN_TYPE_LABEL, 
                                 IDC_PP_PACK_TIME_NOTE,  IDC_PP_HELP_PACK_TIME,  IDC_PP_PACK_TIMEOUT,
                                 IDC_PP_CONNECT_LABEL,   IDC_PP_HELP_CONNECT,    IDC_PP_CLEAR_ON_CONNECT};
 
+MacAddress AdapterMac(const LocalAdapter& adapter) {
+    MacAddress mac;
+    std::memcpy(mac.data(), adapter.mac, mac.size());
+    return mac;
+}
+
 // Shows a core status text (UTF-8 pair) on the status line, in the order of
 // the exchange's other updates.
 void PostStatus(ConfigMainDialog* dialog, const TextPair* text) {
@@ -68,7 +74,7 @@ public:
             // The 204 data bytes travel by value to the UI thread, which
             // copies them into the record and shows it.
             std::array<uint8_t, DeviceConfig::kSize> data;
-            std::memcpy(data.data(), reply.Bytes() + ReplyLayout::kData, data.size());
+            std::memcpy(data.data(), reply.Bytes() + packet::kDataOffset, data.size());
             ConfigMainDialog* dialog = dialog_;
             dialog->exchange.PostToUi([dialog, data] { ApplyReadRecord(*dialog, data.data()); });
         } else {
@@ -88,9 +94,7 @@ public:
         // The adapter's MAC as it is now: a refresh during the exchange
         // replaces the MAC the reply is compared with.
         const LocalAdapter adapter = dialog_->LocalAdapterCopy();
-        MacBytes mac;
-        std::memcpy(mac.data(), adapter.mac, mac.size());
-        const ReplyVerdict v = JudgeSetReply(reply.Bytes(), request.Bytes(), mac);
+        const ReplyVerdict v = JudgeSetReply(reply.Bytes(), request.Bytes(), AdapterMac(adapter));
         PostStatus(dialog_, v.status);
         if (v.rebootLock) {
             ConfigMainDialog* dialog = dialog_;
@@ -126,12 +130,6 @@ void EnableSetPortButtons(ConfigMainDialog& d, bool enable) {
 void HidePort2Box(ConfigMainDialog& d) {
     d.ShowItem(IDC_ENABLE_PORT2, false);
     d.SetItemText(IDC_ENABLE_PORT2, Wide(ConfigTexts::kEnablePort2.In(UiChinese())));
-}
-
-MacAddress AdapterMac(const LocalAdapter& adapter) {
-    MacAddress mac;
-    std::memcpy(mac.data(), adapter.mac, mac.size());
-    return mac;
 }
 
 void ShowNoModuleBox(ConfigMainDialog& d) { d.MessageBox(Wide(ConfigTexts::kNoModuleSelected.In(UiChinese())), MB_OK); }
