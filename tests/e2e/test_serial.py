@@ -143,6 +143,7 @@ class SerialPane(unittest.TestCase):
                 app.wait_until(lambda: pty.queued() == len(b"after close"), what="bytes queued after close")
                 time.sleep(0.3)
                 self.assertEqual(pty.queued(), len(b"after close"))
+                termios.tcflush(pty.fd, termios.TCIFLUSH)   # leave the port empty for later tests
         app.no_box(0.2)
 
 
