@@ -41,10 +41,10 @@ bool ReturnsDirectly(UINT msg) {
 Dialog::Dialog(UINT templateId) : templateId_(templateId) {}
 
 Dialog::~Dialog() {
-    if (hwnd_) {
+    if (HWND wnd = hwnd_.load()) {
         // A modeless window outliving its object must not reach it any more.
-        SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
-        if (!modal_) ::DestroyWindow(hwnd_);
+        SetWindowLongPtrW(wnd, DWLP_USER, 0);
+        if (!modal_) ::DestroyWindow(wnd);
     }
 }
 
@@ -65,15 +65,16 @@ bool Dialog::Create(HWND parent, UINT templateId) {
 }
 
 void Dialog::EndDialog(INT_PTR result) {
-    if (!hwnd_) return;
+    HWND wnd = hwnd_.load();
+    if (!wnd) return;
     if (modal_)
-        ::EndDialog(hwnd_, result);
+        ::EndDialog(wnd, result);
     else
         DestroyWindow();
 }
 
 void Dialog::DestroyWindow() {
-    if (hwnd_) ::DestroyWindow(hwnd_);
+    if (HWND wnd = hwnd_.load()) ::DestroyWindow(wnd);
 }
 
 bool Dialog::UpdateData(bool saveAndValidate) {
@@ -83,11 +84,12 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 }
 
 bool Dialog::OnUiThread() const {
-    return hwnd_ && GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId();
+    HWND wnd = hwnd_.load();
+    return wnd && GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId();
 }
 
 void Dialog::RunOnUiThread(const std::function<void()>& fn) {
-    HWND wnd = hwnd_;
+    HWND wnd = hwnd_.load();
     if (!wnd || !IsWindow(wnd)) return;
     if (GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId()) {
         fn();
@@ -96,7 +98,10 @@ void Dialog::RunOnUiThread(const std::function<void()>& fn) {
     SendMessageW(wnd, kInvokeMessage, 0, reinterpret_cast<LPARAM>(&fn));
 }
 
-HWND Dialog::Item(int id) const { return hwnd_ ? GetDlgItem(hwnd_, id) : nullptr; }
+HWND Dialog::Item(int id) const {
+    HWND wnd = hwnd_.load();
+    return wnd ? GetDlgItem(wnd, id) : nullptr;
+}
 
 void Dialog::SetItemText(int id, const std::wstring& text) const { SetText(Item(id), text); }
 
@@ -110,13 +115,13 @@ void Dialog::ShowItem(int id, bool show) const {
     if (HWND w = Item(id)) ShowWindow(w, show ? SW_SHOW : SW_HIDE);
 }
 
-bool Dialog::IsChecked(int id) const { return hwnd_ && IsDlgButtonChecked(hwnd_, id) == BST_CHECKED; }
+bool Dialog::IsChecked(int id) const { return hwnd() && IsDlgButtonChecked(hwnd(), id) == BST_CHECKED; }
 
 void Dialog::SetChecked(int id, bool checked) const {
-    if (hwnd_) CheckDlgButton(hwnd_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+    if (hwnd()) CheckDlgButton(hwnd(), id, checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-int Dialog::MessageBox(const std::wstring& text, UINT type) const { return AppMessageBox(hwnd_, text, type); }
+int Dialog::MessageBox(const std::wstring& text, UINT type) const { return AppMessageBox(hwnd(), text, type); }
 
 const MessageMap* Dialog::GetMessageMap() const {
     static const MessageEntry entries[] = {
@@ -174,7 +179,7 @@ INT_PTR Dialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (!Route(msg, wParam, lParam, result)) return FALSE;
     if (ReturnsDirectly(msg)) return static_cast<INT_PTR>(result);
-    SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
+    SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT, result);
     return TRUE;
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -130,7 +131,7 @@ public:
     void EndDialog(INT_PTR result);
     void DestroyWindow();
 
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return hwnd_.load(); }
     UINT TemplateId() const { return templateId_; }
 
     // Data exchange: true moves control contents into the data values
@@ -181,7 +182,8 @@ private:
     void OnCancelCommand() { OnCancel(); }
 
     UINT templateId_;
-    HWND hwnd_ = nullptr;
+    // Read by other threads (RunOnUiThread); written by the window's thread.
+    std::atomic<HWND> hwnd_{nullptr};
     bool modal_ = false;
 };
 

@@ -6,7 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 secs=${FUZZ_SECONDS:-20}
 ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DBUILD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-cmake --build "$root/build/fuzz" -j "${JOBS:-$(nproc)}" || exit 1
+targets=()
+for src in "$root"/fuzz/*_fuzz.cpp; do targets+=(--target "$(basename "$src" .cpp)"); done
+cmake --build "$root/build/fuzz" -j "${JOBS:-$(nproc)}" "${targets[@]}" || exit 1
 status=0
 for src in "$root"/fuzz/*_fuzz.cpp; do
   name=$(basename "$src" .cpp)

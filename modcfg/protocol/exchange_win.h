@@ -1,32 +1,110 @@
-// The one exchange engine of modcfg (ConfigExchange): the UDP socket, the
-// request being sent, the current response handler and the busy flag.
+// Win32 side of the exchange engine: the UDP socket, the worker thread, and
+// the passage of every worker-side update to the user-interface thread.
 //
-// Threads: the UI thread starts exchanges (only when busy is clear) and may
-// close the socket outside an exchange; the worker thread of a running
-// exchange owns the socket and the request until it clears busy at its end.
+// The dialog owns one ConfigExchange. A command's starter (user-interface
+// thread) opens the socket, fills the request and calls Start; the worker
+// sends, receives and runs the command's ResponseHandler; the effects of the
+// exchange and the rows of a search reach the dialog only through PostToUi,
+// which queues them for a message-only window of the user-interface thread
+// that runs them in the order queued. The busy flag is cleared there too,
+// after every earlier update, so the next command always starts on a settled
+// dialog.
+//
+// The worker never waits for the user-interface thread on its own account:
+// replies are taken off the socket as fast as they come, whatever the list is
+// doing, so a burst of replies is not lost in the socket's buffer.
+//
+// The dialog going away while a worker runs: queued updates run only while
+// the dialog window exists; Detach (at the latest from the destructor, i.e.
+// before the dialog's other members go) stops the worker at its next receive
+// (at most one 500 ms time-out) and waits for it, so no handler outlives what
+// it uses.
 #pragma once
+
 #include <winsock2.h>
 #include <windows.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
-class ConfigMainDialog;
+#include "modcfg/protocol/config_packet.h"
+#include "modcfg/protocol/exchange_engine.h"
 
-struct ConfigExchange {
-    static constexpr size_t kRequestSize = 285;
+namespace modcfg {
 
-    ConfigExchange();    // zeroes the request buffer
-    ~ConfigExchange();   // closes the socket when it is open
-    ConfigExchange(const ConfigExchange&) = delete;
-    ConfigExchange& operator=(const ConfigExchange&) = delete;
-
-    // Closes the socket if one is open and marks it as none (UI thread,
-    // outside an exchange: the adapter selection change).
-    void CloseSocketIfOpen();
-
-    SOCKET socket = INVALID_SOCKET;
-    uint8_t request[kRequestSize];
-    std::atomic<bool> busy{false};
+// What the exchange does to the dialog; called on the user-interface thread
+// only.
+class ExchangeHost {
+ public:
+  virtual ~ExchangeHost() = default;
+  // Shows a status message (UTF-8) after the status line's language prefix;
+  // an empty message leaves the prefix alone.
+  virtual void ShowExchangeStatus(const std::string& utf8) = 0;
+  // Enables a control of the dialog.
+  virtual void EnableExchangeControl(int id) = 0;
 };
+
+class ConfigExchange {
+ public:
+  ConfigExchange();
+  ~ConfigExchange();
+  ConfigExchange(const ConfigExchange&) = delete;
+  ConfigExchange& operator=(const ConfigExchange&) = delete;
+
+  // ---- user-interface thread ---------------------------------------------------
+  // The dialog and its host; creates the queue's message-only window on the
+  // calling (user-interface) thread. `AttachOwned` keeps the host.
+  void Attach(HWND dialog, ExchangeHost* host);
+  void AttachOwned(HWND dialog, std::unique_ptr<ExchangeHost> host);
+  bool Attached() const;
+  ExchangeHost* Host() const;
+  // The dialog is going away: drop queued updates, stop and wait for a
+  // running worker, close the socket.
+  void Detach();
+
+  bool Busy() const;
+  // Opens the socket: UDP, receive time-out 500 ms, the adapter trace line to
+  // the debugger output, bound to addressText port 60000, broadcast enabled.
+  // Shows "socket error : %d" / "bind error : %d" and returns false on
+  // failure. An open socket is kept and serves the next exchange.
+  bool OpenSocket(const std::string& addressText, const MacAddress& mac);
+  bool SocketOpen() const;
+  // Closes the socket outside an exchange (adapter change, destruction).
+  void CloseSocket();
+  void CloseSocketIfOpen() { CloseSocket(); }
+  // Starts the worker: records the control to re-enable (exchange::kNoControl
+  // for none), copies the request, sets busy, installs the handler. The
+  // handler is kept alive until the next Start. Returns false when busy or
+  // when the thread cannot be started (the exchange then ends at once).
+  bool Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler, int reenableControl,
+             bool chinese);
+  // A starter that stops after opening the socket: closes it, clears the
+  // request, enables the adapter selector.
+  void AbandonStart();
+  // Runs the queued updates in order (done by the queue's window).
+  void RunQueued();
+
+  // ---- any thread ----------------------------------------------------------------
+  // Queues an update for the user-interface thread, after every update queued
+  // before it. Dropped once the dialog is detached or its window is gone.
+  void PostToUi(std::function<void()> update);
+
+  // The request buffer (for tests of the end of an exchange).
+  ConfigPacket RequestSnapshot() const;
+
+  struct Shared;  // state shared with the worker thread
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::unique_ptr<ExchangeHost> ownedHost_;
+  HWND queueWindow_ = nullptr;
+};
+
+// UTF-8 to UTF-16 (status texts of the core).
+std::wstring WideFromUtf8(const std::string& utf8);
+
+}  // namespace modcfg
+
+// The dialog's member is declared without the namespace.
+using modcfg::ConfigExchange;

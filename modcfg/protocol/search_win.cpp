@@ -1,4 +1,105 @@
-// Device discovery: the search command and its response handler.
-#include "modcfg/app/main_dialog_win.h"
+// Device search: the Search button, rows of the module list, MAC of a row.
+#include "modcfg/protocol/search_win.h"
 
-void ConfigMainDialog::OnSearch() {}
+#include <commctrl.h>
+
+#include <memory>
+
+#include "dlgkit/text.h"
+#include "modcfg/app/main_dialog_win.h"
+#include "modcfg/app/ui_language.h"
+#include "modcfg/protocol/dialog_host_win.h"
+
+namespace modcfg {
+
+namespace {
+
+// The search handler with its sink: each new row goes to the user-interface
+// thread, where it is appended to the list in the order heard. The worker
+// never waits for the list.
+class QueuedSearchHandler : public ResponseHandler, private ModuleListSink {
+ public:
+  QueuedSearchHandler(ConfigExchange& exchange, HWND list) : exchange_(exchange), list_(list), search_(*this) {}
+  int Judge(const ConfigPacket& reply, const ConfigPacket& request) override { return search_.Judge(reply, request); }
+
+ private:
+  void AppendModuleRow(const ModuleRow& row) override {
+    const HWND list = list_;
+    exchange_.PostToUi([list, row] { AppendModuleListRow(list, row); });
+  }
+  ConfigExchange& exchange_;
+  HWND list_;
+  SearchHandler search_;
+};
+
+}  // namespace
+
+bool StartSearch(ConfigExchange& exchange, HWND dialog, const std::string& adapterAddress,
+                 const MacAddress& adapterMac, bool chinese) {
+  if (exchange.Busy()) return false;
+  ExchangeHost* host = exchange.Host();
+  if (host != nullptr) host->ShowExchangeStatus({});
+  const HWND list = GetDlgItem(dialog, search_ids::kModuleList);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  EnableWindow(GetDlgItem(dialog, search_ids::kSearchButton), FALSE);
+  EnableWindow(GetDlgItem(dialog, search_ids::kAdapterSelector), FALSE);
+  if (!exchange.OpenSocket(adapterAddress, adapterMac)) {
+    EnableWindow(GetDlgItem(dialog, search_ids::kSearchButton), TRUE);
+    EnableWindow(GetDlgItem(dialog, search_ids::kAdapterSelector), TRUE);
+    return false;
+  }
+  if (host != nullptr) host->ShowExchangeStatus(SearchingText(chinese));
+  // A fresh handler per search: the list it fills was just emptied.
+  return exchange.Start(BuildSearchRequest(), std::make_shared<QueuedSearchHandler>(exchange, list),
+                        search_ids::kSearchButton, chinese);
+}
+
+void AppendModuleListRow(HWND list, const ModuleRow& row) {
+  const int at = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  std::wstring texts[4] = {dlgkit::AnsiToWide(row.name), WideFromUtf8(row.ip), WideFromUtf8(row.mac),
+                           WideFromUtf8(row.version)};
+  wchar_t empty[1] = {0};
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = at;
+  item.pszText = texts[0].empty() ? empty : &texts[0][0];
+  const int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  if (index < 0) return;
+  for (int col = 1; col < 4; ++col) {
+    LVITEMW sub{};
+    sub.iSubItem = col;
+    sub.pszText = texts[col].empty() ? empty : &texts[col][0];
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+  }
+}
+
+std::string ModuleListMacText(HWND list, int row) {
+  if (row < 0) return {};
+  wchar_t text[20] = {};  // 19 characters and the terminating zero
+  LVITEMW item{};
+  item.iSubItem = 2;
+  item.pszText = text;
+  item.cchTextMax = 20;
+  const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                              reinterpret_cast<LPARAM>(&item)));
+  std::string out;
+  // Non-ASCII characters are no hexadecimal digits: any stand-in counts 0.
+  for (int i = 0; i < n && i < 19 && text[i] != 0; ++i) out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+  return out;
+}
+
+MacAddress ModuleListMac(HWND list, int row) { return ParseMacText(ModuleListMacText(list, row)); }
+
+int ModuleListSelectedRow(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+}  // namespace modcfg
+
+void ConfigMainDialog::OnSearch() {
+  modcfg::ConnectExchange(*this);
+  const LocalAdapter adapter = LocalAdapterCopy();
+  modcfg::MacAddress mac;
+  for (int i = 0; i < 6; ++i) mac[i] = adapter.mac[i];
+  modcfg::StartSearch(exchange, hwnd(), adapter.address, mac, UiChinese());
+}

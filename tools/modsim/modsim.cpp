@@ -60,6 +60,7 @@ const char kUsage[] =
     "                       SPEC (faults, reply=, ver=) applied to each\n"
     "  --reply sender|broadcast   default reply address for all modules (sender)\n"
     "  --pace MS            gap between the replies of successive modules (0: none)\n"
+    "  --lead MS            wait before the first reply to each request (0)\n"
     "  --foreign N:MS       after each request send N foreign datagrams MS apart\n"
     "  --state-dir DIR      write requests and records there\n"
     "  --quiet              no per-request lines on stdout\n"
@@ -193,6 +194,7 @@ struct Options {
   std::vector<ModuleSpec> modules;
   ReplyTo reply = ReplyTo::Sender;
   int paceMs = 0;
+  int leadMs = 0;
   int foreignCount = 0;
   int foreignMs = 0;
   std::string stateDir;
@@ -242,6 +244,7 @@ Options ParseArgs(int argc, char** argv) {
       if (v != "sender" && v != "broadcast") Fail("--reply must be sender or broadcast");
       o.reply = v == "broadcast" ? ReplyTo::Broadcast : ReplyTo::Sender;
     } else if (a == "--pace") o.paceMs = static_cast<int>(Number(a, value()));
+    else if (a == "--lead") o.leadMs = static_cast<int>(Number(a, value()));
     else if (a == "--foreign") {
       const std::string v = value();
       const std::size_t colon = v.find(':');
@@ -453,7 +456,8 @@ int Run(const Options& o) {
       std::vector<Outgoing> out = Answer(m, buf.data(), size, &changed);
       if (changed) state.Record(m);
       if (out.empty()) continue;
-      const auto base = start + std::chrono::milliseconds(static_cast<long>(o.paceMs) * answered);
+      const auto base =
+          start + std::chrono::milliseconds(static_cast<long>(o.leadMs) + static_cast<long>(o.paceMs) * answered);
       ++answered;
       for (Outgoing& g : out) {
         sockaddr_in to = from;

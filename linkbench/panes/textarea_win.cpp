@@ -1,0 +1,391 @@
+// The four text areas: their controls beside the program's copy of their
+// bytes, the "16进制" conversions, the clear buttons, and the hex edit filter
+// of the send areas with its block caret. Everything here runs on the
+// window's thread.
+#include <algorithm>
+
+#include "linkbench/panes/panes_win.h"
+#include "linkbench/resources/resource.h"
+
+namespace panes {
+
+namespace {
+
+const wchar_t kAreaProp[] = L"LinkbenchTextArea";
+
+std::wstring ControlText(HWND control) {
+    const int len = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
+    const int got = len > 0 ? GetWindowTextW(control, &text[0], len + 1) : 0;
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+bool IsAscii(const std::wstring& w) {
+    return std::all_of(w.begin(), w.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+// Offsets between the control's characters and the code-page bytes.
+size_t ByteOffset(const std::wstring& w, bool ascii, size_t wideOffset) {
+    wideOffset = std::min(wideOffset, w.size());
+    return ascii ? wideOffset : WideToAcp(w.data(), wideOffset).size();
+}
+size_t WideOffset(const std::string& b, bool ascii, size_t byteOffset) {
+    byteOffset = std::min(byteOffset, b.size());
+    return ascii ? byteOffset : AcpToWide(b.data(), byteOffset).size();
+}
+
+HexKey MapKey(WPARAM vk) {
+    switch (vk) {
+    case VK_LEFT: return HexKey::Left;
+    case VK_RIGHT: return HexKey::Right;
+    case VK_UP: return HexKey::Up;
+    case VK_DOWN: return HexKey::Down;
+    case VK_HOME: return HexKey::Home;
+    case VK_END: return HexKey::End;
+    case VK_SPACE: return HexKey::Space;
+    case VK_BACK: return HexKey::Back;
+    case VK_DELETE: return HexKey::Delete;
+    case VK_RETURN: return HexKey::Enter;
+    case VK_CONTROL: return HexKey::Ctrl;
+    case VK_SHIFT: return HexKey::Shift;
+    default: return HexKey::Other;
+    }
+}
+
+bool TypesHexDigit(WPARAM vk) {
+    return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'F') || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9);
+}
+
+SIZE MeasureInFont(HWND control, const std::wstring& text) {
+    SIZE size{1, 1};
+    HDC dc = GetDC(control);
+    if (!dc) return size;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    size.cx = std::max<LONG>(size.cx, 1);
+    size.cy = std::max<LONG>(size.cy, 1);
+    return size;
+}
+
+void PlaceCaretAt(HWND control, size_t wideOffset) {
+    const LRESULT pos = SendMessageW(control, EM_POSFROMCHAR, wideOffset, 0);
+    if (pos != -1) SetCaretPos(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)));
+}
+
+LRESULT CALLBACK SendAreaProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* area = static_cast<TextArea*>(GetPropW(wnd, kAreaProp));
+    try {
+        if (area) return area->OnMessage(msg, wParam, lParam);
+    } catch (...) {
+        // Nothing may cross into the system's message code.
+    }
+    return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TextArea::TextArea(HWND control, int id, bool sendArea) : control_(control), id_(id), sendArea_(sendArea) {
+    if (sendArea_ && control_) {
+        SetPropW(control_, kAreaProp, this);
+        original_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SendAreaProc)));
+    }
+}
+
+void TextArea::Sync() {
+    std::wstring now = ControlText(control_);
+    if (now == shown_) return;
+    model_.Replace(WideToAcp(now.data(), now.size()));
+    shown_ = std::move(now);
+    pending_.clear();
+}
+
+void TextArea::SyncIfLengthChanged() {
+    if (static_cast<size_t>(GetWindowTextLengthW(control_)) != shown_.size()) Sync();
+}
+
+void TextArea::SetLimit(size_t limit) {
+    model_.SetLimit(limit);
+    SendMessageW(control_, EM_SETLIMITTEXT, limit, 0);
+}
+
+void TextArea::ResetControl() {
+    SetWindowTextW(control_, L"");
+    shown_.clear();
+    pending_.clear();
+}
+
+void TextArea::Clear() {
+    ResetControl();
+    model_.Clear();
+}
+
+PieceSink TextArea::ControlSink() {
+    return [this](const char* piece, size_t length) { GiveControl(piece, length); };
+}
+
+// Puts bytes at the end of the control. A character whose bytes arrive in
+// two pieces is held back until it is whole, so it is shown as one.
+void TextArea::GiveControl(const char* bytes, size_t length) {
+    std::string joined;
+    if (!pending_.empty()) {
+        joined = pending_ + std::string(bytes, length);
+        bytes = joined.data();
+        length = joined.size();
+    }
+    const size_t whole = CompleteCharsPrefix(bytes, length, AcpShape());
+    std::wstring wide = AcpToWide(bytes, whole);
+    pending_.assign(bytes + whole, length - whole);
+    if (wide.empty()) return;
+    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+    shown_ += wide;
+}
+
+void TextArea::AppendText(const std::string& bytes) { model_.Append(bytes.data(), bytes.size(), ControlSink()); }
+
+void TextArea::AppendReceived(const uint8_t* bytes, size_t count, bool hex) {
+    SyncIfLengthChanged();
+    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    if (model_.AppendReceived(bytes, count, hex, ControlSink()) > 0) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+void TextArea::ConvertToHex() {
+    Sync();
+    ResetControl();
+    SetLimit(kHexLimit);
+    model_.ConvertToHex(ControlSink());
+}
+
+void TextArea::ConvertToText() {
+    Sync();
+    ResetControl();
+    SetLimit(kTextLimit);
+    model_.ConvertToText(ControlSink());
+}
+
+// ---- hex edit filter
+
+void TextArea::AttachFilter() {
+    filter_ = HexEditFilter();
+    filter_.SetLimit(kHexLimit);
+    filterOn_ = true;
+}
+
+void TextArea::DetachFilter() {
+    filterOn_ = false;
+    RestorePlainCaret();
+}
+
+// Block caret: the width of the character before the insertion point ("x"
+// at the start), the height of the area's font; none while more than one
+// character is selected. Built only while the area has the focus, since the
+// caret belongs to the focused window.
+void TextArea::RebuildBlockCaret(const HexArea& area) {
+    if (GetFocus() != control_) return;
+    DestroyCaret();
+    std::string character;
+    if (!BlockCaretChar(area, IsAcpLeadByte, &character)) return;
+    const SIZE size = MeasureInFont(control_, AcpToWide(character.data(), character.size()));
+    CreateCaret(control_, nullptr, size.cx, size.cy);
+    DWORD start = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    PlaceCaretAt(control_, start);
+    ShowCaret(control_);
+}
+
+// Back to the thin caret the area has in text mode.
+void TextArea::RestorePlainCaret() {
+    if (GetFocus() != control_) return;
+    DestroyCaret();
+    const SIZE size = MeasureInFont(control_, L"x");
+    CreateCaret(control_, nullptr, 1, size.cy);
+    DWORD start = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    PlaceCaretAt(control_, start);
+    ShowCaret(control_);
+}
+
+// Runs one event through the filter over the control's current text and
+// selection and applies what it changed; returns true when it is swallowed.
+bool TextArea::RunFilter(const HexEvent& event, bool rebuildCaret) {
+    const std::wstring wide = ControlText(control_);
+    const bool ascii = IsAscii(wide);
+    DWORD s = 0, e = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    HexArea area;
+    area.text = ascii ? std::string(wide.begin(), wide.end()) : WideToAcp(wide.data(), wide.size());
+    area.start = ByteOffset(wide, ascii, std::min(s, e));
+    area.end = ByteOffset(wide, ascii, std::max(s, e));
+    if (rebuildCaret) RebuildBlockCaret(area);
+
+    const HexArea before = area;
+    const bool swallow = filter_.OnEvent(area, event);
+
+    bool selectionChanged = area.start != before.start || area.end != before.end;
+    if (area.text != before.text) {
+        const std::wstring next = ascii && std::all_of(area.text.begin(), area.text.end(),
+                                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; })
+                                      ? std::wstring(area.text.begin(), area.text.end())
+                                      : AcpToWide(area.text.data(), area.text.size());
+        // One replacement covers what differs between the texts.
+        size_t head = 0;
+        const size_t shorter = std::min(wide.size(), next.size());
+        while (head < shorter && wide[head] == next[head]) ++head;
+        size_t tail = 0;
+        while (tail < shorter - head && wide[wide.size() - 1 - tail] == next[next.size() - 1 - tail]) ++tail;
+        const std::wstring insert = next.substr(head, next.size() - tail - head);
+        SendMessageW(control_, EM_SETSEL, head, wide.size() - tail);
+        SendMessageW(control_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
+        selectionChanged = true;
+        const bool nextAscii = IsAscii(next);
+        SendMessageW(control_, EM_SETSEL, WideOffset(area.text, nextAscii, area.start),
+                     WideOffset(area.text, nextAscii, area.end));
+    } else if (selectionChanged) {
+        SendMessageW(control_, EM_SETSEL, WideOffset(area.text, ascii, area.start), WideOffset(area.text, ascii, area.end));
+    }
+    return swallow;
+}
+
+// Keeps typing and pasting within the area's limit, which counts code-page
+// bytes (the control itself counts its own characters). Returns true when the
+// message was handled here.
+bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+    const size_t limit = model_.Limit();
+    const size_t len = static_cast<size_t>(GetWindowTextLengthW(control_));
+    const size_t perChar = AcpBytesPerUnit();
+    std::wstring insert;
+    if (msg == WM_CHAR) {
+        const wchar_t c = static_cast<wchar_t>(wParam);
+        if (c < 0x20 && c != L'\r' && c != L'\t') return false;
+        insert = c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    } else {
+        if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(control_)) return false;
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                insert = p;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+    }
+    if ((len + insert.size()) * perChar <= limit) return false;  // fits whatever the characters are
+    const std::wstring text = ControlText(control_);
+    DWORD s = 0, e = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    const size_t from = std::min<size_t>(std::min(s, e), text.size()), to = std::min<size_t>(std::max(s, e), text.size());
+    const size_t kept = WideToAcp(text.data(), from).size() + WideToAcp(text.data() + to, text.size() - to).size();
+    const size_t room = kept < limit ? limit - kept : 0;
+    if (WideToAcp(insert.data(), insert.size()).size() <= room) return false;
+    if (msg == WM_CHAR) {
+        MessageBeep(MB_OK);
+        *result = 0;
+        return true;
+    }
+    // Paste the longest beginning of the clipboard text that fits.
+    size_t lo = 0, hi = insert.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (WideToAcp(insert.data(), mid).size() <= room) lo = mid; else hi = mid - 1;
+    }
+    insert.resize(lo);
+    SendMessageW(control_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
+    *result = 0;
+    return true;
+}
+
+LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (filterOn_) {
+        switch (msg) {
+        case WM_KEYDOWN:
+            if (RunFilter(HexEvent::Down(MapKey(wParam)), true)) return 0;
+            break;
+        case WM_KEYUP:
+            RunFilter(HexEvent::Up(MapKey(wParam), TypesHexDigit(wParam)), false);
+            break;
+        case WM_CHAR:
+            if (RunFilter(HexEvent::Typed(static_cast<unsigned>(wParam)), false)) return 0;
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            RunFilter(HexEvent::Button(true, true), true);
+            break;
+        case WM_LBUTTONUP:
+            RunFilter(HexEvent::Button(false, true), true);
+            break;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            RunFilter(HexEvent::Button(true, false), true);
+            break;
+        case WM_MBUTTONUP:
+            RunFilter(HexEvent::Button(false, false), true);
+            break;
+        case WM_PASTE:
+            RunFilter(HexEvent::Pasted(), false);
+            break;
+        default: break;
+        }
+    }
+    if (msg == WM_CHAR || msg == WM_PASTE) {
+        LRESULT result = 0;
+        if (InsertWithinLimit(msg, wParam, lParam, &result)) return result;
+    }
+    if (msg == WM_NCDESTROY) {
+        RemovePropW(control_, kAreaProp);
+        SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    }
+    return CallWindowProcW(original_, control_, msg, wParam, lParam);
+}
+
+}  // namespace panes
+
+using panes::AreaById;
+using panes::TextArea;
+
+void AttachTextArea(HWND wnd, int areaId) {
+    panes::CreateUiCaller();
+    HWND control = GetDlgItem(wnd, areaId);
+    if (!control || AreaById(areaId)) return;
+    const bool send = areaId == IDC_S_TX_AREA || areaId == IDC_N_TX_AREA;
+    panes::RegisterArea(areaId, new TextArea(control, areaId, send));
+}
+
+void LimitTextArea(HWND, int areaId) {
+    if (TextArea* a = AreaById(areaId)) {
+        std::lock_guard<std::mutex> hold(a->Lock());
+        a->SetLimit(panes::kTextLimit);
+    }
+}
+
+void OnHexBoxToggled(HWND wnd, int boxId) {
+    int areaId = 0;
+    switch (boxId) {
+    case IDC_S_RX_HEX: areaId = IDC_S_RX_AREA; break;
+    case IDC_N_RX_HEX: areaId = IDC_N_RX_AREA; break;
+    case IDC_S_TX_HEX: areaId = IDC_S_TX_AREA; break;
+    case IDC_N_TX_HEX: areaId = IDC_N_TX_AREA; break;
+    default: return;
+    }
+    TextArea* a = AreaById(areaId);
+    if (!a) return;
+    const bool hex = IsDlgButtonChecked(wnd, boxId) == BST_CHECKED;
+    std::lock_guard<std::mutex> hold(a->Lock());
+    if (hex) {
+        if (a->IsSendArea()) a->AttachFilter();
+        a->ConvertToHex();
+    } else {
+        if (a->IsSendArea()) a->DetachFilter();
+        a->ConvertToText();
+    }
+}
+
+void ClearTextArea(HWND, int areaId) {
+    if (TextArea* a = AreaById(areaId)) {
+        std::lock_guard<std::mutex> hold(a->Lock());
+        a->Clear();
+    }
+}

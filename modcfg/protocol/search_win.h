@@ -1,0 +1,42 @@
+// Win32 side of the device search and the module list (list control 1017):
+// the search starter, the rows appended on the user-interface thread, and
+// reading a row's MAC back for the other commands.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+
+#include "modcfg/protocol/config_packet.h"
+#include "modcfg/protocol/exchange_win.h"
+#include "modcfg/protocol/search_handler.h"
+
+namespace modcfg {
+
+namespace search_ids {
+constexpr int kSearchButton = 1014;
+constexpr int kModuleList = 1017;
+constexpr int kAdapterSelector = 1043;
+}  // namespace search_ids
+
+// The Search button (user-interface thread) of `dialog`, whose exchange is
+// attached: does nothing while an exchange runs; else clears the status line
+// and the module list, disables the button and the adapter selector, opens
+// the socket (enabling both again on failure), shows "正在搜索设备....." /
+// "Searching Device....." and starts the exchange with a search handler whose
+// rows are appended on the user-interface thread. True when the worker
+// started.
+bool StartSearch(ConfigExchange& exchange, HWND dialog, const std::string& adapterAddress,
+                 const MacAddress& adapterMac, bool chinese);
+
+// Module list rows (user-interface thread).
+void AppendModuleListRow(HWND list, const ModuleRow& row);
+// The MAC column text of a row (at most 19 characters), empty when no row.
+std::string ModuleListMacText(HWND list, int row);
+// The six bytes of a row's MAC text (invalid characters count 0).
+MacAddress ModuleListMac(HWND list, int row);
+// The first selected row, or -1.
+int ModuleListSelectedRow(HWND list);
+
+}  // namespace modcfg

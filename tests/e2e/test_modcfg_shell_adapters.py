@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""modcfg adapter selector end to end, each case in a Wine world of its own:
+a network namespace holding exactly the interfaces the case needs, a
+wineserver started inside it and a copy of the session's prefix. (Wine keeps
+listing interfaces that were removed while its services run, so cases that
+shape the interfaces never share the session's wineserver.)"""
+import copy
+import os
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+
+import rig
+import session as _session
+
+
+class World:
+    """A namespace with the given interfaces, its own wineserver and prefix;
+    a stand-in for the session when starting programs in it."""
+
+    def __init__(self, s, name, pairs):
+        self.s = s
+        self.ns = _session.names()["ns"][:-1] + name
+        self.prefix = os.path.join(s.tmp, "prefix-" + name)
+        self.server = None
+        self.pairs = pairs
+        self.cleanup()
+        subprocess.run(["ip", "netns", "add", self.ns], check=True)
+        self.ip(["link", "set", "lo", "up"])
+        for (a, mac_a, addr_a), (b, mac_b, addr_b) in pairs:
+            self.add_pair(a, mac_a, addr_a, b, mac_b, addr_b)
+        # The session's prefix, files shared by hard links except the
+        # registry, which the wineserver writes.
+        subprocess.run(["cp", "-al", s.prefix, self.prefix], check=True)
+        for reg in ("system.reg", "user.reg", "userdef.reg"):
+            p = os.path.join(self.prefix, reg)
+            if os.path.exists(p):
+                with open(p, "rb") as f:
+                    data = f.read()
+                os.remove(p)
+                with open(p, "wb") as f:
+                    f.write(data)
+        self.state = dict(s.state, ns=self.ns, prefix=self.prefix)
+        env = _session.wine_env(self.state)
+        self.server = subprocess.Popen(_session.in_ns(self.ns, ["wineserver", "-f", "-p"]), env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        time.sleep(0.3)
+        if _session.pid_netns_inode(self.server.pid) != _session.netns_inode(self.ns):
+            raise RuntimeError("the world's wineserver is not inside its namespace")
+        # A copy of the session that runs everything inside this world.
+        self.session = copy.copy(s)
+        self.session.ns = self.ns
+        self.session.prefix = self.prefix
+        self.session.state = self.state
+
+    def ip(self, args):
+        subprocess.run(_session.in_ns(self.ns, ["ip"] + args), check=True, stdout=subprocess.DEVNULL)
+
+    def add_pair(self, a, mac_a, addr_a, b, mac_b, addr_b):
+        self.ip(["link", "add", a, "address", mac_a, "type", "veth", "peer", "name", b, "address", mac_b])
+        for dev, addr in ((a, addr_a), (b, addr_b)):
+            if addr:
+                self.ip(["addr", "add", addr + "/24", "dev", dev])
+            self.ip(["link", "set", dev, "up"])
+
+    def cleanup(self):
+        if os.path.isdir(self.prefix) and os.path.exists("/run/netns/" + self.ns):
+            env = _session.wine_env(dict(self.s.state, ns=self.ns, prefix=self.prefix))
+            _session.run_wine(_session.in_ns(self.ns, ["wineserver", "-k"]), check=False, env=env, timeout=30)
+        if self.server:
+            _session.kill_pid(self.server.pid)
+            try:
+                self.server.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                _session.kill_pid(self.server.pid, signal.SIGKILL)
+        if os.path.exists("/run/netns/" + self.ns):
+            for p in subprocess.run(["ip", "netns", "pids", self.ns], stdout=subprocess.PIPE).stdout.split():
+                _session.kill_pid(int(p), signal.SIGKILL)
+            subprocess.run(["ip", "netns", "del", self.ns], check=False)
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+# Interfaces: (name, MAC, IPv4 address or None) in veth pairs.
+THREE_PLUS_ONE = [(("mcs1", "02:00:00:00:10:01", "10.78.1.1"), ("mcs2", "02:00:00:00:10:02", "10.78.2.1")),
+                  (("mcs3", "02:00:00:00:10:03", "10.78.3.1"), ("mcs4", "02:00:00:00:10:04", None))]
+LATER = (("mcs5", "02:00:00:00:10:05", "10.78.5.1"), ("mcs6", "02:00:00:00:10:06", "10.78.6.1"))
+
+
+class AdapterSelector(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def entries(self, app):
+        sel, items = app.combo(1043)
+        names = []
+        for i, item in enumerate(items):
+            number, dot, name = item.partition(".")
+            self.assertEqual((number, dot), (str(i + 1), "."), "entry %r" % item)
+            names.append(name)
+        return sel, names
+
+    def test_adapters_listed_in_the_system_order_and_followed_by_the_choice(self):
+        world = World(self.s, "a", THREE_PLUS_ONE)
+        try:
+            known = {n: (mac, addr) for pair in THREE_PLUS_ONE + [LATER] for n, mac, addr in pair}
+            app = world.session.start("modcfg", locale="en_US.UTF-8")
+            try:
+                sel, names = self.entries(app)
+                self.assertEqual(sel, 0, "the first entry is selected")
+                self.assertEqual(sorted(names), ["mcs1", "mcs2", "mcs3", "mcs4"])
+                # Choosing the third entry, then Refresh after two more
+                # adapters appeared: the list anew, the first entry selected.
+                app.select(1043, 2)
+                self.assertEqual(app.combo(1043)[0], 2)
+                world.add_pair(*LATER[0], *LATER[1])
+                app.click(1044)
+                sel, later_names = self.entries(app)
+                self.assertEqual(sel, 0)
+                self.assertEqual(later_names[:4], names, "the system's order is kept")
+                self.assertEqual(sorted(later_names), ["mcs1", "mcs2", "mcs3", "mcs4", "mcs5", "mcs6"])
+                self.assertTrue(app.enabled(1044))
+            finally:
+                app.close()
+            # Inside the program: the LocalAdapter follows the selection and
+            # the refresh, with each entry's address and MAC (an adapter
+            # without IPv4 gives 0.0.0.0).
+            r = world.session.wine_run(self.s.exe("modcfg_glue_tests"),
+                                       ["--gtest_filter=MainDialogTest.AdapterSelector*"],
+                                       env={"MODCFG_EXPECT_ADDRESSES": ",".join(known[n][1] or "0.0.0.0" for n in later_names),
+                                            "MODCFG_EXPECT_MACS": ",".join(known[n][0] for n in later_names)},
+                                       timeout=120)
+            out = r.stdout.decode("utf-8", "replace")
+            self.assertEqual(r.returncode, 0, out[-3000:])
+            self.assertIn("[  PASSED  ] 1 test", out)
+        finally:
+            world.cleanup()
+
+    def test_no_adapter_leaves_the_selector_empty(self):
+        world = World(self.s, "n", [])
+        try:
+            app = world.session.start("modcfg", locale="zh_CN.UTF-8")
+            try:
+                self.assertEqual(app.combo(1043), (-1, []))
+                # Choosing and refreshing change nothing and show nothing.
+                app.post(0x111, (1 << 16) | 1043, 0)   # CBN_SELCHANGE with no entries
+                app.click(1044)
+                self.assertEqual(app.combo(1043), (-1, []))
+                app.no_box(0.3)
+                self.assertTrue(app.alive())
+            finally:
+                app.close()
+        finally:
+            world.cleanup()
+
+
+if __name__ == "__main__":
+    rig.main()

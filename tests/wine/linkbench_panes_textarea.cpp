@@ -1,0 +1,109 @@
+// Text areas over real edit controls under Wine, on the session's code page:
+// every byte value survives display and conversions, the control keeps
+// exactly what the program gave it (so unedited areas keep their bytes), an
+// edit by the user is read anew through the code page, and a double-byte
+// character split across two chunks is shown once whole.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "linkbench/panes/panes_win.h"
+
+using namespace panes;
+
+namespace {
+
+// A top-level window with an edit control styled like a receive display or a
+// send area of the main window.
+class EditFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateUiCaller();
+        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(host_);
+    }
+    void TearDown() override { DestroyWindow(host_); }
+
+    HWND MakeEdit(bool readOnly) {
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                            (readOnly ? ES_READONLY : ES_WANTRETURN);
+        HWND e = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 4, 4, 400, 200, host_, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        return e;
+    }
+
+    static std::wstring Text(HWND e) {
+        std::wstring w(static_cast<size_t>(GetWindowTextLengthW(e)) + 1, L'\0');
+        w.resize(static_cast<size_t>(GetWindowTextW(e, &w[0], static_cast<int>(w.size()))));
+        return w;
+    }
+    static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+    HWND host_ = nullptr;
+};
+
+std::string AllBytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(EditFixture, EveryByteSurvivesDisplayAndConversionsOnThisCodePage) {
+    TextArea area(MakeEdit(true), 1011, false);
+    area.SetLimit(kTextLimit);
+    const std::string all = AllBytes();
+    // Received in text mode, in two chunks, then switched to hex and back.
+    area.AppendReceived(reinterpret_cast<const uint8_t*>(all.data()), 100, false);
+    area.AppendReceived(reinterpret_cast<const uint8_t*>(all.data()) + 100, 156, false);
+    area.ConvertToHex();
+    const std::string hex = FormatHexBytes(reinterpret_cast<const uint8_t*>(all.data()), all.size());
+    EXPECT_EQ(Narrow(Text(area.Control())), hex);
+    area.ConvertToText();
+    EXPECT_EQ(area.Model().SendBytes(), all);
+    area.ConvertToHex();
+    EXPECT_EQ(Narrow(Text(area.Control())), hex);
+}
+
+TEST_F(EditFixture, ControlKeepsWhatItWasGivenSoUneditedBytesStay) {
+    TextArea area(MakeEdit(false), 1006, true);
+    area.SetLimit(kTextLimit);
+    // Line breaks of every kind, bytes that are no text in most code pages
+    // and a lead byte followed by a byte that cannot end it.
+    const std::string odd = std::string("a\nb\rc\r\nd\x80\x81\x0a\xff\x7f\x01", 14);
+    area.AppendText(odd);
+    const std::wstring shown = Text(area.Control());
+    area.Sync();
+    EXPECT_EQ(area.Model().Bytes(), odd);
+    EXPECT_EQ(Text(area.Control()), shown);
+}
+
+TEST_F(EditFixture, AUserEditIsReadAnewThroughTheCodePageAndTheListStays) {
+    TextArea area(MakeEdit(false), 1006, true);
+    area.SetLimit(kTextLimit);
+    area.Model().Replace("00 41 ");
+    area.SetLimit(kHexLimit);
+    area.ConvertToText();  // 0x07 0x41 with offset 0 listed
+    ASSERT_EQ(area.Model().Nuls(), NulPositionList({0}));
+    SetWindowTextW(area.Control(), L"xyz\x4e2d");  // the user typed over it
+    area.Sync();
+    EXPECT_EQ(area.Model().Bytes(), WideToAcp(L"xyz\x4e2d", 4));
+    EXPECT_EQ(area.Model().Nuls(), NulPositionList({0}));
+}
+
+TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
+    if (!IsAcpLeadByte(0xD6)) GTEST_SKIP() << "code page without double-byte characters";
+    TextArea area(MakeEdit(true), 1011, false);
+    area.SetLimit(kTextLimit);
+    const uint8_t first[] = {0x41, 0xD6};
+    const uint8_t second[] = {0xD0, 0x42};
+    area.AppendReceived(first, 2, false);
+    EXPECT_EQ(Text(area.Control()), L"A");
+    area.AppendReceived(second, 2, false);
+    EXPECT_EQ(Text(area.Control()), std::wstring(L"A") + AcpToWide("\xD6\xD0", 2) + L"B");
+    area.ConvertToHex();
+    EXPECT_EQ(Narrow(Text(area.Control())), "41 D6 D0 42 ");
+}

@@ -1,0 +1,306 @@
+// Exchange glue on real Winsock under Wine, inside the test session's
+// namespace: bind errors, the end of an exchange after four time-outs and
+// its order of updates, unicast and broadcast replies, over-long datagrams,
+// bursts while the user-interface thread is busy, and detaching while a
+// worker runs. The "modules" are sockets of this process.
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modcfg/protocol/config_packet.h"
+#include "modcfg/protocol/exchange_win.h"
+#include "modcfg/protocol/search_win.h"
+
+namespace modcfg {
+namespace {
+
+std::string SessionAddress() {
+  const char* a = std::getenv("E2E_ADDR");
+  return a != nullptr && *a != 0 ? a : "10.77.0.1";
+}
+
+struct Winsock {
+  Winsock() {
+    WSADATA d;
+    WSAStartup(MAKEWORD(2, 2), &d);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+  }
+  ~Winsock() { WSACleanup(); }
+};
+
+// A hidden window standing in for the dialog: the module list, the search
+// button and the adapter selector.
+class FakeDialog : public ExchangeHost {
+ public:
+  FakeDialog() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &FakeDialog::Proc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"ModcfgExchangeTestDialog";
+      RegisterClassW(&wc);
+      registered = true;
+    }
+    hwnd = CreateWindowExW(0, L"ModcfgExchangeTestDialog", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), this);
+    list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 300, 200, hwnd,
+                           reinterpret_cast<HMENU>(1017), nullptr, nullptr);
+    for (int col = 0; col < 4; ++col) {
+      LVCOLUMNW c{};
+      c.mask = LVCF_WIDTH;
+      c.cx = 60;
+      SendMessageW(list, LVM_INSERTCOLUMNW, col, reinterpret_cast<LPARAM>(&c));
+    }
+    CreateWindowExW(0, L"BUTTON", L"Search", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(1014), nullptr,
+                    nullptr);
+    CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(1043), nullptr,
+                    nullptr);
+    exchange.Attach(hwnd, this);
+  }
+  ~FakeDialog() {
+    exchange.Detach();
+    DestroyWindow(hwnd);
+  }
+
+  void ShowExchangeStatus(const std::string& utf8) override { log.push_back("status:" + utf8); }
+  void EnableExchangeControl(int id) override {
+    log.push_back("enable:" + std::to_string(id));
+    EnableWindow(GetDlgItem(hwnd, id), TRUE);
+  }
+
+  // Runs messages until the exchange is idle; returns the seconds taken.
+  double PumpUntilIdle(double limitSeconds = 10) {
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    while (exchange.Busy() && elapsed() < limitSeconds) Pump(10);
+    Pump(0);
+    return elapsed();
+  }
+  void Pump(DWORD waitMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  std::vector<std::string> Rows(int column) {
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[300] = {};
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = text;
+      item.cchTextMax = 300;
+      SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+      std::string s;
+      for (wchar_t* p = text; *p; ++p) s.push_back(static_cast<char>(*p));
+      out.push_back(s);
+    }
+    return out;
+  }
+  bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(hwnd, id)) != FALSE; }
+
+  ConfigExchange exchange;
+  HWND hwnd = nullptr;
+  HWND list = nullptr;
+  std::vector<std::string> log;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      SetWindowLongPtrW(h, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+};
+
+// A socket of this process playing the modules' side.
+struct Peer {
+  SOCKET s = INVALID_SOCKET;
+  explicit Peer(const std::string& bindAddress, unsigned short port = 0) {
+    s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    BOOL on = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+    const int big = 4 << 20;
+    setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&big), sizeof big);
+    const DWORD timeout = 3000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr(bindAddress.c_str());
+    a.sin_port = htons(port);
+    EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << WSAGetLastError();
+  }
+  ~Peer() { closesocket(s); }
+  void SendTo(const std::string& address, unsigned short port, const std::vector<std::uint8_t>& bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr(address.c_str());
+    to.sin_port = htons(port);
+    sendto(s, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+           reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  // Receives one datagram; returns its size or -1.
+  int Receive(std::vector<std::uint8_t>& out) {
+    out.assign(2048, 0);
+    const int n = recv(s, reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()), 0);
+    if (n >= 0) out.resize(static_cast<std::size_t>(n));
+    return n;
+  }
+};
+
+std::vector<std::uint8_t> SearchReply(int index, const std::string& name) {
+  ConfigPacket p;
+  p.WriteFlag();
+  p.SetCommandByte(0x84);
+  p.SetModuleMac({0x02, 0x5A, 0x51, 0x00, static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)});
+  std::uint8_t* d = p.MutableBytes() + 30;
+  d[0] = 192; d[1] = 168; d[2] = 7; d[3] = static_cast<std::uint8_t>(index);
+  std::memcpy(d + 4, name.data(), name.size());
+  p.SetDataLength(static_cast<std::uint8_t>(4 + name.size() + 1));
+  d[4 + name.size() + 1] = 42;
+  return std::vector<std::uint8_t>(p.Bytes(), p.Bytes() + 285);
+}
+
+class ExchangeSocketTest : public ::testing::Test {
+ protected:
+  Winsock winsock;
+};
+
+TEST_F(ExchangeSocketTest, BindErrorIsShownAndTheSocketStaysClosed) {
+  FakeDialog dlg;
+  struct Case {
+    std::string address;
+    const char* text;
+  };
+  // No address at all (no adapter chosen), a text that is no address, and
+  // the adapter's port already taken by another socket.
+  const Case cases[] = {{"", "status:bind error : 10049"},
+                        {"not.an.address", "status:bind error : 10049"},
+                        {SessionAddress(), "status:bind error : 10048"}};
+  Peer taken(SessionAddress(), 60000);
+  for (const Case& c : cases) {
+    dlg.log.clear();
+    EXPECT_FALSE(dlg.exchange.OpenSocket(c.address, {})) << c.address;
+    EXPECT_EQ(dlg.log, std::vector<std::string>{c.text}) << c.address;
+    EXPECT_FALSE(dlg.exchange.SocketOpen());
+  }
+}
+
+TEST_F(ExchangeSocketTest, SilentSearchEndsAfterFourTimeoutsInOrder) {
+  FakeDialog dlg;
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  EXPECT_FALSE(dlg.Enabled(1014));
+  EXPECT_FALSE(dlg.Enabled(1043));
+  // A second start while the exchange runs changes nothing.
+  EXPECT_FALSE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  const double seconds = dlg.PumpUntilIdle();
+  EXPECT_GT(seconds, 1.8);
+  EXPECT_LT(seconds, 3.0);
+  EXPECT_EQ(dlg.log, (std::vector<std::string>{"status:", "status:Searching Device.....", "enable:1014", "enable:1043",
+                                               "status:Searching Finished!"}));
+  EXPECT_TRUE(dlg.Enabled(1014));
+  EXPECT_TRUE(dlg.exchange.RequestSnapshot().IsZero());
+  EXPECT_FALSE(dlg.exchange.SocketOpen());
+}
+
+TEST_F(ExchangeSocketTest, UnicastAndBroadcastRepliesAreBothListed) {
+  const std::string addr = SessionAddress();
+  FakeDialog dlg;
+  Peer module(addr);
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, true));
+  module.SendTo(addr, 60000, SearchReply(1, "unicast"));
+  module.SendTo("255.255.255.255", 60000, SearchReply(2, "broadcast"));
+  dlg.PumpUntilIdle();
+  EXPECT_EQ(dlg.Rows(0), (std::vector<std::string>{"unicast", "broadcast"}));
+  EXPECT_EQ(dlg.Rows(2), (std::vector<std::string>{"02:5A:51:00:00:01", "02:5A:51:00:00:02"}));
+  EXPECT_EQ(dlg.log.back(), "status:\xE8\xAE\xBE\xE5\xA4\x87\xE6\x90\x9C\xE7\xB4\xA2\xE5\xAE\x8C\xE6\x88\x90!");
+}
+
+TEST_F(ExchangeSocketTest, OverLongDatagramIsAReceiveError) {
+  const std::string addr = SessionAddress();
+  FakeDialog dlg;
+  Peer module(addr);
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  std::vector<std::uint8_t> longOne = SearchReply(1, "toolong");
+  longOne.resize(286, 0);
+  module.SendTo(addr, 60000, longOne);
+  const double seconds = dlg.PumpUntilIdle();
+  EXPECT_LT(seconds, 1.0);  // ended by the error, not by time-outs
+  EXPECT_EQ(dlg.log, (std::vector<std::string>{"status:", "status:Searching Device.....",
+                                               "status:recvfrom error : 10040", "enable:1014", "enable:1043",
+                                               "status:Searching Finished!"}));
+  EXPECT_TRUE(dlg.Rows(0).empty());
+}
+
+TEST_F(ExchangeSocketTest, BurstIsListedWhileTheUserInterfaceThreadIsBusy) {
+  const std::string addr = SessionAddress();
+  FakeDialog dlg;
+  Peer module(addr);
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  constexpr int kReplies = 1000;
+  std::thread sender([&] {
+    for (int i = 1; i <= kReplies; ++i) module.SendTo(addr, 60000, SearchReply(i, "m" + std::to_string(i)));
+  });
+  // The user-interface thread does not look at its messages for a second.
+  Sleep(1000);
+  sender.join();
+  dlg.PumpUntilIdle();
+  const std::vector<std::string> names = dlg.Rows(0);
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kReplies));
+  for (int i = 0; i < kReplies; ++i) ASSERT_EQ(names[i], "m" + std::to_string(i + 1));
+}
+
+TEST_F(ExchangeSocketTest, RequestGoesToTheBroadcastAddressFromPort60000) {
+  const std::string addr = SessionAddress();
+  FakeDialog dlg;
+  Peer module(addr, 50000);
+  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  std::vector<std::uint8_t> got;
+  sockaddr_in from{};
+  int fromLen = sizeof from;
+  got.assign(2048, 0);
+  const int n = recvfrom(module.s, reinterpret_cast<char*>(got.data()), 2048, 0, reinterpret_cast<sockaddr*>(&from),
+                         &fromLen);
+  dlg.PumpUntilIdle();
+  ASSERT_EQ(n, 285) << WSAGetLastError();
+  got.resize(285);
+  const ConfigPacket expected = BuildSearchRequest();
+  EXPECT_EQ(got, std::vector<std::uint8_t>(expected.Bytes(), expected.Bytes() + 285));
+  EXPECT_EQ(ntohs(from.sin_port), 60000);
+  EXPECT_EQ(std::string(inet_ntoa(from.sin_addr)), addr);
+}
+
+TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwards) {
+  const std::string addr = SessionAddress();
+  auto dlg = std::make_unique<FakeDialog>();
+  Peer module(addr);
+  ASSERT_TRUE(StartSearch(dlg->exchange, dlg->hwnd, addr, {}, false));
+  module.SendTo(addr, 60000, SearchReply(1, "late"));
+  Sleep(100);  // the worker has queued the row, the dialog has not run it
+  const std::size_t before = dlg->log.size();
+  const auto start = std::chrono::steady_clock::now();
+  dlg->exchange.Detach();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);  // stopped at its next receive, not after four time-outs
+  dlg->Pump(50);            // a message posted before the detach finds nothing to run
+  EXPECT_EQ(dlg->log.size(), before);
+  EXPECT_TRUE(dlg->Rows(0).empty());
+  EXPECT_FALSE(dlg->exchange.SocketOpen());
+}
+
+}  // namespace
+}  // namespace modcfg
