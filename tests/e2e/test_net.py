@@ -4,7 +4,9 @@
 going, resetting and replacing one another, a second instance on the same
 port, the TCP client connected, refused, unreachable and dropped by its
 server, the UDP endpoint, bad port and address input, the selection-change
-rule of the two lists, and the exit path with a port and a session open."""
+rule of the two lists, and the exit path with a port and a session open;
+in a Wine world of its own with eleven adapters, the list of at most eight
+and the address each entry stands for."""
 import os
 import select
 import subprocess
@@ -13,6 +15,7 @@ import time
 import unittest
 
 import rig
+from test_serial import World
 
 PORT_ERROR = "本地端口号输入有误！\n请重新输入。(建议使用:5000~65535)"
 CONNECT_ERROR = "连接至服务器失败！\n请检查服务器IP及端口号是否正确。"
@@ -401,6 +404,46 @@ class NetPane(unittest.TestCase):
         app.click(REFRESH)
         self.assertEqual(app.combo(ADAPTERS), (0, ["1." + s.veth]))
         self.assertEqual(app.ip_get(TARGET_IP), s.ADDR)
+
+    def test_at_most_eight_adapters_each_with_its_address(self):
+        # Five veth pairs plus one: the first ends with addresses, the second
+        # ends without (shown as 0.0.0.0), twelve interfaces in all.
+        pairs = [(("lbn%da" % n, "02:00:00:00:%02x:0a" % n, "10.79.%d.1" % n), ("lbn%db" % n, "02:00:00:00:%02x:0b" % n, None))
+                 for n in range(6)]
+        known = {name: (mac, addr or "0.0.0.0") for pair in pairs for name, mac, addr in pair}
+        world = World(self.s, "ln", pairs)
+        self.addCleanup(world.cleanup)
+        app = world.session.start("linkbench")
+        self.addCleanup(app.close)
+        sel, entries = app.combo(ADAPTERS)
+        self.assertEqual(sel, 0)
+        self.assertEqual(len(entries), 8, entries)
+        names = []
+        for i, entry in enumerate(entries):
+            number, dot, name = entry.partition(".")
+            self.assertEqual((number, dot), (str(i + 1), "."), entry)
+            self.assertIn(name, known)
+            names.append(name)
+        self.assertEqual(len(set(names)), 8)
+        # Choosing an entry shows its address and MAC and takes its address
+        # as the target.
+        for i in (7, 2, 0):
+            mac, addr = known[names[i]]
+            app.select(ADAPTERS, i)
+            self.assertEqual(app.text(1143), "IP:%s MAC:%s" % (addr, mac.upper().replace(":", "-")))
+            self.assertEqual(app.ip_get(TARGET_IP), addr)
+        # The server listens on the chosen adapter's address.
+        with_address = [i for i, n in enumerate(names) if known[n][1] != "0.0.0.0"]
+        pick = with_address[-1]
+        app.select(ADAPTERS, pick)
+        app.click(SESSION)
+        self.assertEqual(app.text(1173), "网络状态：TCP服务器监听中...")
+        out = world.session.host_run(["ss", "-H", "-n", "-l", "-t"]).stdout.decode()
+        locals_ = [line.split()[3] for line in out.splitlines() if line.split()]
+        addr = known[names[pick]][1]
+        self.assertTrue(any(l in ("%s:8801" % addr, "0.0.0.0%%%s:8801" % names[pick]) for l in locals_), locals_)
+        app.click(SESSION)
+        self.assertEqual(app.text(1173), "网络状态：连接已断开")
 
     def test_exit_closes_the_port_and_the_session(self):
         s = self.s
