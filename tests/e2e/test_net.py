@@ -15,7 +15,7 @@ import time
 import unittest
 
 import rig
-from test_serial import World
+from test_serial import World, linux_pid, threads
 
 PORT_ERROR = "本地端口号输入有误！\n请重新输入。(建议使用:5000~65535)"
 CONNECT_ERROR = "连接至服务器失败！\n请检查服务器IP及端口号是否正确。"
@@ -58,6 +58,20 @@ for line in sys.stdin:
             s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         s.close()
         print("closed", flush=True)
+    elif cmd.startswith("send "):
+        s.sendall(cmd[5:].encode())
+        print("sent", flush=True)
+    elif cmd.startswith("sendto "):
+        _, h, p, text = cmd.split(" ", 3)
+        u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        u.sendto(text.encode(), (h, int(p)))
+        print("sent", flush=True)
+    elif cmd == "read":
+        s.settimeout(5)
+        try:
+            print("read %d" % len(s.recv(65536)), flush=True)
+        except socket.timeout:
+            print("read 0", flush=True)
     elif cmd == "eof":
         s.settimeout(5)
         try:
@@ -91,24 +105,6 @@ class Peer:
         self.p.wait()
         for f in (self.p.stdin, self.p.stdout):
             f.close()
-
-
-def linux_pid():
-    for p in os.listdir("/proc"):
-        if not p.isdigit():
-            continue
-        try:
-            with open("/proc/%s/cmdline" % p, "rb") as f:
-                cmd = f.read().decode("utf-8", "replace").lower()
-        except OSError:
-            continue
-        if "linkbench.exe" in cmd and "guidriver" not in cmd and "\\" in cmd:
-            return int(p)
-    raise AssertionError("no linkbench process")
-
-
-def threads(pid):
-    return len(os.listdir("/proc/%d/task" % pid))
 
 
 class NetPane(unittest.TestCase):
@@ -194,17 +190,34 @@ class NetPane(unittest.TestCase):
         self.assertGreaterEqual(time.time() - t0, 0.9)
         self.assertEqual(app.text(SESSION), "断开")
         app.wait_until(lambda: threads(pid) == idle + 1, what="one receive worker")
+        a.say("send A1")
+        app.wait_text(1075, "2")
+        app.wait_text(1018, "A1")
 
-        # A second client replaces the first, whose connection is closed.
+        # A second client replaces the first, whose connection is closed; the
+        # worker reads the new client.
         b = self.peer("peer", "client", s.ADDR, 8801)
         b_port = int(b.line().split()[1])
         app.wait_text(1173, "客户端IP:%s,端口:%d" % (s.PEER, b_port), timeout=4)
         self.assertEqual(a.say("eof"), "eof")
         self.assertEqual(threads(pid), idle + 1)
+        b.say("send B22")
+        app.wait_text(1075, "5")
+        app.wait_text(1018, "A1B22")
 
-        # The client leaves; the server listens on with its fields locked.
+        # The client leaves during a repeated send: the send stops, the server
+        # listens on with its fields locked.
+        app.set_text(1019, "tick")
+        app.click(1053)
+        app.click(1024)
+        self.assertEqual(app.text(1024), "停止发送")
+        self.assertNotEqual(b.say("read"), "read 0")
+        app.wait_text(1076, lambda t: int(t) > 0)
         b.say("close")
         app.wait_text(1173, "客户端断开连接，服务器监听中...")
+        self.assertEqual(app.text(1024), "开始发送")
+        self.assertTrue(app.enabled(1053))
+        app.click(1053)
         self.assertEqual(app.text(SESSION), "断开")
         self.assertEqual(self.locked(app), set(FIELDS))
 
@@ -262,6 +275,8 @@ class NetPane(unittest.TestCase):
         self.assertTrue(server.line().startswith("accepted 127.0.0.1 "))
         self.assertEqual(app.text(SESSION), "断开")
         self.assertEqual(self.locked(app), set(FIELDS))
+        server.say("send srv")
+        app.wait_text(1075, "3")
         server.say("close")
         app.wait_text(1173, "网络状态：服务器已断开连接")
         self.assertEqual(app.text(SESSION), "连接")
@@ -299,7 +314,15 @@ class NetPane(unittest.TestCase):
         app.click(SESSION)
         self.assertEqual(app.text(1173), "网络状态：已连接至目标IP服务器")
         self.assertEqual(server.line(), "accepted %s 47015" % s.ADDR)
+        # "断开" during a repeated send stops the send first.
+        app.set_text(1019, "tick")
+        app.click(1053)
+        app.click(1024)
+        self.assertEqual(app.text(1024), "停止发送")
+        self.assertNotEqual(server.say("read"), "read 0")
         app.click(SESSION)
+        self.assertEqual(app.text(1024), "开始发送")
+        self.assertTrue(app.enabled(1053))
         self.assertEqual(app.text(1173), "网络状态：连接已断开")
         self.assertEqual(app.text(SESSION), "连接")
         self.assertEqual(self.locked(app), set())
@@ -324,8 +347,15 @@ class NetPane(unittest.TestCase):
         # Bound to the adapter's address on a port the system chose.
         bound = self.bound("-u")
         self.assertEqual(len(bound), 1, bound)
-        self.assertNotEqual(bound[0].rsplit(":", 1)[1], "0")
+        port = bound[0].rsplit(":", 1)[1]
+        self.assertNotEqual(port, "0")
         app.wait_until(lambda: threads(pid) == idle + 1, what="one receive worker")
+        # Data from any sender is taken.
+        sender = self.peer("peer", "hold-udp", s.PEER, 47022)
+        sender.line()
+        sender.say("sendto %s %s dgram" % (s.ADDR, port))
+        app.wait_text(1075, "5")
+        app.wait_text(1018, "dgram")
         app.click(SESSION)
         self.assertEqual(app.text(1173), "网络状态：连接已断开")
         self.assertEqual(app.text(SESSION), "创建")

@@ -31,20 +31,27 @@ ENUM_ROOT = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Enum\ROOT\LBSERIALTEST
 LONG_NAME = "LINKBENCH_TEST_PORT_LONG_NAME"   # 29 characters
 
 
-def linux_pid(app):
-    """The Linux process of the program (the driver started it)."""
-    marker = "linkbench.exe"
+def linux_pid():
+    """The Linux process of the program started last (a program of an earlier
+    test may still be on its way out)."""
+    newest = None
     for p in os.listdir("/proc"):
         if not p.isdigit():
             continue
         try:
             with open("/proc/%s/cmdline" % p, "rb") as f:
                 cmd = f.read().decode("utf-8", "replace").lower()
+            with open("/proc/%s/stat" % p) as f:
+                stat = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if marker in cmd and "guidriver" not in cmd and "\\" in cmd:
-            return int(p)
-    raise AssertionError("no linkbench process")
+        if "linkbench.exe" in cmd and "guidriver" not in cmd and "\\" in cmd and stat[0] not in ("Z", "X"):
+            started = int(stat[19])
+            if newest is None or started > newest[0]:
+                newest = (started, int(p))
+    if newest is None:
+        raise AssertionError("no linkbench process")
+    return newest[1]
 
 
 def threads(pid):
@@ -96,7 +103,7 @@ class SerialPane(unittest.TestCase):
 
     def test_scan_then_open_and_close_at_several_settings(self):
         app = self.start()
-        pid = linux_pid(app)
+        pid = linux_pid()
         self.assertEqual(app.combo(1015), (11, BAUD))
         self.assertEqual(app.combo(1014), (3, ["5 bit", "6 bit", "7 bit", "8 bit"]))
         self.assertEqual(app.combo(1005), (0, ["1 bit", "1.5 bit", "2 bit"]))
@@ -112,9 +119,16 @@ class SerialPane(unittest.TestCase):
 
         pty = Pty(self.s.com_program["COM7"])
         self.addCleanup(pty.close)
-        peer = os.open(self.s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
+        peer = os.open(self.s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         self.addCleanup(os.close, peer)
+
+        def peer_got_bytes():
+            try:
+                return len(os.read(peer, 4096)) > 0
+            except BlockingIOError:
+                return False
         idle_threads = threads(pid)
+        received = 0
         # (baud index, stop-bit index, data-bit index, parity index) -> what the pty shows.
         # The pty keeps 8 data bits and no parity whatever is asked; 1.5 stop
         # bits become 2.
@@ -138,10 +152,22 @@ class SerialPane(unittest.TestCase):
                 app.select(1016, parity)
                 self.open_port(app, "COM7")
                 self.assertEqual(pty.line(), (speed, two_stop, True))
-                # The receive worker drains them once the port is open.
+                # The receive worker drains them once the port is open and hands
+                # them to the pane.
                 app.wait_until(lambda: pty.queued() == 0, what="port drained by the worker")
+                received += len(data)
+                app.wait_text(1074, str(received))
                 app.wait_until(lambda: threads(pid) == idle_threads + 1, what="one receive worker")
+                # Closing during a repeated send stops the send first.
+                app.set_text(1006, "tick")
+                app.click(1067)
+                app.click(1023)
+                self.assertEqual(app.text(1023), "停止发送")
+                app.wait_until(peer_got_bytes, what="the send reaching the peer")
                 self.close_port(app)
+                self.assertEqual(app.text(1023), "开始发送")
+                self.assertTrue(app.enabled(1067))
+                app.click(1067)
                 app.wait_until(lambda: threads(pid) == idle_threads, what="receive worker ended")
                 # Closed: nothing reads the port any more.
                 os.write(peer, b"after close")
@@ -149,6 +175,7 @@ class SerialPane(unittest.TestCase):
                 time.sleep(0.3)
                 self.assertEqual(pty.queued(), len(b"after close"))
                 termios.tcflush(pty.fd, termios.TCIFLUSH)   # leave the port empty for later tests
+                termios.tcflush(peer, termios.TCIFLUSH)
         app.no_box(0.2)
 
 
