@@ -78,6 +78,10 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
   in_net wineboot -i >/dev/null 2>&1
   touch "$WINEPREFIX/.ready"
 fi
+# The dialogs ask for SimSun, which Wine lacks: draw it with the CJK font.
+for face in 宋体 SimSun; do
+  in_net wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+done
 if [ "$private_x" = 1 ]; then
   # No window manager in a private X server: no 2-second waits on hide.
   in_net wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -175,7 +175,7 @@ HWND CreateQueueWindow(ConfigExchange* owner) {
 
 }  // namespace
 
-ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()) {}
+ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()), socket(shared_->socket) {}
 
 // A worker still running holds its own reference to the shared state.
 ConfigExchange::~ConfigExchange() { Detach(); }
@@ -242,7 +242,7 @@ bool ConfigExchange::OpenSocket(const std::string& addressText, const MacAddress
   Shared& s = *shared_;
   if (s.socket.load() != INVALID_SOCKET) return true;
   ExchangeHost* host = s.host;
-  const SOCKET sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  const SOCKET sock = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (sock == INVALID_SOCKET) {
     if (host != nullptr) host->ShowExchangeStatus(SocketErrorText(WSAGetLastError()));
     return false;

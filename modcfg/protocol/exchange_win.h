@@ -24,6 +24,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +98,14 @@ class ConfigExchange {
 
  private:
   std::shared_ptr<Shared> shared_;
+
+ public:
+  // The exchange socket, INVALID_SOCKET when none: opened by OpenSocket on the
+  // user-interface thread, closed by the worker at the end of an exchange or
+  // by CloseSocket outside one. (Lives in the state shared with the worker.)
+  std::atomic<SOCKET>& socket;
+
+ private:
   std::unique_ptr<ExchangeHost> ownedHost_;
   HWND queueWindow_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "dlgkit/text.h"
 #include "modcfg/app/main_dialog_win.h"
@@ -14,21 +16,55 @@ namespace modcfg {
 
 namespace {
 
-// The search handler with its sink: each new row goes to the user-interface
-// thread, where it is appended to the list in the order heard. The worker
-// never waits for the list.
+// Rows heard by the worker and not yet in the list. The first row of a batch
+// queues one update that appends every row gathered by the time it runs, with
+// the list's redrawing suspended: a burst of replies becomes a few batched
+// list updates instead of one repaint per row. Rows keep the order heard, and
+// every row is in the list before the updates queued after it (the end of the
+// search with its closing text).
+struct PendingRows {
+  std::mutex lock;
+  std::vector<ModuleRow> rows;
+};
+
+void AppendPending(HWND list, PendingRows& pending) {
+  std::vector<ModuleRow> rows;
+  {
+    std::lock_guard<std::mutex> g(pending.lock);
+    rows.swap(pending.rows);
+  }
+  if (rows.empty()) return;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  for (const ModuleRow& row : rows) AppendModuleListRow(list, row);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+// The search handler with its sink: new rows go to the user-interface thread
+// in batches. The worker never waits for the list.
 class QueuedSearchHandler : public ResponseHandler, private ModuleListSink {
  public:
-  QueuedSearchHandler(ConfigExchange& exchange, HWND list) : exchange_(exchange), list_(list), search_(*this) {}
+  QueuedSearchHandler(ConfigExchange& exchange, HWND list)
+      : exchange_(exchange), list_(list), pending_(std::make_shared<PendingRows>()), search_(*this) {}
   int Judge(const ConfigPacket& reply, const ConfigPacket& request) override { return search_.Judge(reply, request); }
 
  private:
   void AppendModuleRow(const ModuleRow& row) override {
-    const HWND list = list_;
-    exchange_.PostToUi([list, row] { AppendModuleListRow(list, row); });
+    bool first;
+    {
+      std::lock_guard<std::mutex> g(pending_->lock);
+      first = pending_->rows.empty();
+      pending_->rows.push_back(row);
+    }
+    if (first) {
+      const HWND list = list_;
+      std::shared_ptr<PendingRows> pending = pending_;
+      exchange_.PostToUi([list, pending] { AppendPending(list, *pending); });
+    }
   }
   ConfigExchange& exchange_;
   HWND list_;
+  std::shared_ptr<PendingRows> pending_;
   SearchHandler search_;
 };
 

@@ -211,6 +211,10 @@ def setup():
         (r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N"),
         # A crash must fail its test, not open a dialog that hangs the run.
         (r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
+        # The dialogs ask for SimSun; Wine has no such font, so it is drawn with
+        # the CJK font of the machine in every locale (on Windows it exists).
+        (r"HKCU\Software\Wine\Fonts\Replacements", "宋体", "REG_SZ", "WenQuanYi Micro Hei"),
+        (r"HKCU\Software\Wine\Fonts\Replacements", "SimSun", "REG_SZ", "WenQuanYi Micro Hei"),
     ]
     for port, dev in state["com_program"].items():
         regs.append((r"HKLM\Software\Wine\Ports", port, "REG_SZ", dev))

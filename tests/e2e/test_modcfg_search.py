@@ -95,6 +95,17 @@ class ModcfgSearch(unittest.TestCase):
         self.addCleanup(app.close)
         return app
 
+    def test_simulator_refuses_to_run_outside_a_private_namespace(self):
+        # Without --bind it refuses anywhere; with it, it refuses in the
+        # machine's own network namespace (it would answer real traffic there).
+        for argv in ([modsim_path(self.s)], [modsim_path(self.s), "--bind", "127.0.0.1"]):
+            r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+            self.assertEqual(r.returncode, 2, argv)
+            self.assertNotIn(b"ready", r.stdout)
+        r = self.s.peer_run([modsim_path(self.s), "--bind", "10.200.0.1"], timeout=10)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"no interface of this namespace has the address", r.stderr)
+
     def test_rows_request_bytes_and_second_click(self):
         mods = [
             # name 'A','B',0 with data length 10: version at packet offset 40

@@ -2,6 +2,7 @@
 // PageTabCtrl and the framework's data exchange, built from the program's
 // own dialog templates (loaded from modcfg.exe beside this test), inside the
 // end-to-end session (its namespace gives the adapters).
+#include <algorithm>
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -279,14 +280,15 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
     // A user's choice: the selection and its change notification. A change
     // also closes an exchange socket left open.
     for (size_t i = addresses.size(); i-- > 0;) {
-        dialog->exchange.socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        const SOCKET old = dialog->exchange.socket;
+        const LocalAdapter current = dialog->LocalAdapterCopy();
+        modcfg::MacAddress mac{};
+        std::copy(current.mac, current.mac + 6, mac.begin());
+        ASSERT_TRUE(dialog->exchange.OpenSocket(current.address, mac)) << "socket on " << current.address;
+        ASSERT_TRUE(dialog->exchange.SocketOpen());
         SendMessageW(selector, CB_SETCURSEL, i, 0);
         SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(selector));
         check(i, "after choosing an entry");
-        EXPECT_EQ(dialog->exchange.socket, INVALID_SOCKET);
-        int type = 0, len = sizeof(type);
-        EXPECT_NE(getsockopt(old, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &len), 0) << "old socket still open";
+        EXPECT_FALSE(dialog->exchange.SocketOpen()) << "the exchange socket is still open after an adapter change";
     }
     // Refresh after choosing the last entry: the list again, the first chosen.
     SendMessageW(selector, CB_SETCURSEL, addresses.size() - 1, 0);

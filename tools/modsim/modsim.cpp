@@ -317,10 +317,14 @@ class State {
                   m.mac[3], m.mac[4], m.mac[5]);
     WriteFile(name, m.record.data(), m.record.size());
   }
-  void Stats(unsigned long requests, unsigned long replies, unsigned long foreign) {
+  // first/last_send_ms: wall-clock milliseconds of the first and the last
+  // datagram sent for the latest request (for timing from outside).
+  void Stats(unsigned long requests, unsigned long replies, unsigned long foreign, long long firstMs, long long lastMs) {
     if (dir_.empty()) return;
-    char text[128];
-    const int n = std::snprintf(text, sizeof text, "requests %lu\nreplies %lu\nforeign %lu\n", requests, replies, foreign);
+    char text[192];
+    const int n = std::snprintf(text, sizeof text,
+                                "requests %lu\nreplies %lu\nforeign %lu\nfirst_send_ms %lld\nlast_send_ms %lld\n",
+                                requests, replies, foreign, firstMs, lastMs);
     WriteFile("stats", reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(n));
   }
 
@@ -407,6 +411,13 @@ int Run(const Options& o) {
 
   std::priority_queue<Pending, std::vector<Pending>, std::greater<Pending>> pending;
   unsigned long seq = 0, requests = 0, replies = 0, foreign = 0;
+  long long firstSendMs = 0, lastSendMs = 0;
+  bool firstOfRequest = true;
+  auto wallMs = [] {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+  };
   bool statsDirty = true;
   std::vector<std::uint8_t> buf(65536);
 
@@ -419,11 +430,16 @@ int Run(const Options& o) {
                                sizeof p.to);
       if (n < 0 && !o.quiet) std::fprintf(stderr, "modsim: sendto: %s\n", std::strerror(errno));
       if (n >= 0) (p.foreign ? foreign : replies)++;
+      lastSendMs = wallMs();
+      if (firstOfRequest) {
+        firstSendMs = lastSendMs;
+        firstOfRequest = false;
+      }
       pending.pop();
       statsDirty = true;
     }
     if (pending.empty() && statsDirty) {
-      state.Stats(requests, replies, foreign);
+      state.Stats(requests, replies, foreign, firstSendMs, lastSendMs);
       statsDirty = false;
     }
     int timeout = 200;
@@ -441,6 +457,7 @@ int Run(const Options& o) {
     if (got < 0) continue;
     ++requests;
     statsDirty = true;
+    firstOfRequest = true;
     const std::size_t size = static_cast<std::size_t>(got);
     state.Request(requests, from, buf.data(), size);
     if (!o.quiet) {
@@ -470,7 +487,7 @@ int Run(const Options& o) {
                     ForeignDatagram(static_cast<unsigned>(k)), from, true});
     }
   }
-  state.Stats(requests, replies, foreign);
+  state.Stats(requests, replies, foreign, firstSendMs, lastSendMs);
   close(sock);
   return 0;
 }
