@@ -15,7 +15,8 @@ import time
 import unittest
 
 import rig
-from test_serial import World, linux_pid, threads
+from test_serial import linux_pid, threads
+from world import World
 
 PORT_ERROR = "本地端口号输入有误！\n请重新输入。(建议使用:5000~65535)"
 CONNECT_ERROR = "连接至服务器失败！\n请检查服务器IP及端口号是否正确。"
