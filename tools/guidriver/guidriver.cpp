@@ -114,18 +114,18 @@ std::string ClassOf(HWND h) {
 // Text of a window of any process (WM_GETTEXT is marshalled by the system).
 std::string TextOf(HWND h) {
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) Fail("WM_GETTEXTLENGTH timed out");
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &len)) Fail("WM_GETTEXTLENGTH timed out");
     std::wstring buf(len + 2, L'\0');
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_ABORTIFHUNG, 10000, &got))
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_NORMAL, 20000, &got))
         Fail("WM_GETTEXT timed out");
     buf.resize(got);
     return Utf8(buf);
 }
 
-LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT timeout = 10000) {
+LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT timeout = 20000) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, timeout, &r)) Fail("message timed out (window busy or in a modal loop)");
+    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_NORMAL, timeout, &r)) Fail("message timed out (window busy or in a modal loop)");
     return static_cast<LRESULT>(r);
 }
 
