@@ -368,8 +368,10 @@ class ChineseShell(unittest.TestCase):
         for page in ("1097/#0", port1, port2):
             for cid in (1136, 1111, 1075):
                 self.assertFalse(app.state(page + "/%d" % cid)["style"] & 0x10000000, "%s/%d hidden" % (page, cid))
-            for cid in (1120, 1076, 1072):
+            for cid in (1076, 1072):
                 self.assertEqual(app.enabled(page + "/%d" % cid), page != port2, "%s/%d" % (page, cid))
+            # Every page opens in TCP SERVER mode, which has no destination kind.
+            self.assertFalse(app.enabled(page + "/1120"), "%s/1120" % page)
 
     def test_about_box_from_the_system_menu(self):
         app = self.app
