@@ -80,6 +80,9 @@ bool HexEditFilter::OnEvent(HexArea& area, const HexEvent& event) {
     case HexEvent::Kind::Paste:
         if (area.start == area.end && Class(area.start) != 0) Caret(area, area.start - Class(area.start));
         return false;
+    case HexEvent::Kind::CaretMoved:
+        if (area.start == area.end && area.start != area.text.size() && Class(area.start) == 2) Caret(area, area.start - 1);
+        return false;
     }
     return false;
 }

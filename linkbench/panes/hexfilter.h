@@ -10,6 +10,11 @@
 //
 // Where a rule deletes several characters, the filter selects them and passes
 // the key on, and the area's own Backspace or Delete removes the selection.
+//
+// Up, Down, Home and End move by the lines the area shows, and with a
+// proportional font a line below may put the caret on a space inside the
+// text, where the next digit would break the layout. After such a move the
+// caret steps back between the digits, as after a mouse click.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -21,7 +26,9 @@ namespace panes {
 enum class HexKey { Left, Right, Up, Down, Home, End, Space, Back, Delete, Enter, Ctrl, Shift, Other };
 
 struct HexEvent {
-    enum class Kind { Char, KeyDown, KeyUp, ButtonDown, ButtonUp, Paste };
+    // CaretMoved: the area itself has just moved the caret for an Up, Down,
+    // Home or End key that the filter passed on.
+    enum class Kind { Char, KeyDown, KeyUp, ButtonDown, ButtonUp, Paste, CaretMoved };
     Kind kind = Kind::Char;
     unsigned ch = 0;             // Char: the typed character
     HexKey key = HexKey::Other;  // KeyDown, KeyUp
@@ -37,6 +44,7 @@ struct HexEvent {
         HexEvent e; e.kind = down ? Kind::ButtonDown : Kind::ButtonUp; e.leftButton = left; return e;
     }
     static HexEvent Pasted() { HexEvent e; e.kind = Kind::Paste; return e; }
+    static HexEvent Moved() { HexEvent e; e.kind = Kind::CaretMoved; return e; }
 };
 
 // Text and selection of the area (start <= end, both at most text.size()).

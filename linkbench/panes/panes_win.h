@@ -89,6 +89,7 @@ private:
     bool RunFilter(const HexEvent& event, bool rebuildCaret);
     void RebuildBlockCaret(const HexArea& area);
     void RestorePlainCaret();
+    void PlaceCaret();
     bool InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     HWND control_;

@@ -71,11 +71,6 @@ SIZE MeasureInFont(HWND control, const std::wstring& text) {
     return size;
 }
 
-void PlaceCaretAt(HWND control, size_t wideOffset) {
-    const LRESULT pos = SendMessageW(control, EM_POSFROMCHAR, wideOffset, 0);
-    if (pos != -1) SetCaretPos(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)));
-}
-
 LRESULT CALLBACK SendAreaProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* area = static_cast<TextArea*>(GetPropW(wnd, kAreaProp));
     try {
@@ -192,10 +187,22 @@ void TextArea::RebuildBlockCaret(const HexArea& area) {
     if (!BlockCaretChar(area, IsAcpLeadByte, &character)) return;
     const SIZE size = MeasureInFont(control_, AcpToWide(character.data(), character.size()));
     CreateCaret(control_, nullptr, size.cx, size.cy);
-    DWORD start = 0;
-    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-    PlaceCaretAt(control_, start);
+    PlaceCaret();
     ShowCaret(control_);
+}
+
+// Puts a newly made caret where the area's insertion point is.
+void TextArea::PlaceCaret() {
+    DWORD start = 0, end = 0;
+    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start == end) {
+        // The control places its caret itself, also past the last character
+        // (where it cannot tell a position).
+        SendMessageW(control_, EM_SETSEL, start, start);
+    } else {
+        const LRESULT pos = SendMessageW(control_, EM_POSFROMCHAR, start, 0);
+        if (pos != -1) SetCaretPos(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)));
+    }
 }
 
 // Back to the thin caret the area has in text mode.
@@ -204,9 +211,7 @@ void TextArea::RestorePlainCaret() {
     DestroyCaret();
     const SIZE size = MeasureInFont(control_, L"x");
     CreateCaret(control_, nullptr, 1, size.cy);
-    DWORD start = 0;
-    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-    PlaceCaretAt(control_, start);
+    PlaceCaret();
     ShowCaret(control_);
 }
 
@@ -301,9 +306,16 @@ bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* resul
 LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (filterOn_) {
         switch (msg) {
-        case WM_KEYDOWN:
-            if (RunFilter(HexEvent::Down(MapKey(wParam)), true)) return 0;
+        case WM_KEYDOWN: {
+            const HexKey key = MapKey(wParam);
+            if (RunFilter(HexEvent::Down(key), true)) return 0;
+            if (key == HexKey::Up || key == HexKey::Down || key == HexKey::Home || key == HexKey::End) {
+                const LRESULT r = CallWindowProcW(original_, control_, msg, wParam, lParam);
+                RunFilter(HexEvent::Moved(), false);
+                return r;
+            }
             break;
+        }
         case WM_KEYUP:
             RunFilter(HexEvent::Up(MapKey(wParam), TypesHexDigit(wParam)), false);
             break;

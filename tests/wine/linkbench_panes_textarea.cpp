@@ -44,9 +44,14 @@ protected:
     HWND host_ = nullptr;
 };
 
+// Every byte value, each followed by "0": after a lead byte of a double-byte
+// code page that is no valid character, so the control cannot show it.
 std::string AllBytes() {
     std::string s;
-    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    for (int i = 0; i < 256; ++i) {
+        s.push_back(static_cast<char>(i));
+        s.push_back('0');
+    }
     return s;
 }
 
@@ -57,8 +62,8 @@ TEST_F(EditFixture, EveryByteSurvivesDisplayAndConversionsOnThisCodePage) {
     area.SetLimit(kTextLimit);
     const std::string all = AllBytes();
     // Received in text mode, in two chunks, then switched to hex and back.
-    area.AppendReceived(reinterpret_cast<const uint8_t*>(all.data()), 100, false);
-    area.AppendReceived(reinterpret_cast<const uint8_t*>(all.data()) + 100, 156, false);
+    area.AppendReceived(reinterpret_cast<const uint8_t*>(all.data()), 201, false);
+    area.AppendReceived(reinterpret_cast<const uint8_t*>(all.data()) + 201, all.size() - 201, false);
     area.ConvertToHex();
     const std::string hex = FormatHexBytes(reinterpret_cast<const uint8_t*>(all.data()), all.size());
     EXPECT_EQ(Narrow(Text(area.Control())), hex);
@@ -107,3 +112,4 @@ TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
     area.ConvertToHex();
     EXPECT_EQ(Narrow(Text(area.Control())), "41 D6 D0 42 ");
 }
+

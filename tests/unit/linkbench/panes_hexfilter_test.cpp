@@ -41,17 +41,28 @@ struct Area {
         }
     }
 
-    // What the area does with a key it is given (one line of text).
+    // Where Up, Down, Home and End put the caret when the text runs over
+    // several lines: anywhere (a proportional font does not keep columns).
+    std::mt19937* lines = nullptr;
+
+    // What the area does with a key it is given (one line of text, unless
+    // `lines` is set).
     void Default(HexKey key) {
         const size_t L = a.text.size();
-        switch (key) {
-        case HexKey::Left: a.start = a.end = a.start < a.end ? a.start : (a.start ? a.start - 1 : 0); break;
-        case HexKey::Right: a.start = a.end = a.start < a.end ? a.end : std::min(a.start + 1, L); break;
-        case HexKey::Home: a.start = a.end = 0; break;
-        case HexKey::End: a.start = a.end = L; break;
-        case HexKey::Delete: DeleteSelectionOr(+1); break;
-        default: break;
+        const bool byLine = key == HexKey::Up || key == HexKey::Down || key == HexKey::Home || key == HexKey::End;
+        if (byLine && lines) {
+            a.start = a.end = (*lines)() % (L + 1);
+        } else {
+            switch (key) {
+            case HexKey::Left: a.start = a.end = a.start < a.end ? a.start : (a.start ? a.start - 1 : 0); break;
+            case HexKey::Right: a.start = a.end = a.start < a.end ? a.end : std::min(a.start + 1, L); break;
+            case HexKey::Home: a.start = a.end = 0; break;
+            case HexKey::End: a.start = a.end = L; break;
+            case HexKey::Delete: DeleteSelectionOr(+1); break;
+            default: break;
+            }
         }
+        if (byLine) filter.OnEvent(a, HexEvent::Moved());
     }
 
     void Press(HexKey key, unsigned ch = 0, bool digitKey = false) {
@@ -290,9 +301,34 @@ TEST(HexEditFilter, RefusesTypingBeyondTheLimit) {
     EXPECT_EQ(over.a.text, "12 3");
 }
 
-// From any valid layout with a plain caret that the rules themselves leave
-// (never on a space inside the text), any run of typed characters, arrows,
-// Home, End, Space, Backspace and Delete keeps a valid layout.
+TEST(HexEditFilter, ALineMoveOntoASpaceStepsBackBetweenTheDigits) {
+    HexArea a;
+    a.text = "AA BB CC ";
+    HexEditFilter f;
+    for (size_t at : {2u, 5u}) {
+        a.start = a.end = at;
+        EXPECT_FALSE(f.OnEvent(a, HexEvent::Moved()));
+        EXPECT_EQ(a.start, at - 1);
+    }
+    for (size_t at : {0u, 1u, 3u, 4u, 9u}) {  // off the spaces, or at the end
+        a.start = a.end = at;
+        f.OnEvent(a, HexEvent::Moved());
+        EXPECT_EQ(a.start, at);
+    }
+    a.text = "AA BB";  // a pair at the very end keeps the caret after it
+    a.start = a.end = 5;
+    f.OnEvent(a, HexEvent::Moved());
+    EXPECT_EQ(a.start, 5u);
+    // Typing after the line move goes into the group, keeping the layout.
+    Area typed("AA BB CC ", 5);
+    typed.filter.OnEvent(typed.a, HexEvent::Moved());
+    typed.Type("7");
+    EXPECT_EQ(typed.a.text, "AA B7 CC ");
+}
+
+// From any valid layout with a plain caret anywhere, any run of typed
+// characters, arrows, Home, End, Space, Backspace and Delete keeps a valid
+// layout, also where Up, Down, Home and End may put the caret anywhere.
 TEST(HexEditFilter, PropertyKeyboardEditingKeepsTheLayout) {
     std::mt19937 rng(20240611);
     const HexKey keys[] = {HexKey::Left, HexKey::Right, HexKey::Up, HexKey::Down, HexKey::Home,
@@ -303,9 +339,12 @@ TEST(HexEditFilter, PropertyKeyboardEditingKeepsTheLayout) {
         const int groups = static_cast<int>(rng() % 6);
         for (int g = 0; g < groups; ++g) text += "0123456789ABCDEF"[rng() % 16], text += "0123456789abcdef"[rng() % 16], text += ' ';
         if (rng() % 2) text += "0123456789ABCDEF"[rng() % 16];
+        // A caret on a space inside the text is reached only by a line move,
+        // so it starts where such a move leaves it.
         size_t caret = rng() % (text.size() + 1);
-        if (caret % 3 == 2 && caret < text.size()) --caret;
         Area a(text, caret);
+        a.lines = &rng;
+        a.filter.OnEvent(a.a, HexEvent::Moved());
         std::string trace = "[" + text + "|" + std::to_string(caret) + "]";
         for (int step = 0; step < 12; ++step) {
             if (rng() % 3 == 0) {

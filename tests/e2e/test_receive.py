@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""linkbench receive path, end to end, through a real pty COM port and real
+sockets: received bytes shown as text (zero bytes as 0x07 and listed) or as
+hex, the stop and clear controls, the counters and their reset, a double-byte
+character split across two chunks, every byte value arriving exactly on both
+panes, and network reads of 4096 bytes."""
+import os
+import select
+import socket
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+import rig
+
+S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_SENT, S_RECV, S_RESET = 1011, 1056, 1057, 1147, 1039, 1077, 1074, 1071
+N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_SENT, N_RECV, N_RESET = 1018, 1060, 1061, 1145, 1043, 1076, 1075, 1070
+SESSION, PROTOCOL, TARGET_IP, TARGET_PORT, NET_STATUS = 1010, 1017, 1013, 1012, 1173
+
+# A network peer: TCP client, or UDP socket; sends what it is told (hex).
+PEER = r'''
+import socket, sys, binascii
+mode, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+if mode == "tcp":
+    s = socket.create_connection((host, port), timeout=5)
+    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+else:
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((sys.argv[4], 0))
+print("ready", flush=True)
+for line in sys.stdin:
+    data = binascii.unhexlify(line.strip())
+    if mode == "tcp":
+        s.sendall(data)
+    else:
+        s.sendto(data, (host, port))
+    print("sent %d" % len(data), flush=True)
+'''
+
+
+class Peer:
+    def __init__(self, popen, argv):
+        self.p = popen([sys.executable, "-c", PEER] + [str(a) for a in argv], stdin=subprocess.PIPE,
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def line(self, timeout=5):
+        r, _, _ = select.select([self.p.stdout], [], [], timeout)
+        if not r:
+            raise AssertionError("peer said nothing within %.1f s" % timeout)
+        return self.p.stdout.readline().decode().strip()
+
+    def send(self, data):
+        self.p.stdin.write(data.hex().encode() + b"\n")
+        self.p.stdin.flush()
+        return self.line()
+
+    def stop(self):
+        if self.p.poll() is None:
+            self.p.kill()
+        self.p.wait()
+        self.p.stdin.close()
+        self.p.stdout.close()
+
+
+class SerialPeer:
+    """The far end of the COM7 pty pair."""
+
+    def __init__(self, s):
+        self.fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        termios.tcflush(self.fd, termios.TCIOFLUSH)
+
+    def write(self, data):
+        view = memoryview(data)
+        while view:
+            try:
+                n = os.write(self.fd, view)
+                view = view[n:]
+            except BlockingIOError:
+                select.select([], [self.fd], [], 1)
+
+    def close(self):
+        os.close(self.fd)
+
+
+def open_serial(app, name="COM7"):
+    _, ports = app.combo(1007)
+    app.select(1007, ports.index(name))
+    app.click(1009)
+    app.wait_text(1174, "串口状态：串口%s已打开" % name)
+
+
+class SerialReceive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def setUp(self):
+        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
+        self.addCleanup(self.app.close)
+        self.peer = SerialPeer(self.s)
+        self.addCleanup(self.peer.close)
+        open_serial(self.app)
+
+    def receive(self, data, counter):
+        self.peer.write(data)
+        self.app.wait_text(S_RECV, str(counter))
+
+    def test_text_with_zero_bytes_then_hex(self):
+        app = self.app
+        self.receive(b"1\x002", 3)
+        self.assertEqual(app.text(S_RX), "1\x072")
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "31 00 32 ")
+        # In hex mode received bytes are appended as groups, the list untouched.
+        self.receive(b"\x00\x07", 5)
+        self.assertEqual(app.text(S_RX), "31 00 32 00 07 ")
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "1\x072\x07\x07")
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "31 00 32 00 07 ")
+
+    def test_an_unlisted_07_stays_07_and_clear_leaves_the_list(self):
+        app = self.app
+        self.receive(b"\x00A", 2)
+        app.click(S_RX_CLEAR)
+        self.assertEqual(app.text(S_RX), "")
+        # The list still holds offset 0: a stand-in put there reads as a zero.
+        app.set_text(S_RX, "\x07")
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "00 ")
+        app.click(S_RX_HEX)
+        # Text appended to an empty display empties the list first.
+        app.click(S_RX_CLEAR)
+        self.receive(b"\x07B", 4)
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "07 42 ")
+
+    def test_stop_display_counts_without_showing(self):
+        app = self.app
+        self.receive(b"abc", 3)
+        app.click(S_RX_STOP)
+        self.assertEqual([app.enabled(i) for i in (S_RX_HEX, S_RX_CLEAR, S_RX_SAVE)], [False] * 3)
+        self.receive(b"defg", 7)
+        app.sync()
+        self.assertEqual(app.text(S_RX), "abc")
+        app.click(S_RX_STOP)
+        self.assertEqual([app.enabled(i) for i in (S_RX_HEX, S_RX_CLEAR, S_RX_SAVE)], [True] * 3)
+        self.receive(b"h", 8)
+        self.assertEqual(app.text(S_RX), "abch")
+
+    def test_reset_restarts_both_counters_while_data_keeps_arriving(self):
+        app = self.app
+        self.receive(b"x" * 100, 100)
+        app.set_text(1006, "hi")
+        app.click(1023)
+        app.wait_text(S_SENT, "2")
+        app.click(S_RESET)
+        self.assertEqual((app.text(S_SENT), app.text(S_RECV)), ("0", "0"))
+        self.receive(b"y" * 7, 7)
+        self.assertEqual(app.text(S_SENT), "0")
+
+    def test_double_byte_character_split_across_chunks(self):
+        app = self.app
+        self.receive(b"A\xd6", 2)
+        self.assertEqual(app.text(S_RX), "A")
+        self.receive(b"\xd0B", 4)
+        self.assertEqual(app.text(S_RX), "A\u4e2dB")
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "41 D6 D0 42 ")
+
+    def test_every_byte_value_arrives_exactly(self):
+        app = self.app
+        data = bytes(range(256)) * 4
+        app.click(S_RX_HEX)
+        self.receive(data, len(data))
+        self.assertEqual(app.text(S_RX), "".join("%02X " % b for b in data))
+        # The same bytes shown as text and converted back.
+        app.click(S_RX_HEX)
+        app.click(S_RX_HEX)
+        self.assertEqual(app.text(S_RX), "".join("%02X " % b for b in data))
+
+
+class NetReceive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def start(self):
+        app = self.s.start("linkbench", locale="zh_CN.UTF-8")
+        self.addCleanup(app.close)
+        return app
+
+    def peer(self, *argv):
+        p = Peer(self.s.peer_popen, argv)
+        self.addCleanup(p.stop)
+        self.assertEqual(p.line(), "ready")
+        return p
+
+    def test_tcp_server_shows_hex_and_takes_reads_of_4096(self):
+        app = self.start()
+        app.click(SESSION)   # TCP server, listening on the adapter, port 8801
+        app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
+        client = self.peer("tcp", self.s.ADDR, 8801)
+        app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
+        client.send(b"1\x002")
+        app.wait_text(N_RECV, "3")
+        self.assertEqual(app.text(N_RX), "1\x072")
+        app.click(N_RX_HEX)
+        self.assertEqual(app.text(N_RX), "31 00 32 ")
+        big = bytes((i * 7) & 0xFF for i in range(4096))
+        client.send(big)
+        app.wait_text(N_RECV, str(3 + 4096))
+        self.assertEqual(app.text(N_RX), "31 00 32 " + "".join("%02X " % b for b in big))
+        all_values = bytes(range(256))
+        client.send(all_values)
+        app.wait_text(N_RECV, str(3 + 4096 + 256))
+        self.assertTrue(app.text(N_RX).endswith("".join("%02X " % b for b in all_values)))
+
+    def test_udp_datagrams_are_shown_in_order(self):
+        app = self.start()
+        app.select(PROTOCOL, 0)
+        app.click(1193)   # a fixed local port: 8801
+        self.assertEqual(app.text(1125), "8801")
+        app.ip_set(TARGET_IP, self.s.PEER)
+        app.click(SESSION)
+        app.wait_text(NET_STATUS, lambda t: "UDP" in t)
+        peer = self.peer("udp", self.s.ADDR, 8801, self.s.PEER)
+        total = 0
+        for i in range(5):
+            peer.send(bytes([0x41 + i]) * 10 + b"\x00")
+            total += 11
+            app.wait_text(N_RECV, str(total))
+        expected = "".join(chr(0x41 + i) * 10 + "\x07" for i in range(5))
+        self.assertEqual(app.text(N_RX), expected)
+        app.click(N_RX_HEX)
+        self.assertEqual(app.text(N_RX), "".join("%02X " % b for i in range(5) for b in bytes([0x41 + i]) * 10 + b"\x00"))
+
+
+if __name__ == "__main__":
+    rig.main()

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""linkbench saving received data, end to end: the save dialog (filters,
+default extension, a long path, cancel), raw and hex files, the display
+while saving, chunks that arrive while the dialog is open, a file that cannot
+be created, the file kept across closing and reopening the port, and a
+network stream saved byte for byte."""
+import os
+import select
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+import rig
+
+S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_RECV = 1011, 1056, 1057, 1147, 1039, 1074
+N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_RECV = 1018, 1060, 1061, 1145, 1043, 1075
+SESSION, NET_STATUS = 1010, 1173
+FILE_TYPES = 0x470   # the file-type list of the common dialogs
+
+STREAM = r'''
+import socket, sys
+host, port, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+s = socket.create_connection((host, port), timeout=10)
+print("ready", flush=True)
+sys.stdin.readline()
+block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+left = size
+while left > 0:
+    n = min(left, len(block))
+    s.sendall(block[:n])
+    left -= n
+print("sent", flush=True)
+sys.stdin.readline()
+'''
+
+
+def stream_bytes(size):
+    block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+    out = bytearray()
+    while len(out) < size:
+        out += block[:min(65536, size - len(out))]
+    return bytes(out)
+
+
+class SerialPeer:
+    def __init__(self, s):
+        self.fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        termios.tcflush(self.fd, termios.TCIOFLUSH)
+
+    def write(self, data):
+        view = memoryview(data)
+        while view:
+            try:
+                view = view[os.write(self.fd, view):]
+            except BlockingIOError:
+                select.select([], [self.fd], [], 1)
+
+    def close(self):
+        os.close(self.fd)
+
+
+def open_serial(app, name="COM7"):
+    _, ports = app.combo(1007)
+    app.select(1007, ports.index(name))
+    app.click(1009)
+    app.wait_text(1174, "串口状态：串口%s已打开" % name)
+
+
+class SaveSerial(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def setUp(self):
+        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
+        self.addCleanup(self.app.close)
+        self.peer = SerialPeer(self.s)
+        self.addCleanup(self.peer.close)
+        open_serial(self.app)
+        self.received = 0
+
+    def receive(self, data):
+        self.peer.write(data)
+        self.received += len(data)
+        self.app.wait_text(S_RECV, str(self.received))
+
+    def path(self, name):
+        p = os.path.join(self.s.tdrive, name)
+        if os.path.exists(p):
+            os.unlink(p)
+        self.addCleanup(lambda: os.path.exists(p) and os.unlink(p))
+        return p
+
+    def choose(self, win_path):
+        app = self.app
+        app.click(S_RX_SAVE)
+        box = app.wait_box()
+        _, types = app.combo(FILE_TYPES, win=box.hwnd)
+        self.assertEqual(types, ["Text Files(*.txt)", "All Files"])
+        app.file_dialog(win_path)
+        app.sync()
+        return box
+
+    def saving_state(self):
+        app = self.app
+        return [app.enabled(i) for i in (S_RX, S_RX_HEX, S_RX_CLEAR, S_RX_STOP, S_RX_SAVE)], app.checked(S_RX_SAVE)
+
+    def test_raw_save_with_default_extension_replacing_the_file(self):
+        app = self.app
+        target = self.path("rx.txt")
+        with open(target, "wb") as f:
+            f.write(b"old contents that must go")
+        self.receive(b"shown")
+        self.choose(r"T:\rx")   # ".txt" is added
+        self.assertEqual(app.text(S_RX), r"T:\rx.txt")
+        self.assertEqual(self.saving_state(), ([False, False, False, False, True], 1))
+        data = bytes(range(256)) + b"1\x002"
+        self.receive(data[:100])
+        self.receive(data[100:])
+        app.sync()
+        self.assertEqual(app.text(S_RX), r"T:\rx.txt")   # saved, not shown
+        app.click(S_RX_SAVE)   # closes the file
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), data)
+        self.assertEqual(self.saving_state(), ([True, True, True, True, True], 0))
+        self.assertEqual(app.text(S_RX), "")
+        self.receive(b"again")
+        self.assertEqual(app.text(S_RX), "again")
+
+    def test_hex_save_writes_groups_without_line_breaks(self):
+        app = self.app
+        target = self.path("hex.txt")
+        app.click(S_RX_HEX)
+        self.choose(r"T:\hex.txt")
+        self.receive(b"\x31\x32")
+        chunk = bytes((i * 5) & 0xFF for i in range(2000))
+        self.receive(chunk)
+        app.click(S_RX_SAVE)
+        with open(target, "rb") as f:
+            content = f.read()
+        self.assertEqual(content[:6], b"31 32 ")
+        self.assertEqual(len(content) - 6, 6000)
+        self.assertEqual(content[6:], "".join("%02X " % b for b in chunk).encode())
+
+    def test_long_path_and_cancel(self):
+        app = self.app
+        folder = os.path.join(self.s.tmp, "a folder with a rather long name for saving received data")
+        os.makedirs(folder, exist_ok=True)
+        target = os.path.join(folder, "received bytes of the serial pane.txt")
+        if os.path.exists(target):
+            os.unlink(target)
+        win = self.s.winpath(target)
+        self.assertGreater(len(win), 63)
+        self.choose(win)
+        self.assertEqual(app.text(S_RX), win)
+        self.receive(b"long path")
+        app.click(S_RX_SAVE)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"long path")
+        # Cancel: the box is unchecked and nothing else changes.
+        self.receive(b"xyz")
+        app.click(S_RX_SAVE)
+        box = app.wait_box()
+        box.answer("Cancel")
+        app.sync()
+        self.assertEqual(app.checked(S_RX_SAVE), 0)
+        self.assertEqual(app.text(S_RX), "xyz")
+        self.assertTrue(app.enabled(S_RX))
+
+    def test_file_that_cannot_be_created(self):
+        app = self.app
+        target = self.path("locked.txt")
+        with open(target, "wb") as f:
+            f.write(b"keep")
+        subprocess.run(["chattr", "+i", target], check=True)
+        self.addCleanup(subprocess.run, ["chattr", "-i", target])
+        self.receive(b"before")
+        app.click(S_RX_SAVE)
+        app.wait_box()
+        app.file_dialog(r"T:\locked.txt")
+        box = app.wait_box(caption=" 信息提示 ")
+        self.assertEqual(box.text, "文件打开失败！")
+        self.assertEqual(box.owner, app.main)
+        box.answer("OK")
+        app.sync()
+        self.assertEqual(app.checked(S_RX_SAVE), 0)
+        self.assertEqual(app.text(S_RX), "before")
+        self.assertEqual(self.saving_state(), ([True, True, True, True, True], 0))
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"keep")
+
+    def test_chunks_during_the_dialog_are_dropped_and_the_file_outlives_the_port(self):
+        app = self.app
+        target = self.path("kept.txt")
+        app.click(S_RX_SAVE)
+        dialog = app.wait_box()
+        self.receive(b"while the dialog is open")   # counted, neither saved nor shown
+        self.assertEqual(app.text(S_RX), "")
+        app.file_dialog(r"T:\kept.txt")
+        app.sync()
+        self.receive(b"first port session;")
+        app.click(1009)
+        app.wait_text(1174, "串口状态：串口已关闭")
+        open_serial(app)
+        self.receive(b"second one")
+        app.click(S_RX_SAVE)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"first port session;second one")
+        self.assertIsNotNone(dialog)
+
+
+class SaveNet(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def test_tcp_stream_is_saved_byte_for_byte(self):
+        s = self.s
+        app = s.start("linkbench", locale="zh_CN.UTF-8")
+        self.addCleanup(app.close)
+        target = os.path.join(s.tdrive, "net.bin")
+        if os.path.exists(target):
+            os.unlink(target)
+        self.addCleanup(lambda: os.path.exists(target) and os.unlink(target))
+        app.click(N_RX_SAVE)
+        app.wait_box()
+        app.file_dialog(r"T:\net.bin")
+        app.sync()
+        self.assertEqual(app.text(N_RX), r"T:\net.bin")
+        app.click(SESSION)
+        app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
+        size = 3 * 1024 * 1024 + 123
+        p = s.peer_popen([sys.executable, "-c", STREAM, s.ADDR, "8801", str(size)], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(p.kill)
+        self.assertEqual(p.stdout.readline().strip(), b"ready")
+        app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
+        p.stdin.write(b"go\n")
+        p.stdin.flush()
+        self.assertEqual(p.stdout.readline().strip(), b"sent")
+        app.wait_text(N_RECV, str(size), timeout=60)
+        # The window answers while the stream runs and after it.
+        self.assertIsNotNone(app.sync(timeout_ms=2000))
+        app.click(N_RX_SAVE)
+        with open(target, "rb") as f:
+            self.assertTrue(f.read() == stream_bytes(size), "saved file differs from the stream")
+        p.stdin.write(b"done\n")
+        p.stdin.flush()
+
+
+if __name__ == "__main__":
+    rig.main()

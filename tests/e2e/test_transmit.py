@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""linkbench transmit path on the serial pane, end to end through a real pty
+COM port: text with and without CR LF, hex, text that came from hex, every
+byte value, the interval check, single and loop jobs with their captions and
+boxes, stopping by the button and by closing the port, and file sends."""
+import os
+import select
+import termios
+import time
+import unittest
+
+import rig
+
+S_TX, S_TX_HEX, S_TX_FILE, S_TX_NEWLINE, S_TX_LOOP, S_INTERVAL, S_TX_CLEAR, S_SEND, S_SENT = \
+    1006, 1065, 1138, 1139, 1067, 1051, 1036, 1023, 1077
+
+
+class SerialPeer:
+    """The far end of the COM7 pty pair."""
+
+    def __init__(self, s):
+        self.fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        termios.tcflush(self.fd, termios.TCIOFLUSH)
+        self.got = b""
+
+    def read(self, size, timeout=5):
+        """Reads until `size` bytes have come in all, or the time is up."""
+        deadline = time.time() + timeout
+        while len(self.got) < size:
+            left = deadline - time.time()
+            if left <= 0:
+                break
+            r, _, _ = select.select([self.fd], [], [], left)
+            if r:
+                try:
+                    self.got += os.read(self.fd, 65536)
+                except BlockingIOError:
+                    pass
+        return self.got
+
+    def quiet(self, seconds):
+        """Reads for a while; returns what came."""
+        before = len(self.got)
+        self.read(1 << 30, seconds)
+        return self.got[before:]
+
+    def take(self):
+        g, self.got = self.got, b""
+        return g
+
+    def close(self):
+        os.close(self.fd)
+
+
+def open_serial(app, name="COM7"):
+    _, ports = app.combo(1007)
+    app.select(1007, ports.index(name))
+    app.click(1009)
+    app.wait_text(1174, "串口状态：串口%s已打开" % name)
+
+
+def all_values_hex():
+    return "".join("%02X 30 " % b for b in range(256))
+
+
+def all_values():
+    return b"".join(bytes([b, 0x30]) for b in range(256))
+
+
+class SerialSend(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def setUp(self):
+        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
+        self.addCleanup(self.app.close)
+        self.peer = SerialPeer(self.s)
+        self.addCleanup(self.peer.close)
+
+    def single(self, expected_count):
+        app = self.app
+        app.click(S_SEND)
+        app.wait_text(S_SEND, "发送")
+        app.wait_text(S_SENT, str(expected_count))
+
+    def boxes(self):
+        return self.app.enabled(S_TX_LOOP), self.app.enabled(S_TX_FILE)
+
+    def test_refused_while_the_port_is_closed(self):
+        app = self.app
+        app.set_text(S_TX, "AB")
+        app.click(S_SEND)
+        box = app.wait_box(caption="警告")
+        self.assertEqual(box.text, "串口未打开，无法发送数据")
+        self.assertEqual(box.owner, app.main)
+        box.answer("OK")
+        app.sync()
+        self.assertEqual((app.text(S_SEND), app.text(S_SENT)), ("发送", "0"))
+        self.assertEqual(self.peer.quiet(0.3), b"")
+
+    def test_text_with_new_line_and_empty_areas(self):
+        app = self.app
+        open_serial(app)
+        app.set_text(S_TX, "AB")
+        app.click(S_TX_NEWLINE)
+        self.single(4)
+        self.assertEqual(self.peer.read(4), b"\r\nAB")
+        self.peer.take()
+        # An empty area sends nothing, with or without the new line; the
+        # single job ends at once.
+        app.set_text(S_TX, "")
+        for _ in range(2):
+            app.click(S_SEND)
+            app.wait_text(S_SEND, "发送")
+            app.click(S_TX_NEWLINE)
+        self.assertEqual(self.peer.quiet(0.3), b"")
+        self.assertEqual(app.text(S_SENT), "4")
+
+    def test_every_byte_value_from_hex_and_from_text_that_came_from_hex(self):
+        app = self.app
+        open_serial(app)
+        app.click(S_TX_HEX)
+        app.set_text(S_TX, all_values_hex())
+        self.single(512)
+        self.assertEqual(self.peer.read(512), all_values())
+        self.peer.take()
+        app.click(S_TX_HEX)   # to text; the zero byte is a listed stand-in
+        self.single(1024)
+        self.assertEqual(self.peer.read(512), all_values())
+        self.peer.take()
+        # Larger than one chunk: 3000 bytes in chunks of 512.
+        data = bytes((i * 7 + 3) & 0xFF for i in range(3000))
+        app.click(S_TX_HEX)
+        app.set_text(S_TX, "".join("%02X " % b for b in data))
+        self.single(1024 + 3000)
+        self.assertTrue(self.peer.read(3000) == data)
+
+    def test_interval_check_loop_job_and_stop(self):
+        app = self.app
+        open_serial(app)
+        app.set_text(S_TX, "ping;")
+        app.set_text(S_INTERVAL, "0")
+        app.click(S_TX_LOOP)
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        app.click(S_SEND)
+        box = app.wait_box(caption="警告")
+        self.assertEqual(box.text, "时间间隔值不能为 \"0\" ！")
+        box.answer("OK")
+        app.sync()
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        self.assertEqual(self.peer.quiet(0.2), b"")
+        # A single send does not look at the interval.
+        app.click(S_TX_LOOP)
+        self.single(5)
+        self.assertEqual(self.peer.read(5), b"ping;")
+        self.peer.take()
+        # A loop job: every 100 ms, boxes locked, stopped by the button.
+        app.set_text(S_INTERVAL, "100")
+        app.click(S_TX_LOOP)
+        app.click(S_SEND)
+        self.assertEqual(app.text(S_SEND), "停止发送")
+        self.assertEqual(self.boxes(), (False, False))
+        got = self.peer.read(5 * 4, timeout=5)
+        self.assertTrue(got.startswith(b"ping;ping;ping;ping;"))
+        app.click(S_SEND)
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        self.assertEqual(self.boxes(), (True, True))
+        self.peer.quiet(0.3)
+        self.assertEqual(self.peer.quiet(0.4), b"")   # the worker ended
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        self.assertEqual(int(app.text(S_SENT)), 5 + len(self.peer.got))
+        # A new loop job, stopped by closing the port.
+        self.peer.take()
+        app.click(S_SEND)
+        self.assertEqual(app.text(S_SEND), "停止发送")
+        self.peer.read(10)
+        app.click(1009)
+        app.wait_text(1174, "串口状态：串口已关闭")
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        self.assertEqual(self.boxes(), (True, True))
+        self.peer.quiet(0.2)
+        self.assertEqual(self.peer.quiet(0.4), b"")
+        app.no_box(0.3)
+
+    def test_file_send_once_and_in_a_loop(self):
+        app = self.app
+        s = self.s
+        data = bytes((i * 13 + 1) & 0xFF for i in range(1300))
+        path = os.path.join(s.tdrive, "send.bin")
+        with open(path, "wb") as f:
+            f.write(data)
+        self.addCleanup(os.unlink, path)
+        open_serial(app)
+        app.set_text(S_TX, "not this")
+        app.click(S_TX_FILE)
+        box = app.wait_box()
+        _, types = app.combo(0x470, win=box.hwnd)
+        self.assertEqual(types, ["Text Files(*.txt)", "All Files"])
+        app.file_dialog(r"T:\send.bin")
+        app.sync()
+        self.assertEqual(app.text(S_TX), r"T:\send.bin")
+        self.assertEqual([app.enabled(i) for i in (S_TX, S_TX_HEX, S_TX_CLEAR)], [False] * 3)
+        self.assertEqual(app.checked(S_TX_FILE), 1)
+        self.single(1300)
+        self.assertTrue(self.peer.read(1300) == data)
+        self.peer.take()
+        # In a loop the whole file goes again from its start every interval.
+        app.set_text(S_INTERVAL, "300")
+        app.click(S_TX_LOOP)
+        app.click(S_SEND)
+        got = self.peer.read(3 * 1300, timeout=10)
+        app.click(S_SEND)
+        self.assertTrue(got[:3 * 1300] == data * 3)
+        app.click(S_TX_LOOP)
+        # Unchecking closes the file and gives the area back, empty.
+        app.click(S_TX_FILE)
+        self.assertEqual([app.enabled(i) for i in (S_TX, S_TX_HEX, S_TX_CLEAR)], [True] * 3)
+        self.assertEqual(app.text(S_TX), "")
+
+    def test_send_file_that_cannot_be_opened(self):
+        app = self.app
+        app.click(S_TX_FILE)
+        app.wait_box()
+        app.file_dialog(r"T:\no such file.bin")
+        box = app.wait_box(caption=" 信息提示 ")
+        self.assertEqual(box.text, "文件打开失败！")
+        self.assertEqual(box.owner, 0)   # shown without an owner window
+        box.answer("OK")
+        app.wait_until(lambda: app.checked(S_TX_FILE) == 0, what="send-file box unchecked")
+        self.assertTrue(app.enabled(S_TX))
+
+
+if __name__ == "__main__":
+    rig.main()
