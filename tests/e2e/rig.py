@@ -422,9 +422,11 @@ class App:
         self.sync(win)
 
     def sync(self, win=None, timeout_ms=10000):
-        """Waits until the window's thread has handled what was posted; returns
-        the round trip in microseconds. A window blocked in a modal box still
-        answers (the modal loop dispatches sent messages)."""
+        """Waits until the window's thread has handled what was posted (several
+        sent round trips, each of which lets the thread dispatch a posted
+        message); returns the first round trip in microseconds. A window
+        blocked in a modal box still answers (the modal loop handles sent
+        messages)."""
         try:
             return int(self.drv("sync", self._w(win), timeout_ms, timeout=timeout_ms / 1000 + 5)[0])
         except DriverError:
