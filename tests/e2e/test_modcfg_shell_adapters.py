@@ -78,6 +78,14 @@ class AdapterSelector(unittest.TestCase):
                 self.assertEqual(app.combo(1043), (-1, []))
                 app.no_box(0.3)
                 self.assertTrue(app.alive())
+                # A search has no address to bind: the bind error, no
+                # request, the button and the selector enabled again.
+                app.click(1014)
+                app.wait_text(1036, "操作状态:bind error : 10049")
+                self.assertTrue(app.enabled(1014))
+                self.assertTrue(app.enabled(1043))
+                app.no_box(0.3)
+                self.assertEqual(app.text(1036), "操作状态:bind error : 10049", "no closing text after a bind error")
             finally:
                 app.close()
         finally:
