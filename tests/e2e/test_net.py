@@ -11,6 +11,7 @@ import os
 import select
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -487,10 +488,49 @@ class NetPane(unittest.TestCase):
         self.assertEqual(app.text(1173), "网络状态：TCP服务器监听中...")
         client = self.peer("peer", "client", s.ADDR, 8801)
         client.line()
-        app.wait_text(1173, lambda t: t.startswith("客户端IP:"), timeout=4)
+        served = app.wait_text(1173, lambda t: t.startswith("客户端IP:"), timeout=4)
+        # Repeated sends on both panes.
+        serial_peer = os.open(s.com["COM8"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        self.addCleanup(os.close, serial_peer)
+        self.addCleanup(termios.tcflush, serial_peer, termios.TCIFLUSH)
+
+        def serial_bytes(timeout=3):
+            got, deadline = b"", time.time() + timeout
+            while not got and time.time() < deadline:
+                try:
+                    got = os.read(serial_peer, 65536)
+                except BlockingIOError:
+                    time.sleep(0.02)
+            return got
+        for area, loop, button, text in ((1006, 1067, 1023, "ser"), (1019, 1053, 1024, "net")):
+            app.set_text(area, text)
+            app.click(loop)
+            app.click(button)
+        state = lambda: (app.text(1174), app.text(1009), app.text(1173), app.text(SESSION), app.text(1023), app.text(1024))
+        running = ("串口状态：串口COM8已打开", "关闭", served, "断开", "停止发送", "停止发送")
+        self.assertEqual(state(), running)
+        # Answering No to Esc and to the close box leaves the port, the
+        # session and both running sends as they were: data goes on flowing.
+        for how in ("esc", "close"):
+            if how == "esc":
+                app.key(1039, "Escape")
+            else:
+                app.syscommand(0xF060)
+            box = app.wait_box(caption="提示")
+            self.assertEqual(box.text, "确定要退出吗？")
+            box.answer("No")
+            app.sync()
+            self.assertEqual(state(), running, how)
+            serial_bytes(0.3)          # what was sent before
+            self.assertIn(b"ser", serial_bytes(), how)
+            client.say("read")         # what was sent before
+            self.assertNotEqual(client.say("read"), "read 0", how)
         app.menu(8)
         app.wait_box(caption="提示").answer("Yes")
         self.assertEqual(app.wait_exit(5), 0)
+        for _ in range(20):   # what the send left unread, then the end of the connection
+            if client.say("read") == "read 0":
+                break
         self.assertEqual(client.say("eof"), "eof")
         self.assertEqual(self.bound("-t", 8801), [])
 
