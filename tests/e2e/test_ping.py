@@ -13,7 +13,6 @@ import time
 import unittest
 
 import rig
-from test_shell import box_icon
 
 WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0111, 0x0112, 0xF060
 ES_MULTILINE, ES_READONLY, WS_VSCROLL = 0x4, 0x800, 0x200000
@@ -318,7 +317,7 @@ class PingTool(PingSteps, unittest.TestCase):
             box = app.wait_box(caption="错误")
             self.assertEqual(box.text, "IP地址输入有误，请重新输入。")
             self.assertEqual(box.owner, dlg)
-            self.assertEqual(box_icon(app, box), "error")
+            self.assertEqual(rig.box_icon(app, box), "error")
             self.assertEqual([i for i, _ in box.buttons], [1], box)
             box.answer("OK")
             app.wait_until(lambda: app.enabled(1186, win=dlg), timeout=3, what="Ping enabled again")

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 import rig
-from test_modcfg_shell import Pe
+from pe import Pe
 
 RT_DIALOG, RT_MENU, RT_GROUP_ICON = 5, 4, 14
 WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x80000000, 0xC00000, 0x80000, 0x40000
@@ -85,28 +85,6 @@ for s_id, n_id, kind, s_cap, n_cap, s_rect, n_rect in (
 ):
     CONTROLS[s_id] = (kind, s_cap, s_rect)
     CONTROLS[n_id] = (kind, n_cap, n_rect)
-
-
-def box_icon(app, box):
-    """The icon a message box shows, told by its colours on the screen: the
-    warning icon is yellow, the error icon red ("warning", "error", or None
-    for a box without an icon or with another one)."""
-    icons = [c for c in app.children(win=box.hwnd) if c["cls"].lower() == "static" and c["style"] & 0x1F == 3]
-    if not icons:
-        return None
-    i = icons[0]
-    ox, oy = app.origin(win=box.hwnd)
-    shot = app.screenshot(os.path.join(app.s.tmp, "box-icon.png"))
-    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (i["w"], i["h"], ox + i["x"], oy + i["y"]),
-                          "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
-    px = [raw[k:k + 3] for k in range(0, len(raw) - 2, 3)]
-    yellow = sum(1 for r, g, b in px if r > 180 and g > 150 and b < 100)
-    red = sum(1 for r, g, b in px if r > 150 and g < 80 and b < 80)
-    if yellow > len(px) // 10 and red < len(px) // 50:
-        return "warning"
-    if red > len(px) // 10 and yellow < len(px) // 50:
-        return "error"
-    return None
 
 
 # Controls whose size the layout sets (the others keep their template size).
@@ -420,7 +398,7 @@ class ShellTest(unittest.TestCase):
                 self.assertEqual(box.text, "确定要退出吗？")
                 self.assertEqual([i for i, _ in box.buttons], [6, 7])
                 self.assertEqual(box.owner, app.main, how)
-                self.assertEqual(box_icon(app, box), "warning", how)
+                self.assertEqual(rig.box_icon(app, box), "warning", how)
                 box.answer("No")
                 self.assertTrue(app.alive())
                 self.assertEqual(app.text(1006), "kept")
