@@ -19,6 +19,9 @@ struct Globals {
     DWORD uiThread = 0;
     CodePageShape shape;
     UINT maxCharBytes = 1;
+    ReceiveBoxes boxes[2];
+    std::atomic<bool> countersAsked[2];
+    uint32_t countersShown[2][2] = {{0, 0}, {0, 0}};  // window's thread: sent, received as last shown
 };
 Globals& G() {
     static Globals* g = new Globals;
@@ -37,6 +40,54 @@ const PaneIds kIds[2] = {
 };
 
 const UINT kRunCall = WM_APP + 1;
+const UINT kShowCounters = WM_APP + 2;  // wParam: pane index
+const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
+const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
+
+void ShowCountersNow(int pane) {
+    Globals& g = G();
+    g.countersAsked[pane].store(false);  // before reading, so no later change is missed
+    const PaneIds& ids = kIds[pane];
+    const uint32_t sent = g.pane[pane].sent.load(), received = g.pane[pane].received.load();
+    if (sent != g.countersShown[pane][0]) {
+        g.countersShown[pane][0] = sent;
+        SetDlgItemTextW(MainWindow(), ids.sentCounter, std::to_wstring(sent).c_str());
+    }
+    if (received != g.countersShown[pane][1]) {
+        g.countersShown[pane][1] = received;
+        SetDlgItemTextW(MainWindow(), ids.recvCounter, std::to_wstring(received).c_str());
+    }
+}
+
+// A receive box keeps its mirror in step with its check state.
+LRESULT CALLBACK MirroredBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* mirror = static_cast<std::atomic<bool>*>(GetPropW(box, kMirrorProp));
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(box, kMirrorProcProp));
+    if (!original) return DefWindowProcW(box, msg, wParam, lParam);
+    LRESULT r = 0;
+    try {
+        r = CallWindowProcW(original, box, msg, wParam, lParam);
+        if (msg == BM_SETCHECK && mirror)
+            mirror->store(CallWindowProcW(original, box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        if (msg == WM_NCDESTROY) {
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            RemovePropW(box, kMirrorProp);
+            RemovePropW(box, kMirrorProcProp);
+        }
+    } catch (...) {
+        // Nothing may cross into the system's message code.
+    }
+    return r;
+}
+
+void Mirror(HWND wnd, int id, std::atomic<bool>* mirror) {
+    HWND box = GetDlgItem(wnd, id);
+    if (!box || GetPropW(box, kMirrorProp)) return;
+    mirror->store(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    SetPropW(box, kMirrorProp, mirror);
+    SetPropW(box, kMirrorProcProp,
+             reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
+}
 
 LRESULT CALLBACK UiCallerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kRunCall) {
@@ -44,6 +95,13 @@ LRESULT CALLBACK UiCallerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             (*reinterpret_cast<const std::function<void()>*>(lParam))();
         } catch (...) {
             // A failed call must not cross into the system's message code.
+        }
+        return 0;
+    }
+    if (msg == kShowCounters) {
+        try {
+            ShowCountersNow(wParam == 0 ? 0 : 1);
+        } catch (...) {
         }
         return 0;
     }
@@ -155,10 +213,33 @@ void RegisterArea(int areaId, TextArea* area) {
 const PaneIds& Ids(PaneId pane) { return kIds[Index(pane)]; }
 PaneState& Pane(PaneId pane) { return G().pane[Index(pane)]; }
 
+ReceiveBoxes& Boxes(PaneId pane) { return G().boxes[Index(pane)]; }
+
+void MirrorReceiveBoxes(HWND wnd, PaneId pane) {
+    ReceiveBoxes& b = Boxes(pane);
+    const PaneIds& ids = Ids(pane);
+    Mirror(wnd, ids.rxHex, &b.hex);
+    Mirror(wnd, ids.rxStop, &b.stop);
+    Mirror(wnd, ids.rxSave, &b.save);
+}
+
+void ShowCountersSoon(PaneId pane) {
+    Globals& g = G();
+    const int i = Index(pane);
+    if (g.countersAsked[i].exchange(true)) return;  // one request is already waiting
+    if (!g.uiCaller || !PostMessageW(g.uiCaller, kShowCounters, static_cast<WPARAM>(i), 0)) g.countersAsked[i].store(false);
+}
+
 bool Checked(int id) { return IsDlgButtonChecked(MainWindow(), id) == BST_CHECKED; }
 void Enable(int id, bool on) { EnableWindow(GetDlgItem(MainWindow(), id), on ? TRUE : FALSE); }
 void SetText(int id, const wchar_t* text) { SetDlgItemTextW(MainWindow(), id, text); }
-void ShowCounter(int id, uint32_t value) { SetDlgItemTextW(MainWindow(), id, std::to_wstring(value).c_str()); }
+void ShowCounter(int id, uint32_t value) {
+    for (int i = 0; i < 2; ++i) {
+        if (id == kIds[i].sentCounter) G().countersShown[i][0] = value;
+        if (id == kIds[i].recvCounter) G().countersShown[i][1] = value;
+    }
+    SetDlgItemTextW(MainWindow(), id, std::to_wstring(value).c_str());
+}
 
 long ReadInterval(int id) {
     wchar_t buf[8] = {};  // seven characters and the terminator

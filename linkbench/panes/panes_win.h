@@ -124,6 +124,23 @@ struct PaneState {
 };
 PaneState& Pane(PaneId pane);
 
+// Mirrors of a pane's receive boxes ("16进制", "停止显示", "保存至文件"), set
+// by the boxes themselves whenever their check changes (on the window's
+// thread), so that a receive worker can read them without a call into the
+// window's thread.
+struct ReceiveBoxes {
+    std::atomic<bool> hex{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> save{false};
+};
+ReceiveBoxes& Boxes(PaneId pane);
+void MirrorReceiveBoxes(HWND wnd, PaneId pane);  // window's thread, at start
+
+// Asks the window's thread to show the pane's counters as they are then
+// (posted; at most one request waits per pane, so a stream of chunks costs
+// the window one update per turn of its message loop).
+void ShowCountersSoon(PaneId pane);
+
 // Control helpers (window's thread).
 bool Checked(int id);
 void Enable(int id, bool on);

@@ -2,10 +2,13 @@
 // reads (count, then save or show), saving to a file chosen with the save
 // dialog, and the counters' reset.
 //
-// HandleReceived runs on the worker's thread. The count and the decision
-// (save, show or drop) are made in one call into the window's thread, which
-// also appends a shown chunk; a saved chunk is then written by the worker
-// itself under the save-file slot's lock, so the window never waits for disk.
+// HandleReceived runs on the worker's thread. It raises the counter and asks
+// the window to show it, then saves (written by the worker itself under the
+// save-file slot's lock, so the window never waits for disk), drops, or has
+// the window's thread append the chunk to the display. The boxes are read
+// from their mirrors, so saving and stopped display cost the window no call
+// per chunk: under Wine each call into another thread's window costs about
+// a third of a millisecond, which capped saving at about 8 MB/s.
 #include "linkbench/panes/panes_win.h"
 // after windows.h (through panes_win.h)
 #include <commdlg.h>
@@ -26,8 +29,8 @@ void WriteAll(HANDLE file, const char* bytes, size_t count) {
     }
 }
 
-void WriteSaveFile(FileSlot* slot, const uint8_t* bytes, size_t count, bool hex) {
-    std::lock_guard<std::mutex> hold(slot->lock);
+// The caller holds the slot's lock.
+void WriteSaveFileLocked(FileSlot* slot, const uint8_t* bytes, size_t count, bool hex) {
     if (slot->file == INVALID_HANDLE_VALUE) return;  // the save dialog is still open: dropped
     if (hex) {
         FormatHexPieces(bytes, count, [&](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
@@ -84,22 +87,39 @@ void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_
     if (count == 0) return;
     PaneState& p = Pane(pane);
     const PaneIds& ids = Ids(pane);
+    const ReceiveBoxes& boxes = Boxes(pane);
     p.received.fetch_add(static_cast<uint32_t>(count));
+    ShowCountersSoon(pane);
+    // Saving: the chunk goes to the file (or is dropped while the save dialog
+    // is still open). The box is read under the slot's lock, and unchecking
+    // the box closes the file under the same lock, so a chunk is either
+    // written whole or not taken for the file at all.
+    if (saveSlot) {
+        std::lock_guard<std::mutex> hold(saveSlot->lock);
+        if (boxes.save.load()) {
+            WriteSaveFileLocked(saveSlot, bytes, count, boxes.hex.load());
+            return;
+        }
+    }
+    if (boxes.stop.load()) return;  // counted, not shown
+    // Shown: decided again and appended on the window's thread.
     bool save = false, hex = false;
     RunOnUi([&] {
-        ShowCounter(ids.recvCounter, p.received.load());
         hex = Checked(ids.rxHex);
         if (Checked(ids.rxSave)) {
             save = true;
             return;
         }
-        if (Checked(ids.rxStop)) return;  // counted, not shown
+        if (Checked(ids.rxStop)) return;
         if (TextArea* a = AreaById(ids.rxArea)) {
             std::lock_guard<std::mutex> hold(a->Lock());
             a->AppendReceived(bytes, count, hex);
         }
     });
-    if (save && saveSlot) WriteSaveFile(saveSlot, bytes, count, hex);
+    if (save && saveSlot) {
+        std::lock_guard<std::mutex> hold(saveSlot->lock);
+        WriteSaveFileLocked(saveSlot, bytes, count, hex);
+    }
 }
 
 void OnSaveBoxToggled(PaneId pane) {

@@ -71,6 +71,35 @@ SIZE MeasureInFont(HWND control, const std::wstring& text) {
     return size;
 }
 
+// Keeps a control from laying itself out on screen while the program
+// rewrites its whole text: hidden when it does not have the focus (hiding
+// the focused control would move the focus), else with redraw suspended.
+// Measured with Wine's edit control, a hidden control takes appended pieces
+// about a third faster than a shown one, and faster than suspended redraw;
+// the window does not paint meanwhile either way, so nothing shows of it.
+class QuietControl {
+public:
+    explicit QuietControl(HWND control) : control_(control) {
+        if (!IsWindowVisible(control_)) return;
+        hidden_ = GetFocus() != control_;
+        if (hidden_) ShowWindow(control_, SW_HIDE); else SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+        active_ = true;
+    }
+    ~QuietControl() {
+        if (!active_) return;
+        if (hidden_) ShowWindow(control_, SW_SHOWNA); else SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(control_, nullptr, TRUE);
+        SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+    }
+    QuietControl(const QuietControl&) = delete;
+    QuietControl& operator=(const QuietControl&) = delete;
+
+private:
+    HWND control_;
+    bool hidden_ = false;
+    bool active_ = false;
+};
+
 LRESULT CALLBACK SendAreaProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* area = static_cast<TextArea*>(GetPropW(wnd, kAreaProp));
     try {
@@ -151,6 +180,7 @@ void TextArea::AppendReceived(const uint8_t* bytes, size_t count, bool hex) {
 
 void TextArea::ConvertToHex() {
     Sync();
+    QuietControl quiet(control_);
     ResetControl();
     SetLimit(kHexLimit);
     model_.ConvertToHex(ControlSink());
@@ -158,6 +188,7 @@ void TextArea::ConvertToHex() {
 
 void TextArea::ConvertToText() {
     Sync();
+    QuietControl quiet(control_);
     ResetControl();
     SetLimit(kTextLimit);
     model_.ConvertToText(ControlSink());
@@ -364,6 +395,8 @@ void AttachTextArea(HWND wnd, int areaId) {
     if (!control || AreaById(areaId)) return;
     const bool send = areaId == IDC_S_TX_AREA || areaId == IDC_N_TX_AREA;
     panes::RegisterArea(areaId, new TextArea(control, areaId, send));
+    if (areaId == IDC_S_RX_AREA) panes::MirrorReceiveBoxes(wnd, PaneId::Serial);
+    if (areaId == IDC_N_RX_AREA) panes::MirrorReceiveBoxes(wnd, PaneId::Net);
 }
 
 void LimitTextArea(HWND, int areaId) {

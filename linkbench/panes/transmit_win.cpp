@@ -64,9 +64,8 @@ SendLink LinkOf(const std::shared_ptr<SendJob>& job) {
     l.send = [pane](const char* b, size_t n) { return LinkSend(pane, b, n); };
     l.running = [job] { return job->running.load(); };
     l.counted = [pane](uint32_t added) {
-        PaneState& p = Pane(pane);
-        p.sent.fetch_add(added);
-        RunOnUi([&] { ShowCounter(Ids(pane).sentCounter, p.sent.load()); });
+        Pane(pane).sent.fetch_add(added);
+        ShowCountersSoon(pane);
     };
     l.pause = [] { Sleep(1); };
     return l;

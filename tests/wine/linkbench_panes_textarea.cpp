@@ -113,3 +113,33 @@ TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
     EXPECT_EQ(Narrow(Text(area.Control())), "41 D6 D0 42 ");
 }
 
+
+// The limit counts code-page bytes: a character that the control would
+// still take (it counts its own characters) is refused when its bytes do not
+// fit, and a paste is cut to what fits.
+TEST_F(EditFixture, TypingAndPastingStayWithinTheLimitInBytes) {
+    if (!IsAcpLeadByte(0xD6)) GTEST_SKIP() << "code page without double-byte characters";
+    TextArea area(MakeEdit(false), 1006, true);
+    area.SetLimit(10);
+    SetWindowTextW(area.Control(), L"12345678");
+    SendMessageW(area.Control(), EM_SETSEL, 8, 8);
+    SendMessageW(area.Control(), WM_CHAR, 0x4E2D, 1);  // two bytes: fits exactly
+    EXPECT_EQ(Text(area.Control()), L"12345678\x4e2d");
+    SendMessageW(area.Control(), WM_CHAR, 'a', 1);      // an eleventh byte
+    EXPECT_EQ(Text(area.Control()), L"12345678\x4e2d");
+
+    SetWindowTextW(area.Control(), L"1234567");
+    SendMessageW(area.Control(), EM_SETSEL, 7, 7);
+    ASSERT_TRUE(OpenClipboard(area.Control()));
+    EmptyClipboard();
+    const wchar_t clip[] = L"a\x4e2d\x6587z";
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof(clip));
+    memcpy(GlobalLock(mem), clip, sizeof(clip));
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+    SendMessageW(area.Control(), WM_PASTE, 0, 0);       // room for 3 bytes: "a" and one character
+    EXPECT_EQ(Text(area.Control()), L"1234567a\x4e2d");
+    area.Sync();
+    EXPECT_EQ(area.Model().Bytes().size(), 10u);
+}

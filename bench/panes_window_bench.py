@@ -1,0 +1,457 @@
+#!/usr/bin/env python3
+"""Window-level benchmarks of linkbench's panes, run by hand (never by the
+test command) inside the end-to-end session:
+
+    E2E_BUILD=build/win python3 bench/panes_window_bench.py [convert] [receive] [transmit] [memory]
+
+convert   converting a full receive display to hex and back at 128 KiB,
+          512 KiB and 1 MiB, beside the time the same edit control takes for
+          the same text on its own (bench/panes_editctl_win.cpp, built here)
+receive   the rate a peer streams into the network pane (TCP, UDP) and the
+          serial pane (pty) with saving on, the file checked byte for byte,
+          the window's round trip sampled during the stream; socat writing
+          a file from the same stream as the ceiling
+transmit  bytes per second of one large send and of a file send on each pane,
+          beside the ceiling the chunk sizes and 1 ms pauses allow
+memory    the working set after streaming 100 MB into a pane, saving on and off
+"""
+import os
+import select
+import socket
+import statistics
+import subprocess
+import sys
+import termios
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import rig  # noqa: E402
+
+N_RX, N_RX_HEX, N_RX_SAVE, N_RECV, SESSION, NET_STATUS = 1018, 1060, 1145, 1075, 1010, 1173
+S_RX, S_RX_SAVE, S_RECV = 1011, 1147, 1074
+
+SENDER = r'''
+import socket, sys, time
+mode, host, port, size = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+rate = float(sys.argv[5]) if len(sys.argv) > 5 else 0
+block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+if mode == "text":
+    block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
+if mode in ("tcp", "text"):
+    s = socket.create_connection((host, port), timeout=30)
+    print("ready", flush=True); sys.stdin.readline()
+    t0 = time.time(); left = size
+    while left > 0:
+        n = min(left, len(block)); s.sendall(block[:n]); left -= n
+    print("sent %.3f" % (time.time() - t0), flush=True)
+    sys.stdin.readline()
+else:
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    print("ready", flush=True); sys.stdin.readline()
+    dgram = 1024; t0 = time.time(); sent = 0; i = 0
+    while sent < size:
+        n = min(dgram, size - sent)
+        off = (i * dgram) % 65536
+        s.sendto((block * 2)[off:off + n], (host, port)); sent += n; i += 1
+        if rate:
+            ahead = sent / rate - (time.time() - t0)
+            if ahead > 0: time.sleep(ahead)
+    print("sent %.3f" % (time.time() - t0), flush=True)
+'''
+
+
+def pattern(size, kind="tcp"):
+    if kind == "text":
+        block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
+    else:
+        block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+    out = bytearray()
+    while len(out) < size:
+        out += block[:min(65536, size - len(out))]
+    return bytes(out)
+
+
+def udp_pattern(size):
+    block = bytes((i * 131 + 7) & 0xFF for i in range(65536)) * 2
+    out = bytearray()
+    i = 0
+    while len(out) < size:
+        n = min(1024, size - len(out))
+        off = (i * 1024) % 65536
+        out += block[off:off + n]
+        i += 1
+    return bytes(out)
+
+
+class Bench:
+    def __init__(self):
+        self.s = rig.Session.get()
+        self.helper = os.path.join(self.s.tmp, "panes_editctl.exe")
+        subprocess.run(["x86_64-w64-mingw32-g++-posix", "-O2", "-municode", "-static", "-o", self.helper,
+                        os.path.join(ROOT, "bench", "panes_editctl_win.cpp"), "-luser32", "-lgdi32"], check=True)
+
+    def control_alone(self, mode, size, piece=4096):
+        r = self.s.wine_run(self.helper, [mode, str(size), str(piece)], timeout=3600)
+        ms, length = r.stdout.decode().split()
+        return int(ms) / 1000.0, int(length)
+
+    def app(self):
+        return self.s.start("linkbench", locale="zh_CN.UTF-8")
+
+    def sender(self, *argv):
+        p = self.s.peer_popen([sys.executable, "-c", SENDER] + [str(a) for a in argv], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        assert p.stdout.readline().strip() == b"ready"
+        return p
+
+    def serve(self, app):
+        app.click(SESSION)
+        app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
+
+    def wait_count(self, app, ctl, size, timeout, samples=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            rt = app.sync(timeout_ms=30000)
+            if samples is not None and rt is not None:
+                samples.append(rt / 1000.0)
+            if int(app.text(ctl)) >= size:
+                return time.time()
+            time.sleep(0.05)
+        raise AssertionError("counter %s stopped at %s of %d" % (ctl, app.text(ctl), size))
+
+    @staticmethod
+    def wait_idle(app):
+        """Waits until the window answers again (a window busy for more than
+        a few seconds counts as hung and refuses messages meanwhile)."""
+        while app.sync(timeout_ms=60000) is None:
+            time.sleep(0.05)
+
+    # ---- convert -------------------------------------------------------------
+    def convert(self):
+        print("== converting a full receive display (network pane), seconds")
+        print("%8s %12s %12s %14s %14s %14s %14s" % ("size", "to hex", "to text", "ctl hex shown",
+                                                    "ctl hex hidden", "ctl text shown", "ctl text hidden"))
+        sizes = [int(x) * 1024 for x in os.environ.get("CONVERT_KIB", "128,512,1024").split(",")]
+        for size in sizes:
+            app = self.app()
+            try:
+                self.serve(app)
+                p = self.sender("text", self.s.ADDR, 8801, size)
+                app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
+                p.stdin.write(b"go\n")
+                p.stdin.flush()
+                self.wait_count(app, N_RECV, size, 600)
+                t0 = time.time()
+                app.click(N_RX_HEX)
+                self.wait_idle(app)
+                to_hex = time.time() - t0
+                assert len(app.text(N_RX)) == 3 * size
+                t0 = time.time()
+                app.click(N_RX_HEX)
+                self.wait_idle(app)
+                to_text = time.time() - t0
+                assert app.text(N_RX) == pattern(size, "text").decode("ascii")
+                p.kill()
+            finally:
+                app.close()
+            hex_shown = self.control_alone("hex", size)[0]
+            hex_hidden = self.control_alone("hex-hidden", size)[0]
+            text_shown = self.control_alone("text", size)[0]
+            text_hidden = self.control_alone("text-hidden", size)[0]
+            print("%7dK %12.2f %12.2f %14.2f %14.2f %14.2f %14.2f" % (size // 1024, to_hex, to_text, hex_shown,
+                                                                    hex_hidden, text_shown, text_hidden))
+        size = 128 * 1024
+        print("control alone, hex of 128 KiB: pieces of 4096 %.2f s, of 1024 %.2f s, redraw suspended %.2f s, "
+              "hidden %.2f s" % (self.control_alone("hex", size)[0], self.control_alone("hex", size, 1024)[0],
+                                 self.control_alone("hex-redraw", size)[0], self.control_alone("hex-hidden", size)[0]))
+        print("control alone, hex of 32 KiB in one call %.2f s (pieces %.2f s)" % (
+            self.control_alone("hex-one", 32768)[0], self.control_alone("hex", 32768)[0]))
+
+    # ---- receive ---------------------------------------------------------------
+    def save_to(self, app, box, name):
+        path = os.path.join(self.s.tdrive, name)
+        if os.path.exists(path):
+            os.unlink(path)
+        app.click(box)
+        app.wait_box()
+        app.file_dialog("T:\\" + name)
+        app.sync()
+        return path
+
+    def receive(self):
+        print("== receive with saving on")
+        size = 64 * 1024 * 1024
+        # TCP into the network pane.
+        app = self.app()
+        try:
+            path = self.save_to(app, N_RX_SAVE, "bench-tcp.bin")
+            self.serve(app)
+            p = self.sender("tcp", self.s.ADDR, 8801, size)
+            app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
+            samples = []
+            t0 = time.time()
+            p.stdin.write(b"go\n")
+            p.stdin.flush()
+            t1 = self.wait_count(app, N_RECV, size, 600, samples)
+            app.click(N_RX_SAVE)
+            with open(path, "rb") as f:
+                same = f.read() == pattern(size)
+            p.kill()
+        finally:
+            app.close()
+        print("TCP    linkbench %6.1f MB/s, file identical: %s, window round trip median %.1f ms, max %.1f ms" % (
+            size / (t1 - t0) / 1e6, same, statistics.median(samples), max(samples)))
+        ceiling = self.socat_tcp(size)
+        print("TCP    socat to a file %6.1f MB/s" % (size / ceiling / 1e6))
+        # UDP: the highest paced rate without loss.
+        best = None
+        for rate in (1e6, 2e6, 4e6, 8e6, 16e6, 32e6):
+            ok, rt = self.udp_run(rate, 8 * 1024 * 1024)
+            print("UDP    paced %5.1f MB/s: %s (window round trip median %.1f ms)" % (rate / 1e6,
+                                                                                   "no loss" if ok else "loss", rt))
+            if not ok:
+                break
+            best = rate
+        print("UDP    linkbench highest lossless paced rate: %s MB/s" % (best / 1e6 if best else "< 1"))
+        for rate in (8e6, 32e6, 128e6):
+            print("UDP    socat to a file at %5.1f MB/s: %s" % (rate / 1e6, "no loss" if self.socat_udp(rate, 8 * 1024 * 1024) else "loss"))
+        # Serial through the pty.
+        self.serial_receive(4 * 1024 * 1024)
+
+    def socat_tcp(self, size):
+        out = os.path.join(self.s.tmp, "socat-tcp.bin")
+        sc = self.s.host_popen(["socat", "-u", "TCP-LISTEN:9901,bind=%s,reuseaddr" % self.s.ADDR, "OPEN:%s,creat,trunc" % out])
+        time.sleep(0.3)
+        p = self.sender("tcp", self.s.ADDR, 9901, size)
+        t0 = time.time()
+        p.stdin.write(b"go\n")
+        p.stdin.flush()
+        p.stdout.readline()
+        p.stdin.write(b"end\n")
+        p.stdin.flush()
+        p.wait()
+        sc.wait()
+        return time.time() - t0
+
+    def udp_run(self, rate, size):
+        app = self.app()
+        try:
+            path = self.save_to(app, N_RX_SAVE, "bench-udp.bin")
+            app.select(1017, 0)
+            app.wait_until(lambda: app.enabled(1193), what="fixed-port box usable")
+            if not app.checked(1193):
+                app.click(1193)
+            app.click(SESSION)
+            app.wait_text(NET_STATUS, lambda t: "UDP" in t)
+            p = self.sender("udp", self.s.ADDR, 8801, size, rate)
+            samples = []
+            p.stdin.write(b"go\n")
+            p.stdin.flush()
+            p.stdout.readline()
+            end = time.time() + 3
+            while time.time() < end and int(app.text(N_RECV)) < size:
+                rt = app.sync()
+                if rt:
+                    samples.append(rt / 1000.0)
+                time.sleep(0.05)
+            got = int(app.text(N_RECV))
+            app.click(N_RX_SAVE)
+            with open(path, "rb") as f:
+                same = f.read() == udp_pattern(size)
+            return got == size and same, statistics.median(samples) if samples else 0.0
+        finally:
+            app.close()
+
+    def socat_udp(self, rate, size):
+        out = os.path.join(self.s.tmp, "socat-udp.bin")
+        sc = self.s.host_popen(["socat", "-u", "UDP-RECV:9902,bind=%s" % self.s.ADDR, "OPEN:%s,creat,trunc" % out])
+        time.sleep(0.3)
+        p = self.sender("udp", self.s.ADDR, 9902, size, rate)
+        p.stdin.write(b"go\n")
+        p.stdin.flush()
+        p.stdout.readline()
+        time.sleep(1)
+        sc.kill()
+        sc.wait()
+        return os.path.getsize(out) == size
+
+    def serial_receive(self, size):
+        s = self.s
+        data = pattern(size)
+        app = self.app()
+        try:
+            path = self.save_to(app, S_RX_SAVE, "bench-serial.bin")
+            _, ports = app.combo(1007)
+            app.select(1007, ports.index("COM7"))
+            app.select(1015, 11)   # 115200: the pty does not pace by it
+            app.click(1009)
+            app.wait_text(1174, "串口状态：串口COM7已打开")
+            fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
+            termios.tcflush(fd, termios.TCIOFLUSH)
+            samples = []
+            t0 = time.time()
+            view = memoryview(data)
+            os.set_blocking(fd, False)
+            last = time.time()
+            while view:
+                try:
+                    view = view[os.write(fd, view[:65536]):]
+                except BlockingIOError:
+                    select.select([], [fd], [], 0.05)
+                if time.time() - last > 0.2:
+                    rt = app.sync()
+                    if rt:
+                        samples.append(rt / 1000.0)
+                    last = time.time()
+            t1 = self.wait_count(app, S_RECV, size, 600, samples)
+            app.click(S_RX_SAVE)
+            with open(path, "rb") as f:
+                same = f.read() == data
+            os.close(fd)
+        finally:
+            app.close()
+        print("serial linkbench %6.2f MB/s, file identical: %s, window round trip median %.1f ms, max %.1f ms" % (
+            size / (t1 - t0) / 1e6, same, statistics.median(samples), max(samples)))
+        # socat reading the program's end of the same pty pair.
+        out = os.path.join(s.tmp, "socat-serial.bin")
+        sc = subprocess.Popen(["socat", "-u", "OPEN:%s,raw,echo=0" % s.com_program["COM7"], "OPEN:%s,creat,trunc" % out])
+        time.sleep(0.3)
+        fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
+        t0 = time.time()
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view[:65536]):]
+        while os.path.getsize(out) < size and time.time() - t0 < 120:
+            time.sleep(0.01)
+        t1 = time.time()
+        sc.kill()
+        sc.wait()
+        os.close(fd)
+        print("serial socat to a file %6.2f MB/s" % (size / (t1 - t0) / 1e6))
+
+    # ---- transmit --------------------------------------------------------------
+    def transmit(self):
+        print("== transmit (ceiling: one chunk per 1 ms pause)")
+        s = self.s
+        text_size = 256 * 1024
+        line = "".join(chr(0x30 + i % 40) for i in range(78)) + "\r\n"
+        text = (line * (text_size // len(line) + 1))[:text_size]
+        file_size = 2 * 1024 * 1024
+        fpath = os.path.join(s.tdrive, "bench-send.bin")
+        with open(fpath, "wb") as f:
+            f.write(pattern(file_size))
+        # Serial pane into the pty.
+        for what, size in (("text", text_size), ("file", file_size)):
+            app = self.app()
+            try:
+                _, ports = app.combo(1007)
+                app.select(1007, ports.index("COM7"))
+                app.click(1009)
+                app.wait_text(1174, "串口状态：串口COM7已打开")
+                fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+                termios.tcflush(fd, termios.TCIOFLUSH)
+                if what == "text":
+                    app.set_text(1006, text)
+                else:
+                    app.click(1138)
+                    app.wait_box()
+                    app.file_dialog(r"T:\bench-send.bin")
+                    app.sync()
+                got = 0
+                t0 = time.time()
+                app.click(1023)
+                while got < size and time.time() - t0 < 600:
+                    r, _, _ = select.select([fd], [], [], 1)
+                    if r:
+                        got += len(os.read(fd, 65536))
+                t1 = time.time()
+                os.close(fd)
+            finally:
+                app.close()
+            print("serial %-4s %8.1f KB/s (ceiling 512 B/ms = 512 KB/s)" % (what, size / (t1 - t0) / 1e3))
+        # Network pane, TCP server with a client, and UDP.
+        for mode in ("tcp", "udp"):
+            for what, size in (("text", text_size), ("file", file_size)):
+                app = self.app()
+                try:
+                    if mode == "tcp":
+                        self.serve(app)
+                        c = socket.socket()
+                        rx = self.s.peer_popen([sys.executable, "-c",
+                                                "import socket,sys,time\ns=socket.create_connection((sys.argv[1],8801))\n"
+                                                "print('ready',flush=True)\nn=0;t=None\nwhile n<%d:\n d=s.recv(65536)\n"
+                                                " if not d: break\n if t is None: t=time.time()\n n+=len(d)\n"
+                                                "print('%%.3f'%%(time.time()-t),flush=True)\n" % size, self.s.ADDR],
+                                               stdout=subprocess.PIPE)
+                        c.close()
+                    else:
+                        app.select(1017, 0)
+                        app.ip_set(1013, self.s.PEER)
+                        app.set_text(1012, "47100")
+                        rx = self.s.peer_popen([sys.executable, "-c",
+                                                "import socket,sys,time\ns=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+                                                "s.setsockopt(socket.SOL_SOCKET,socket.SO_RCVBUF,8<<20)\n"
+                                                "s.bind((sys.argv[1],47100))\nprint('ready',flush=True)\nn=0;t=None\n"
+                                                "s.settimeout(20)\nwhile n<%d:\n d=s.recv(65536)\n if t is None: t=time.time()\n"
+                                                " n+=len(d)\nprint('%%.3f'%%(time.time()-t),flush=True)\n" % size, self.s.PEER],
+                                               stdout=subprocess.PIPE)
+                    assert rx.stdout.readline().strip() == b"ready"
+                    if mode == "tcp":
+                        app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
+                    else:
+                        app.click(SESSION)
+                        app.wait_text(NET_STATUS, lambda t: "UDP" in t)
+                    if what == "text":
+                        app.set_text(1019, text)
+                    else:
+                        app.click(1041)
+                        app.wait_box()
+                        app.file_dialog(r"T:\bench-send.bin")
+                        app.sync()
+                    t0 = time.time()
+                    app.click(1024)
+                    secs = float(rx.stdout.readline().strip() or "nan")
+                    rx.wait()
+                finally:
+                    app.close()
+                chunk = 128 if what == "text" else 520
+                print("net %s %-4s %8.1f KB/s (ceiling %d B/ms = %d KB/s)" % (mode, what, size / secs / 1e3, chunk, chunk))
+        os.unlink(fpath)
+
+    # ---- memory ----------------------------------------------------------------
+    def memory(self):
+        print("== working set after streaming 100 MB into the network pane")
+        size = 100 * 1000 * 1000
+        for save in (True, False):
+            app = self.app()
+            try:
+                before = app.memory()["working_set"]
+                if save:
+                    path = self.save_to(app, N_RX_SAVE, "bench-mem.bin")
+                self.serve(app)
+                p = self.sender("tcp", self.s.ADDR, 8801, size)
+                app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
+                p.stdin.write(b"go\n")
+                p.stdin.flush()
+                self.wait_count(app, N_RECV, size, 3600)
+                after = app.memory()
+                p.kill()
+                if save:
+                    app.click(N_RX_SAVE)
+                    os.unlink(path)
+            finally:
+                app.close()
+            print("saving %-3s: working set %.1f MB before, %.1f MB after (peak %.1f MB)" % (
+                "on" if save else "off", before / 1e6, after["working_set"] / 1e6, after["peak_working_set"] / 1e6))
+
+
+def main():
+    which = sys.argv[1:] or ["convert", "receive", "transmit", "memory"]
+    b = Bench()
+    for w in which:
+        getattr(b, w)()
+
+
+if __name__ == "__main__":
+    main()
