@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t reply[285] = {}, request[285] = {};
     for (auto& b : reply) b = in.Byte();
     for (auto& b : request) b = in.Byte();
-    MacBytes mac{};
+    MacAddress mac{};
     std::memcpy(mac.data(), reply + 23, 6);
     for (const ReplyVerdict& v : {JudgeGetReply(reply, request), JudgeSetReply(reply, request, mac),
                                   JudgeResetReply(reply, request)})

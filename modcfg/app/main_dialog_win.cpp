@@ -74,7 +74,11 @@ ConfigMainDialog::ConfigMainDialog() : dlgkit::Dialog(IDD_MAIN) {
     icon_ = LoadIconW(dlgkit::ResourceInstance(), MAKEINTRESOURCEW(IDI_APP));
 }
 
-ConfigMainDialog::~ConfigMainDialog() = default;
+// The exchange is stopped before any other member goes: a worker still
+// running may use them until its end.
+ConfigMainDialog::~ConfigMainDialog() { exchange.Detach(); }
+
+void ConfigMainDialog::OnDestroy() { exchange.Detach(); }
 
 const dlgkit::MessageMap* ConfigMainDialog::GetMessageMap() const {
     using C = ConfigMainDialog;

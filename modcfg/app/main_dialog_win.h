@@ -85,6 +85,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(dlgkit::DataExchange& dx) override;
+    // The window is going away: a running exchange is stopped and its socket
+    // closed now, while every member that its handler may use still exists.
+    void OnDestroy() override;
 
 private:
     // main_dialog_win.cpp

@@ -1,8 +1,6 @@
-// The working configuration record of the main dialog as raw bytes: 204
-// bytes laid out as the module's configuration record; the record codec
-// reads and writes fields in it by offset.
+// The working configuration record of the main dialog: the 204-byte
+// DeviceConfig, read and written by offset through its accessors.
 #pragma once
-#include <array>
-#include <cstdint>
+#include "modcfg/config/device_config.h"
 
-using RecordBytes = std::array<uint8_t, 204>;
+using RecordBytes = modcfg::DeviceConfig;

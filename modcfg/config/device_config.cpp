@@ -100,6 +100,17 @@ void PortConfig::SetDestIp(const Ipv4Bytes& a) {
     for (std::size_t i = 0; i < a.size(); ++i) w_[PortLayout::kDestIp + i] = a[i];
 }
 
+std::string CutToWholeCharacters(std::string_view bytes, std::size_t maxBytes, bool (*isLeadByte)(std::uint8_t)) {
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        std::size_t width = 1;
+        if (isLeadByte && isLeadByte(static_cast<std::uint8_t>(bytes[end])) && end + 1 < bytes.size()) width = 2;
+        if (end + width > maxBytes) break;
+        end += width;
+    }
+    return std::string(bytes.substr(0, end));
+}
+
 std::array<std::uint8_t, 8> CredentialBuffer(std::string_view text) {
     std::array<std::uint8_t, 8> buf{};
     std::size_t n = text.size() < 7 ? text.size() : 7;

@@ -106,6 +106,13 @@ public:
     void CopyOut(std::uint8_t* dst) const { for (std::size_t i = 0; i < kSize; ++i) dst[i] = bytes_[i]; }
     const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
     std::array<std::uint8_t, kSize>& Bytes() { return bytes_; }
+    // Plain byte access, so the record reads like the 204-byte buffer it is.
+    const std::uint8_t* data() const { return bytes_.data(); }
+    std::uint8_t* data() { return bytes_.data(); }
+    static constexpr std::size_t size() { return kSize; }
+    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    void fill(std::uint8_t value) { bytes_.fill(value); }
 
     std::uint8_t deviceType() const { return bytes_[RecordLayout::kDeviceType]; }
     std::uint8_t deviceSubtype() const { return bytes_[RecordLayout::kDeviceSubtype]; }
@@ -210,6 +217,12 @@ struct LoginCredentials {
     std::array<std::uint8_t, 8> userName{};
     std::array<std::uint8_t, 8> password{};
 };
+
+// The longest prefix of `bytes` (ANSI code-page text) of at most `maxBytes`
+// bytes that ends on a character boundary: a double-byte character that
+// would straddle the limit is dropped whole. `isLeadByte` tells the first
+// byte of a double-byte character (nullptr: single-byte text).
+std::string CutToWholeCharacters(std::string_view bytes, std::size_t maxBytes, bool (*isLeadByte)(std::uint8_t));
 
 // A credential buffer from a typed text: its first 7 bytes at most, then
 // zero bytes up to 8.

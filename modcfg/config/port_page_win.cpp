@@ -1,9 +1,62 @@
-// Port page: creation, the items its template lists, routing of its controls.
+// Port page: opening, showing and storing its block, the mode, random-port
+// and connection-type handlers, "Set Port" and the field help.
+//
+// Every function here runs on the UI thread: a record read from a module is
+// shown from the UI thread too (commands_win.cpp), so ShowBlock never runs on
+// the exchange's worker.
 #include "modcfg/config/port_page_win.h"
 
 #include "dlgkit/controls.h"
+#include "dlgkit/text.h"
 #include "modcfg/app/messages_win.h"
+#include "modcfg/app/ui_language.h"
+#include "modcfg/config/config_rules.h"
+#include "modcfg/config/config_texts.h"
+#include "modcfg/config/help_texts.h"
+#include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
+
+using namespace modcfg;
+
+namespace {
+
+// The domain group and the IP group share one place on the page.
+const int kDomainGroup[] = {IDC_PP_DNS_LABEL, IDC_PP_DOMAIN_LABEL, IDC_PP_HELP_DNS,
+                            IDC_PP_HELP_DOMAIN, IDC_PP_DNS,        IDC_PP_DOMAIN};
+const int kIpGroup[] = {IDC_PP_DEST_IP_LABEL, IDC_PP_DEST_IP, IDC_PP_HELP_DEST_IP};
+// Controls that only a mode other than TCP SERVER uses.
+const int kModePeers[] = {IDC_PP_RANDOM, IDC_PP_CONN_TYPE, IDC_PP_DEST_IP, IDC_PP_DEST_PORT};
+
+struct PageText {
+    int id;
+    const wchar_t* english;
+};
+
+const PageText kEnglishTexts[] = {
+    {IDC_PP_MODE_LABEL, L"Mode:"},
+    {IDC_PP_LOCAL_PORT_LABEL, L"Local Port:"},
+    {IDC_PP_CONN_TYPE_LABEL, L"Conn Type:"},
+    {IDC_PP_DEST_IP_LABEL, L"Dest IP:"},
+    {IDC_PP_DEST_PORT_LABEL, L"Dest Port:"},
+    {IDC_PP_BAUD_LABEL, L"Baud:"},
+    {IDC_PP_DATA_BITS_LABEL, L"Data Bit:"},
+    {IDC_PP_STOP_BITS_LABEL, L"Stop Bit:"},
+    {IDC_PP_PARITY_LABEL, L"Parity:"},
+    {IDC_PP_LINK_LOSS_LABEL, L"Conn Lost:"},
+    {IDC_PP_PACK_LEN_LABEL, L"Pack Len:"},
+    {IDC_PP_PACK_TIME_LABEL, L"Pack TimeOut:"},
+    {IDC_PP_CONNECT_LABEL, L"Reconnect:"},
+    {IDC_PP_RANDOM, L"Random:"},
+    {IDC_PP_CLOSE_ON_LOSS, L"Close Conn"},
+    {IDC_PP_CLEAR_ON_CONNECT, L"Clear Buff"},
+    {IDC_PP_DOMAIN_LABEL, L"DNS:"},
+    {IDC_PP_SET_PORT, L"Set Port"},
+};
+
+const wchar_t* const kParityChinese[] = {L"奇校验", L"偶校验", L"Mark校验", L"Space校验", L"无校验"};
+const wchar_t* const kParityEnglish[] = {L"Odd", L"Even", L"Mark", L"Space", L"None"};
+
+}  // namespace
 
 PortPageDialog::PortPageDialog(int index) : dlgkit::Dialog(IDD_PORT_PAGE), portIndex(index) {}
 
@@ -34,9 +87,41 @@ void PortPageDialog::AddTemplateItems() {
     for (const wchar_t* s : stopBits) stop.AddString(s);
 }
 
+void PortPageDialog::ShowDomainGroup(bool domain) {
+    for (int id : kDomainGroup) ShowItem(id, domain);
+    for (int id : kIpGroup) ShowItem(id, !domain);
+}
+
 BOOL PortPageDialog::OnInitDialog() {
+    // The items the template lists come first, so the page opens as if its
+    // lists had been filled by the template itself.
     AddTemplateItems();
+    // 1. the framework's initialisation: data values (0, empty) into the controls
     dlgkit::Dialog::OnInitDialog();
+
+    // 2. the IP group and the destination port shown, the domain group hidden
+    for (int id : kDomainGroup) ShowItem(id, false);
+    for (int id : {IDC_PP_DEST_IP_LABEL, IDC_PP_DEST_PORT_LABEL, IDC_PP_DEST_IP, IDC_PP_DEST_PORT,
+                   IDC_PP_HELP_DEST_IP, IDC_PP_HELP_DEST_PORT})
+        ShowItem(id, true);
+
+    // 3. English texts
+    const bool zh = UiChinese();
+    if (!zh)
+        for (const PageText& t : kEnglishTexts) SetItemText(t.id, t.english);
+
+    // 4. the connection types and the parity items of the language
+    dlgkit::ComboBox conn(Item(IDC_PP_CONN_TYPE)), parity(Item(IDC_PP_PARITY));
+    conn.AddString(L"IP");
+    conn.AddString(zh ? L"域名" : L"Domain");
+    for (const wchar_t* s : zh ? kParityChinese : kParityEnglish) parity.AddString(s);
+
+    // 5. "IP" and "TCP SERVER" selected; the serial lists without a selection
+    conn.SetCurSel(0);
+    dlgkit::ComboBox(Item(IDC_PP_MODE)).SetCurSel(0);
+
+    // 6. TCP SERVER needs none of these
+    for (int id : kModePeers) EnableItem(id, false);
     return TRUE;
 }
 
@@ -51,18 +136,102 @@ void PortPageDialog::DoDataExchange(dlgkit::DataExchange& dx) {
     dx.Number(IDC_PP_RETRY, retryCount);
 }
 
-void PortPageDialog::ShowBlock(const RecordBytes&) {}
+void PortPageDialog::ShowBlock(const RecordBytes& record) {
+    const PortPageView v = ShowBlockView(record, portIndex);
+    dlgkit::ComboBox mode(Item(IDC_PP_MODE)), baud(Item(IDC_PP_BAUD)), data(Item(IDC_PP_DATA_BITS)),
+        stop(Item(IDC_PP_STOP_BITS)), parity(Item(IDC_PP_PARITY)), conn(Item(IDC_PP_CONN_TYPE));
 
-void PortPageDialog::StoreBlock(RecordBytes&) {}
+    // 1-3. mode, the controls it needs; the "Port 2" page never chooses a
+    //      destination kind
+    modeEcho = v.modeEcho;
+    mode.SetCurSel(v.modeSel);
+    for (int id : kModePeers) EnableItem(id, v.modePeersEnabled);
+    if (portIndex == 0) EnableItem(IDC_PP_CONN_TYPE, false);
+    // 4-7. local port, destination
+    SetChecked(IDC_PP_RANDOM, v.randomChecked);
+    EnableItem(IDC_PP_LOCAL_PORT, v.localPortEnabled);
+    localPort = v.localPort;
+    dlgkit::IpAddressCtrl(Item(IDC_PP_DEST_IP)).SetAddress(v.destIp.data());
+    destPort = v.destPort;
+    // 8-9. serial settings; a rate outside the list leaves the list as it is
+    if (v.baudSel >= 0) baud.SetCurSel(v.baudSel);
+    data.SetCurSel(v.dataBitsSel);
+    stop.SetCurSel(v.stopBitsSel);
+    parity.SetCurSel(v.paritySel);
+    // 10-11. flags and packing
+    SetChecked(IDC_PP_CLOSE_ON_LOSS, v.closeOnLinkLoss);
+    SetChecked(IDC_PP_CLEAR_ON_CONNECT, v.clearOnConnect);
+    packLength = v.packLength;
+    packTimeout = v.packTimeout;
+    retryCount = v.retryCount;
+    // 12-14. connection type, domain name and the group shown
+    conn.SetCurSel(v.connTypeSel);
+    domainName = v.domainName;
+    ShowDomainGroup(v.domainGroupShown);
+}
 
-void PortPageDialog::OnModeChange() {}
+void PortPageDialog::StoreBlock(RecordBytes& record) {
+    // 1. control contents into the data values (a failing number field has
+    //    shown its prompt; it and the values after it keep their contents)
+    UpdateData(true);
 
-void PortPageDialog::OnRandomClick() {}
+    dlgkit::ComboBox mode(Item(IDC_PP_MODE)), baud(Item(IDC_PP_BAUD)), data(Item(IDC_PP_DATA_BITS)),
+        stop(Item(IDC_PP_STOP_BITS)), parity(Item(IDC_PP_PARITY)), conn(Item(IDC_PP_CONN_TYPE));
+    PortPageControls c;
+    c.modeSel = mode.CurSel();
+    c.randomChecked = IsChecked(IDC_PP_RANDOM);
+    c.localPort = localPort;
+    c.connTypeSel = conn.CurSel();
+    dlgkit::IpAddressCtrl(Item(IDC_PP_DEST_IP)).GetAddress(c.destIp.data());
+    c.destPort = destPort;
+    c.baudSel = baud.CurSel();
+    c.dataBitsSel = data.CurSel();
+    c.stopBitsSel = stop.CurSel();
+    c.paritySel = parity.CurSel();
+    c.closeOnLinkLoss = IsChecked(IDC_PP_CLOSE_ON_LOSS);
+    c.packLength = packLength;
+    c.packTimeout = packTimeout;
+    c.clearOnConnect = IsChecked(IDC_PP_CLEAR_ON_CONNECT);
+    // The field holds 33 bytes of text: a longer name keeps its first 33
+    // bytes, without splitting a double-byte character.
+    c.domainName = CutToWholeCharacters(domainName, PortLayout::kDomainNameWidth - 1, AnsiLeadByte);
+    c.retryCount = retryCount;
 
-void PortPageDialog::OnConnTypeChange() {}
+    // 2-15, with the packing-length warning at its place; the store goes on.
+    modcfg::StoreBlock(record, portIndex, c, [this] {
+        MessageBox(Wide(ConfigTexts::kPackLengthTooLong.In(UiChinese())), MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
+void PortPageDialog::OnModeChange() {
+    if (dlgkit::ComboBox(Item(IDC_PP_MODE)).CurSel() != 0) {
+        for (int id : kModePeers) EnableItem(id, true);
+        return;
+    }
+    // TCP SERVER: no random port, no destination kind or address; the local
+    // port is used. The destination port keeps its state.
+    EnableItem(IDC_PP_RANDOM, false);
+    EnableItem(IDC_PP_CONN_TYPE, false);
+    EnableItem(IDC_PP_DEST_IP, false);
+    EnableItem(IDC_PP_LOCAL_PORT, true);
+    SetChecked(IDC_PP_RANDOM, false);
+}
+
+void PortPageDialog::OnRandomClick() { EnableItem(IDC_PP_LOCAL_PORT, !IsChecked(IDC_PP_RANDOM)); }
+
+void PortPageDialog::OnConnTypeChange() {
+    // The "Port 2" page keeps the IP group whatever is chosen; its choice is
+    // still stored.
+    if (portIndex != 1) return;
+    ShowDomainGroup(dlgkit::ComboBox(Item(IDC_PP_CONN_TYPE)).CurSel() == 1);
+}
 
 void PortPageDialog::OnSetPort() {
     if (mainDialog) PostMessageW(mainDialog, WM_CFG_SET_PORT, static_cast<WPARAM>(portIndex), 0);
 }
 
-void PortPageDialog::OnFieldHelp(UINT) {}
+void PortPageDialog::OnFieldHelp(UINT id) {
+    const HelpEntry* entry = FindHelpEntry(HelpDialog::PortPage, static_cast<int>(id));
+    if (!entry) return;
+    MessageBox(Wide(HelpEntryText(*entry, UiChinese())), MB_OK | MB_ICONEXCLAMATION);
+}

@@ -2,9 +2,9 @@
 // block of index `portIndex` of the working record. The main dialog creates
 // three pages inside its two tab controls.
 //
-// Threads: UI thread; ShowBlock also runs on the exchange's worker after a
-// read (it touches controls, which Windows hands to the UI thread, and leaves
-// the data values' refresh to the main dialog's WM_CFG_REFRESH).
+// Threads: UI thread only (a record read from a module is shown from the UI
+// thread too). ShowBlock sets the data values and leaves their move into the
+// controls to the main dialog's WM_CFG_REFRESH.
 #pragma once
 #include <windows.h>
 
@@ -45,6 +45,8 @@ private:
     void OnConnTypeChange();    // 1120 selection change
     void OnSetPort();           // 1127
     void OnFieldHelp(UINT id);  // 1098 to 1116
+    // Shows the domain group and hides the IP group, or the reverse.
+    void ShowDomainGroup(bool domain);
 
     // Data values of the page's data exchange, in exchange order.
     uint32_t modeEcho = 0;      // 1095

@@ -10,13 +10,13 @@ static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t 
 }
 
 static bool SameModule(const std::uint8_t* reply, const std::uint8_t* request) {
-    return SameBytes(reply + ReplyLayout::kModuleMac, request + ReplyLayout::kModuleMac, 6);
+    return SameBytes(reply + packet::kModuleMacOffset, request + packet::kModuleMacOffset, 6);
 }
 
 ReplyVerdict JudgeGetReply(const std::uint8_t* reply, const std::uint8_t* request) {
     ReplyVerdict v;
-    if (reply[ReplyLayout::kCommand] != 0x82 || !SameModule(reply, request)) return v;
-    if (reply[ReplyLayout::kDataLength] != DeviceConfig::kSize) {
+    if (reply[packet::kCommandOffset] != 0x82 || !SameModule(reply, request)) return v;
+    if (reply[packet::kDataLengthOffset] != DeviceConfig::kSize) {
         v.result = -1;
         v.status = &ConfigTexts::kGetFailed;
         return v;
@@ -27,16 +27,16 @@ ReplyVerdict JudgeGetReply(const std::uint8_t* reply, const std::uint8_t* reques
     return v;
 }
 
-ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* request, const MacBytes& localMac) {
+ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* request, const MacAddress& localMac) {
     ReplyVerdict v;
-    const std::uint8_t code = reply[ReplyLayout::kCommand];
+    const std::uint8_t code = reply[packet::kCommandOffset];
     if (code != 0x81 && code != 0x85 && code != 0x86 && code != 0x87) return v;
     if (!SameModule(reply, request)) return v;
-    if (!SameBytes(reply + ReplyLayout::kPcMac, localMac.data(), localMac.size())) return v;
+    if (!SameBytes(reply + packet::kPcMacOffset, localMac.data(), localMac.size())) return v;
     // The request's data length is at most 255, so the comparison stays
     // inside both 285-byte buffers.
-    const std::size_t length = request[ReplyLayout::kDataLength];
-    if (!SameBytes(reply + ReplyLayout::kData, request + ReplyLayout::kData, length)) {
+    const std::size_t length = request[packet::kDataLengthOffset];
+    if (!SameBytes(reply + packet::kDataOffset, request + packet::kDataOffset, length)) {
         v.result = -1;
         v.status = &ConfigTexts::kSetFailed;
         return v;
@@ -53,7 +53,7 @@ ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* reques
 
 ReplyVerdict JudgeResetReply(const std::uint8_t* reply, const std::uint8_t* request) {
     ReplyVerdict v;
-    if (reply[ReplyLayout::kCommand] != 0x83 || !SameModule(reply, request)) {
+    if (reply[packet::kCommandOffset] != 0x83 || !SameModule(reply, request)) {
         v.result = -1;
         return v;
     }

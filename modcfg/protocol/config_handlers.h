@@ -7,18 +7,9 @@
 
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/device_config.h"
+#include "modcfg/protocol/config_packet.h"
 
 namespace modcfg {
-
-// Fixed places of the datagram that the judges read.
-namespace ReplyLayout {
-constexpr int kPacketSize = 285;
-constexpr int kCommand = 16;
-constexpr int kModuleMac = 17;
-constexpr int kPcMac = 23;
-constexpr int kDataLength = 29;
-constexpr int kData = 30;
-}  // namespace ReplyLayout
 
 struct ReplyVerdict {
     int result = 1;                       // 0, 1 or -1
@@ -35,7 +26,7 @@ ReplyVerdict JudgeGetReply(const std::uint8_t* reply, const std::uint8_t* reques
 // adapter's MAC. Its data must echo the request's data over the request's
 // data length; the status (and the lock for 0x81 / 0x85) follow the reply's
 // own code, whichever set was sent.
-ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* request, const MacBytes& localMac);
+ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* request, const MacAddress& localMac);
 
 // Reset reply: 0x83 from the requested module completes; any other datagram
 // ends the exchange at once without a message.

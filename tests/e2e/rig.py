@@ -422,9 +422,11 @@ class App:
         self.sync(win)
 
     def sync(self, win=None, timeout_ms=10000):
-        """Waits until the window's thread has handled what was posted; returns
-        the round trip in microseconds. A window blocked in a modal box still
-        answers (the modal loop dispatches sent messages)."""
+        """Waits until the window's thread has handled what was posted (several
+        sent round trips, each of which lets the thread dispatch a posted
+        message); returns the first round trip in microseconds. A window
+        blocked in a modal box still answers (the modal loop handles sent
+        messages)."""
         try:
             return int(self.drv("sync", self._w(win), timeout_ms, timeout=timeout_ms / 1000 + 5)[0])
         except DriverError:
@@ -531,6 +533,28 @@ class App:
             self.proc.wait(timeout=5)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+
+
+def box_icon(app, box):
+    """The icon a message box shows, told by its colours on the screen: the
+    warning icon is yellow, the error icon red ("warning", "error", or None
+    for a box without an icon or with another one)."""
+    icons = [c for c in app.children(win=box.hwnd) if c["cls"].lower() == "static" and c["style"] & 0x1F == 3]
+    if not icons:
+        return None
+    i = icons[0]
+    ox, oy = app.origin(win=box.hwnd)
+    shot = app.screenshot(os.path.join(app.s.tmp, "box-icon.png"))
+    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (i["w"], i["h"], ox + i["x"], oy + i["y"]),
+                          "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
+    px = [raw[k:k + 3] for k in range(0, len(raw) - 2, 3)]
+    yellow = sum(1 for r, g, b in px if r > 180 and g > 150 and b < 100)
+    red = sum(1 for r, g, b in px if r > 150 and g < 80 and b < 80)
+    if yellow > len(px) // 10 and red < len(px) // 50:
+        return "warning"
+    if red > len(px) // 10 and yellow < len(px) // 50:
+        return "error"
+    return None
 
 
 def main():

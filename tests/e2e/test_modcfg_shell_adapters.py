@@ -4,82 +4,10 @@ a network namespace holding exactly the interfaces the case needs, a
 wineserver started inside it and a copy of the session's prefix. (Wine keeps
 listing interfaces that were removed while its services run, so cases that
 shape the interfaces never share the session's wineserver.)"""
-import copy
-import os
-import shutil
-import signal
-import subprocess
-import time
 import unittest
 
 import rig
-import session as _session
-
-
-class World:
-    """A namespace with the given interfaces, its own wineserver and prefix;
-    a stand-in for the session when starting programs in it."""
-
-    def __init__(self, s, name, pairs):
-        self.s = s
-        self.ns = _session.names()["ns"][:-1] + name
-        self.prefix = os.path.join(s.tmp, "prefix-" + name)
-        self.server = None
-        self.pairs = pairs
-        self.cleanup()
-        subprocess.run(["ip", "netns", "add", self.ns], check=True)
-        self.ip(["link", "set", "lo", "up"])
-        for (a, mac_a, addr_a), (b, mac_b, addr_b) in pairs:
-            self.add_pair(a, mac_a, addr_a, b, mac_b, addr_b)
-        # The session's prefix, files shared by hard links except the
-        # registry, which the wineserver writes.
-        subprocess.run(["cp", "-al", s.prefix, self.prefix], check=True)
-        for reg in ("system.reg", "user.reg", "userdef.reg"):
-            p = os.path.join(self.prefix, reg)
-            if os.path.exists(p):
-                with open(p, "rb") as f:
-                    data = f.read()
-                os.remove(p)
-                with open(p, "wb") as f:
-                    f.write(data)
-        self.state = dict(s.state, ns=self.ns, prefix=self.prefix)
-        env = _session.wine_env(self.state)
-        self.server = subprocess.Popen(_session.in_ns(self.ns, ["wineserver", "-f", "-p"]), env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        time.sleep(0.3)
-        if _session.pid_netns_inode(self.server.pid) != _session.netns_inode(self.ns):
-            raise RuntimeError("the world's wineserver is not inside its namespace")
-        # A copy of the session that runs everything inside this world.
-        self.session = copy.copy(s)
-        self.session.ns = self.ns
-        self.session.prefix = self.prefix
-        self.session.state = self.state
-
-    def ip(self, args):
-        subprocess.run(_session.in_ns(self.ns, ["ip"] + args), check=True, stdout=subprocess.DEVNULL)
-
-    def add_pair(self, a, mac_a, addr_a, b, mac_b, addr_b):
-        self.ip(["link", "add", a, "address", mac_a, "type", "veth", "peer", "name", b, "address", mac_b])
-        for dev, addr in ((a, addr_a), (b, addr_b)):
-            if addr:
-                self.ip(["addr", "add", addr + "/24", "dev", dev])
-            self.ip(["link", "set", dev, "up"])
-
-    def cleanup(self):
-        if os.path.isdir(self.prefix) and os.path.exists("/run/netns/" + self.ns):
-            env = _session.wine_env(dict(self.s.state, ns=self.ns, prefix=self.prefix))
-            _session.run_wine(_session.in_ns(self.ns, ["wineserver", "-k"]), check=False, env=env, timeout=30)
-        if self.server:
-            _session.kill_pid(self.server.pid)
-            try:
-                self.server.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                _session.kill_pid(self.server.pid, signal.SIGKILL)
-        if os.path.exists("/run/netns/" + self.ns):
-            for p in subprocess.run(["ip", "netns", "pids", self.ns], stdout=subprocess.PIPE).stdout.split():
-                _session.kill_pid(int(p), signal.SIGKILL)
-            subprocess.run(["ip", "netns", "del", self.ns], check=False)
-        shutil.rmtree(self.prefix, ignore_errors=True)
+from world import World
 
 
 # Interfaces: (name, MAC, IPv4 address or None) in veth pairs.
@@ -115,7 +43,7 @@ class AdapterSelector(unittest.TestCase):
                 # adapters appeared: the list anew, the first entry selected.
                 app.select(1043, 2)
                 self.assertEqual(app.combo(1043)[0], 2)
-                world.add_pair(*LATER[0], *LATER[1])
+                world.add_pair(LATER[0], LATER[1])
                 app.click(1044)
                 sel, later_names = self.entries(app)
                 self.assertEqual(sel, 0)
@@ -150,6 +78,14 @@ class AdapterSelector(unittest.TestCase):
                 self.assertEqual(app.combo(1043), (-1, []))
                 app.no_box(0.3)
                 self.assertTrue(app.alive())
+                # A search has no address to bind: the bind error, no
+                # request, the button and the selector enabled again.
+                app.click(1014)
+                app.wait_text(1036, "操作状态:bind error : 10049")
+                self.assertTrue(app.enabled(1014))
+                self.assertTrue(app.enabled(1043))
+                app.no_box(0.3)
+                self.assertEqual(app.text(1036), "操作状态:bind error : 10049", "no closing text after a bind error")
             finally:
                 app.close()
         finally:

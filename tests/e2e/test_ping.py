@@ -317,6 +317,7 @@ class PingTool(PingSteps, unittest.TestCase):
             box = app.wait_box(caption="错误")
             self.assertEqual(box.text, "IP地址输入有误，请重新输入。")
             self.assertEqual(box.owner, dlg)
+            self.assertEqual(rig.box_icon(app, box), "error")
             self.assertEqual([i for i, _ in box.buttons], [1], box)
             box.answer("OK")
             app.wait_until(lambda: app.enabled(1186, win=dlg), timeout=3, what="Ping enabled again")

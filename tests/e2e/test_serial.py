@@ -4,16 +4,20 @@ and closing at several settings as the pty sees them, the receive worker
 draining the port while it is open and only then, ports listed by the
 device-setup service (whose names win over the device list), a port that
 cannot be opened, a port that refuses its configuration, and a port name
-longer than 23 characters."""
+longer than 23 characters; and, in a Wine world of its own without any
+serial device, the placeholder of a scan that finds no port."""
 import array
 import fcntl
 import os
+import signal
 import subprocess
 import termios
 import time
 import unittest
 
 import rig
+import session as _session
+from world import World
 
 BAUD = ["300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600", "115200",
         "128000", "256000"]
@@ -26,20 +30,27 @@ ENUM_ROOT = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Enum\ROOT\LBSERIALTEST
 LONG_NAME = "LINKBENCH_TEST_PORT_LONG_NAME"   # 29 characters
 
 
-def linux_pid(app):
-    """The Linux process of the program (the driver started it)."""
-    marker = "linkbench.exe"
+def linux_pid():
+    """The Linux process of the program started last (a program of an earlier
+    test may still be on its way out)."""
+    newest = None
     for p in os.listdir("/proc"):
         if not p.isdigit():
             continue
         try:
             with open("/proc/%s/cmdline" % p, "rb") as f:
                 cmd = f.read().decode("utf-8", "replace").lower()
+            with open("/proc/%s/stat" % p) as f:
+                stat = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if marker in cmd and "guidriver" not in cmd and "\\" in cmd:
-            return int(p)
-    raise AssertionError("no linkbench process")
+        if "linkbench.exe" in cmd and "guidriver" not in cmd and "\\" in cmd and stat[0] not in ("Z", "X"):
+            started = int(stat[19])
+            if newest is None or started > newest[0]:
+                newest = (started, int(p))
+    if newest is None:
+        raise AssertionError("no linkbench process")
+    return newest[1]
 
 
 def threads(pid):
@@ -91,7 +102,7 @@ class SerialPane(unittest.TestCase):
 
     def test_scan_then_open_and_close_at_several_settings(self):
         app = self.start()
-        pid = linux_pid(app)
+        pid = linux_pid()
         self.assertEqual(app.combo(1015), (11, BAUD))
         self.assertEqual(app.combo(1014), (3, ["5 bit", "6 bit", "7 bit", "8 bit"]))
         self.assertEqual(app.combo(1005), (0, ["1 bit", "1.5 bit", "2 bit"]))
@@ -107,9 +118,16 @@ class SerialPane(unittest.TestCase):
 
         pty = Pty(self.s.com_program["COM7"])
         self.addCleanup(pty.close)
-        peer = os.open(self.s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
+        peer = os.open(self.s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         self.addCleanup(os.close, peer)
+
+        def peer_got_bytes():
+            try:
+                return len(os.read(peer, 4096)) > 0
+            except BlockingIOError:
+                return False
         idle_threads = threads(pid)
+        received = 0
         # (baud index, stop-bit index, data-bit index, parity index) -> what the pty shows.
         # The pty keeps 8 data bits and no parity whatever is asked; 1.5 stop
         # bits become 2.
@@ -133,16 +151,30 @@ class SerialPane(unittest.TestCase):
                 app.select(1016, parity)
                 self.open_port(app, "COM7")
                 self.assertEqual(pty.line(), (speed, two_stop, True))
-                # The receive worker drains them once the port is open.
+                # The receive worker drains them once the port is open and hands
+                # them to the pane.
                 app.wait_until(lambda: pty.queued() == 0, what="port drained by the worker")
+                received += len(data)
+                app.wait_text(1074, str(received))
                 app.wait_until(lambda: threads(pid) == idle_threads + 1, what="one receive worker")
+                # Closing during a repeated send stops the send first.
+                app.set_text(1006, "tick")
+                app.click(1067)
+                app.click(1023)
+                self.assertEqual(app.text(1023), "停止发送")
+                app.wait_until(peer_got_bytes, what="the send reaching the peer")
                 self.close_port(app)
+                self.assertEqual(app.text(1023), "开始发送")
+                self.assertTrue(app.enabled(1067))
+                app.click(1067)
                 app.wait_until(lambda: threads(pid) == idle_threads, what="receive worker ended")
                 # Closed: nothing reads the port any more.
                 os.write(peer, b"after close")
                 app.wait_until(lambda: pty.queued() == len(b"after close"), what="bytes queued after close")
                 time.sleep(0.3)
                 self.assertEqual(pty.queued(), len(b"after close"))
+                termios.tcflush(pty.fd, termios.TCIFLUSH)   # leave the port empty for later tests
+                termios.tcflush(peer, termios.TCIFLUSH)
         app.no_box(0.2)
 
 
@@ -241,6 +273,47 @@ class SetupServicePorts(unittest.TestCase):
         self.assertIn("COM7", ports)
         self.assertNotIn("COM42", ports)
         app.no_box(0.2)
+
+
+# Runs a command with a /dev that holds no serial device (only what Wine
+# needs), inside a mount namespace of its own.
+class NoSerialPort(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def test_placeholder_when_no_port_exists_and_again_after_ports_went(self):
+        world = World(self.s, "ls", no_serial=True)
+        self.addCleanup(world.cleanup)
+        w = world.session
+        app = w.start("linkbench")
+        self.addCleanup(app.close)
+        self.assertEqual(app.combo(1007), (0, ["无设备"]))
+        app.click(1009)
+        box = app.wait_box(caption="提示")
+        self.assertEqual(box.text, "未发现可用串口设备，打开失败！")
+        box.answer("OK")
+        app.sync()
+        self.assertEqual((app.text(1174), app.text(1009)), ("串口状态：未打开", "打开"))
+        self.assertEqual([app.enabled(i) for i in SETTINGS], [True] * 6)
+
+        # A port appears (registered with the device-setup service), then goes.
+        def wine(*args):
+            return subprocess.run(_session.in_ns(w.ns, ["wine"] + list(args)), env=w.env(), cwd=w.tmp,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=60).returncode
+        path = os.path.join(w.tmp, "world-port.reg")
+        reg_file(path, [(0, "COM44")])
+        self.assertEqual(wine("regedit", "/S", path), 0)
+        app.click(1008)
+        self.assertEqual(app.combo(1007), (0, ["COM44"]))
+        self.assertEqual(wine("reg", "delete", ENUM_ROOT, "/f"), 0)
+        self.assertEqual(wine("reg", "delete", "%s\\##?#ROOT#LBSERIALTEST#0000#%s" % (DEVICE_CLASSES, COM_INTERFACE.lower()),
+                              "/f"), 0)
+        app.click(1008)
+        self.assertEqual(app.combo(1007), (0, ["无设备"]))
+        app.click(1009)
+        self.assertEqual(app.wait_box(caption="提示").text, "未发现可用串口设备，打开失败！")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,12 @@ import subprocess
 import unittest
 
 import rig
+from pe import Pe
+
+RT_DIALOG, RT_MENU, RT_GROUP_ICON = 5, 4, 14
+WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x80000000, 0xC00000, 0x80000, 0x40000
+WS_MINIMIZEBOX, WS_MAXIMIZEBOX, DS_CENTER = 0x20000, 0x10000, 0x800
+CBS_SORT = 0x100
 
 # Window styles read back from the controls.
 BS_TYPEMASK = 0xF
@@ -240,6 +246,45 @@ class ShellTest(unittest.TestCase):
         version = self.app.drv("resversion", exe)
         self.assertEqual(version[0], "1.1.0.0")
 
+    def test_templates_as_written(self):
+        # The window's and the dialogs' own sizes and fonts set the factors
+        # that every pixel check above is scaled by, so they are read from
+        # the program's templates themselves.
+        pe = Pe(self.s.exe("linkbench"))
+        main = pe.dialog(101)
+        self.assertEqual((main["rect"], main["font"], main["caption"]), ((0, 0, 547, 373), (10, "宋体"), "串口网络调试助手"))
+        want = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER
+        self.assertEqual(main["style"] & want, want, "style %#x" % main["style"])
+        raw = pe.resource(RT_DIALOG, 101)
+        self.assertEqual(struct.unpack_from("<HH", raw, 26), (0xFFFF, 105), "menu 105 of the window")
+        self.assertIsNotNone(pe.resource(RT_MENU, 105))
+        self.assertIsNotNone(pe.resource(RT_GROUP_ICON, 102), "icon 102")
+        items = {i["id"]: i for i in main["items"]}
+        self.assertEqual(set(items), set(CONTROLS))
+        for cid, (kind, caption, rect) in CONTROLS.items():
+            self.assertEqual(items[cid]["rect"], rect, "template rectangle of %d" % cid)
+            if caption is not None:
+                self.assertEqual(items[cid]["text"], caption, "template caption of %d" % cid)
+            if kind == "list":
+                self.assertFalse(items[cid]["style"] & CBS_SORT, "list %d keeps its entries' order" % cid)
+        self.assertEqual(items[1143]["text"], "IP:192.168.1.1 MAC：12:34:56:78:9A:BC")
+        self.assertEqual(items[1010]["text"], "创建")
+
+        about = pe.dialog(111)
+        self.assertEqual((about["rect"][2:], about["font"], about["caption"]), ((184, 50), (11, "宋体"), "关于"))
+        self.assertEqual(len(about["items"]), 2, "two lines and nothing else")
+        for item in about["items"]:
+            self.assertIn(item["cls"], (0x82, "Static"), "no buttons: %r" % item)
+        self.assertTrue(about["items"][0]["text"].startswith("串口网络调试助手"), about["items"][0])
+        self.assertIn("V1.1.0.0", about["items"][0]["text"])
+
+        ping = pe.dialog(121)
+        self.assertEqual((ping["rect"][2:], ping["font"], ping["caption"]), ((315, 198), (10, "宋体"), "Ping工具"))
+        self.assertEqual(ping["style"] & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU)
+        self.assertEqual(sorted((i["id"], i["text"], i["rect"]) for i in ping["items"]), sorted([
+            (-1, "IP地址", (18, 19, 27, 9)), (1188, "", (48, 17, 100, 15)), (1186, "Ping", (174, 16, 50, 18)),
+            (1187, "退出", (241, 16, 50, 18)), (1184, "", (7, 43, 301, 148))]))
+
     def test_simple_handlers(self):
         app = self.app
         # Fixed local port box (usable outside the TCP server mode): off shows
@@ -283,6 +328,7 @@ class ShellTest(unittest.TestCase):
         app = self.app
         app.menu(40006)
         about = app.wait_box(caption="关于")
+        self.assertEqual(about.owner, app.main)
         self.assertEqual(about.buttons, [])
         texts = [c["text"] for c in app.children(win=about.hwnd)]
         self.assertTrue(any("V1.1.0.0" in t for t in texts), texts)
@@ -298,9 +344,13 @@ class ShellTest(unittest.TestCase):
         app.wait_until(lambda: not app.boxes(), what="Ping dialog closed")
         app.sync()
         self.assertEqual((app.checked(1180), app.enabled(1180)), (0, True))
-        # The radio button itself launches it too.
+        # The radio button itself launches it too, here with the target
+        # address field empty: the tool gets the address 0.
+        app.ip_clear(1013)
         app.click(1180)
         ping = app.wait_box(caption="Ping工具")
+        self.assertEqual(ping.owner, app.main)
+        self.assertEqual(app.ip_get(1188, win=ping.hwnd), "0.0.0.0")
         app.post(0x111, 2, 0, win=ping.hwnd)
         app.wait_until(lambda: not app.boxes(), what="Ping dialog closed")
         app.sync()
@@ -347,6 +397,8 @@ class ShellTest(unittest.TestCase):
                 box = app.wait_box(caption="提示")
                 self.assertEqual(box.text, "确定要退出吗？")
                 self.assertEqual([i for i, _ in box.buttons], [6, 7])
+                self.assertEqual(box.owner, app.main, how)
+                self.assertEqual(rig.box_icon(app, box), "warning", how)
                 box.answer("No")
                 self.assertTrue(app.alive())
                 self.assertEqual(app.text(1006), "kept")

@@ -299,6 +299,47 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
     check(0, "after refresh");
 }
 
+// The dialog's window going away while a search runs: the worker is stopped
+// and its socket closed then, while every member of the dialog still exists
+// (a handler may still be using them), not only when the exchange member
+// itself is destroyed after the others.
+TEST_F(MainDialogTest, DestroyingTheWindowStopsARunningExchangeAndFreesItsPort) {
+    const LocalAdapter adapter = dialog->LocalAdapterCopy();
+    ASSERT_NE(adapter.address[0], '\0') << "no adapter in this namespace";
+    sockaddr_in port60000{};
+    port60000.sin_family = AF_INET;
+    port60000.sin_addr.s_addr = inet_addr(adapter.address);
+    port60000.sin_port = htons(60000);
+
+    // Foreign datagrams every 100 ms keep the search listening.
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        while (!stop) {
+            sendto(s, "foreign", 7, 0, reinterpret_cast<const sockaddr*>(&port60000), sizeof port60000);
+            Sleep(100);
+        }
+        closesocket(s);
+    });
+    SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_SEARCH, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog->Item(IDC_SEARCH)));
+    EXPECT_TRUE(dialog->exchange.Busy());
+    PumpUntil([] { return false; }, 2500);   // longer than four time-outs
+    EXPECT_TRUE(dialog->exchange.Busy()) << "the trickle keeps the search alive";
+    EXPECT_TRUE(dialog->exchange.SocketOpen());
+
+    const DWORD before = GetTickCount();
+    dialog->DestroyWindow();
+    EXPECT_LT(GetTickCount() - before, 1500u) << "stopped at its next receive";
+    EXPECT_FALSE(dialog->exchange.SocketOpen());
+    const SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    EXPECT_EQ(bind(probe, reinterpret_cast<const sockaddr*>(&port60000), sizeof port60000), 0)
+        << "port 60000 still held: " << WSAGetLastError();
+    closesocket(probe);
+    stop = true;
+    trickle.join();
+}
+
 // ---- PageTabCtrl ---------------------------------------------------------------
 
 class PageTabTest : public ::testing::Test {

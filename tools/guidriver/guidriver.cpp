@@ -114,18 +114,18 @@ std::string ClassOf(HWND h) {
 // Text of a window of any process (WM_GETTEXT is marshalled by the system).
 std::string TextOf(HWND h) {
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) Fail("WM_GETTEXTLENGTH timed out");
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &len)) Fail("WM_GETTEXTLENGTH timed out");
     std::wstring buf(len + 2, L'\0');
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_ABORTIFHUNG, 10000, &got))
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_NORMAL, 20000, &got))
         Fail("WM_GETTEXT timed out");
     buf.resize(got);
     return Utf8(buf);
 }
 
-LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT timeout = 10000) {
+LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT timeout = 20000) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, timeout, &r)) Fail("message timed out (window busy or in a modal loop)");
+    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_NORMAL, timeout, &r)) Fail("message timed out (window busy or in a modal loop)");
     return static_cast<LRESULT>(r);
 }
 
@@ -656,14 +656,24 @@ std::string Run(const Args& a) {
         return "";
     }
     if (cmd == "sync") {
-        // Round trip of one message through the window's queue, in microseconds.
+        // Waits until the window's thread has handled what was posted to it.
+        // A sent message is handled before posted ones, but each round trip
+        // lets the thread dispatch at least one posted message in between, so
+        // several round trips drain the few messages a driver command posts.
+        // Returns the first round trip in microseconds.
         HWND h = ToHwnd(arg(1));
+        const UINT timeout = static_cast<UINT>(a.size() > 2 ? ToInt(a[2]) : 10000);
+        const int rounds = static_cast<int>(a.size() > 3 ? ToInt(a[3]) : 8);
         LARGE_INTEGER f, t0, t1;
         QueryPerformanceFrequency(&f);
-        QueryPerformanceCounter(&t0);
-        SendWait(h, WM_NULL, 0, 0, static_cast<UINT>(a.size() > 2 ? ToInt(a[2]) : 10000));
-        QueryPerformanceCounter(&t1);
-        return Num((t1.QuadPart - t0.QuadPart) * 1000000 / f.QuadPart);
+        long long first = 0;
+        for (int i = 0; i < rounds; ++i) {
+            QueryPerformanceCounter(&t0);
+            SendWait(h, WM_NULL, 0, 0, timeout);
+            QueryPerformanceCounter(&t1);
+            if (i == 0) first = (t1.QuadPart - t0.QuadPart) * 1000000 / f.QuadPart;
+        }
+        return Num(first);
     }
     if (cmd == "waitexit") {
         const DWORD pid = static_cast<DWORD>(ToInt(arg(1)));

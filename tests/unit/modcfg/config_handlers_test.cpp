@@ -12,8 +12,8 @@ namespace {
 using namespace modcfg;
 
 using Packet = std::array<std::uint8_t, 285>;
-const MacBytes kModule = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-const MacBytes kPc = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+const MacAddress kModule = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+const MacAddress kPc = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
 
 Packet Request(std::uint8_t code, bool withRecord) {
     Packet p{};
@@ -118,7 +118,7 @@ TEST(SetReply, ForeignRepliesAreIgnored) {
     }
     // The PC MAC is compared with the adapter's, not with the request's.
     Packet rep = Reply(req, 0x81);
-    const MacBytes refreshed = {0x02, 0, 0, 0, 0, 1};
+    const MacAddress refreshed = {0x02, 0, 0, 0, 0, 1};
     EXPECT_EQ(JudgeSetReply(rep.data(), req.data(), refreshed).result, 1);
 }
 

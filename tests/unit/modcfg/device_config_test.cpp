@@ -194,6 +194,28 @@ TEST(DeviceConfig, CredentialBufferTakesSevenBytesAndZeroFill) {
     for (const auto& c : cases) EXPECT_EQ(CredentialBuffer(c.text), c.expected) << c.text;
 }
 
+// GBK-like lead bytes: 0x81 to 0xFE.
+bool GbkLead(std::uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+
+TEST(DeviceConfig, CutKeepsDoubleByteCharactersWhole) {
+    const std::string zhong = "\xD6\xD0";   // one double-byte character
+    const struct {
+        std::string text;
+        std::size_t max;
+        std::string expected;
+    } cases[] = {
+        {"abcdefghij", 7, "abcdefg"},
+        {"abcdef" + zhong, 7, "abcdef"},          // straddles: dropped whole
+        {"abcde" + zhong, 7, "abcde" + zhong},    // fits exactly
+        {zhong + zhong + zhong + zhong, 7, zhong + zhong + zhong},
+        {"abc", 7, "abc"},
+        {"ab\xD6", 7, "ab\xD6"},                  // a lone trailing lead byte counts as one
+        {"", 7, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CutToWholeCharacters(c.text, c.max, GbkLead), c.expected) << c.text;
+    EXPECT_EQ(CutToWholeCharacters("abcdef" + zhong, 7, nullptr), "abcdef\xD6");
+}
+
 TEST(DeviceConfig, MacBoxTextParsesAsHexOrGivesZero) {
     const struct {
         const char* text;

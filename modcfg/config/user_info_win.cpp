@@ -1,0 +1,39 @@
+// The user-info dialog (see user_info_win.h).
+#include "modcfg/config/user_info_win.h"
+
+#include "dlgkit/text.h"
+#include "modcfg/app/ui_language.h"
+#include "modcfg/config/text_win.h"
+#include "modcfg/resources/resource.h"
+
+using namespace modcfg;
+
+UserInfoDialog::UserInfoDialog(const RecordBytes& record, PanelState& panel)
+    : dlgkit::Dialog(IDD_USER_INFO), record_(record), panel_(panel) {}
+
+BOOL UserInfoDialog::OnInitDialog() {
+    dlgkit::Dialog::OnInitDialog();
+    // The record's values, not the buffers': each opening starts again from them.
+    SetItemText(IDC_UI_NAME, dlgkit::AnsiToWide(record_.userName()));
+    SetItemText(IDC_UI_PASSWORD, dlgkit::AnsiToWide(record_.password()));
+    if (!UiChinese()) {
+        SetWindowTextW(hwnd(), L"User Info Input");
+        SetItemText(IDC_UI_NAME_LABEL, L"Name:");
+        SetItemText(IDC_UI_PASSWORD_LABEL, L"Password:");
+    }
+    return TRUE;
+}
+
+void UserInfoDialog::OnOK() {
+    // At most 7 bytes of each text; a double-byte character that would
+    // straddle the limit is left out whole rather than cut in half.
+    const auto name = CredentialBuffer(
+        CutToWholeCharacters(dlgkit::WideToAnsi(ItemText(IDC_UI_NAME)), 7, AnsiLeadByte));
+    const auto password = CredentialBuffer(
+        CutToWholeCharacters(dlgkit::WideToAnsi(ItemText(IDC_UI_PASSWORD)), 7, AnsiLeadByte));
+    for (int i = 0; i < 8; ++i) {
+        panel_.loginUserName[i] = name[i];
+        panel_.loginPassword[i] = password[i];
+    }
+    EndDialog(IDOK);
+}

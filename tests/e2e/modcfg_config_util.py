@@ -1,0 +1,290 @@
+"""Helpers of the modcfg configuration end-to-end tests: records built byte
+by byte, the module simulator in the peer namespace, reading a module's
+record into the dialog, and the .cfg file dialogs.
+
+Offsets are those of the 204-byte record: ports[0] (shown as "Port 2") at
+74, ports[1] ("Port 1") at 139.
+"""
+import os
+import struct
+import subprocess
+import tempfile
+import time
+
+import rig
+
+# The rig's sync is one sent message: the program's thread answers sent
+# messages before it takes posted ones, so a single round trip can come back
+# before a posted click or selection notification has been handled. A second
+# round trip can only be answered after that dispatch has ended. Used by
+# every click, select, key and mouse call of these tests.
+_one_sync = rig.App.sync
+
+
+def _settled_sync(self, win=None, timeout_ms=10000):
+    _one_sync(self, win, timeout_ms)
+    return _one_sync(self, win, timeout_ms)
+
+
+rig.App.sync = _settled_sync
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+MODSIM = os.path.join(ROOT, "build", "native", "bin", "modsim")
+
+P0, P1 = 74, 139          # block offsets of ports[0] and ports[1]
+# Offsets inside a port block.
+NUM, ENABLED, MODE, RANDOM, LPORT, DIP, DPORT, BAUD, DATA, STOP, PARITY, LOSS, PLEN, PTIME, RETRY, CLEAR, USEDOM, DOMAIN = (
+    0, 1, 2, 3, 4, 6, 10, 12, 16, 17, 18, 19, 20, 24, 28, 29, 30, 31)
+
+SINGLE = "1097/#0/"       # the single-port tab's "Port 1" page
+MODULE_MAC = "02:5A:51:3C:00:01"
+
+
+def mac_bytes(text):
+    return bytes(int(x, 16) for x in text.replace("-", ":").split(":"))
+
+
+class Record:
+    """A 204-byte record whose every field shows and stores back unchanged
+    (flags 0/1, lists within range), with bytes the tool never writes set to
+    recognisable values."""
+
+    def __init__(self, name=b"Lab-CFG-1", mac=MODULE_MAC, ip=(192, 168, 7, 20), two_ports=False, junk=True):
+        b = bytearray(204)
+        b[0:5] = bytes([0x21, 0x02, 0x33, 0x14, 0x2A])
+        # Bytes after the name's terminator carry junk (a module's own record
+        # in the simulator has zeros there: it writes the name zero-filled).
+        b[5:26] = (name + b"\0" + (bytes(range(0xB0, 0xC5)) if junk else bytes(21)))[:21]
+        self.name = name
+        b[26:32] = mac_bytes(mac)
+        b[32:36] = bytes(ip)
+        b[36:40] = bytes([ip[0], ip[1], ip[2], 1])
+        b[40:44] = bytes([255, 255, 255, 0])
+        b[44] = 0
+        b[45], b[46] = 0xA5, 0x5A
+        b[47:55] = b"admin\0\0\0"
+        b[55] = 1
+        b[56:64] = b"secret\0\0"
+        b[64] = 0x3C
+        b[65] = 1
+        b[66:74] = bytes(range(0x60, 0x68))
+        self.b = b
+        for base, lport in ((P0, 20108), (P1, 1000)):
+            self.port(base, lport)
+        b[P0 + NUM] = 0x33        # shows whether the block was stored (the store writes 0)
+        b[P0 + ENABLED] = 2 if two_ports else 0
+        b[P1 + NUM] = 0x44        # the store writes 1
+        b[P1 + ENABLED] = 0x77    # byte 140: never written
+
+    def port(self, base, lport):
+        b = self.b
+        b[base + MODE] = 1                      # TCP CLIENT
+        b[base + RANDOM] = 0
+        self.u16(base + LPORT, lport)
+        b[base + DIP:base + DIP + 4] = bytes([192, 168, 7, 100])
+        self.u16(base + DPORT, 8800)
+        self.u32(base + BAUD, 115200)
+        b[base + DATA], b[base + STOP], b[base + PARITY] = 8, 1, 4
+        b[base + LOSS] = 1
+        self.u32(base + PLEN, 256)
+        self.u32(base + PTIME, 5)
+        b[base + RETRY] = 3
+        b[base + CLEAR] = 1
+        b[base + USEDOM] = 0
+        b[base + DOMAIN:base + DOMAIN + 34] = (b"mod.example\0" + bytes(range(0xD0, 0xF6)))[:34]
+
+    def u16(self, off, v):
+        self.b[off:off + 2] = struct.pack("<H", v)
+
+    def u32(self, off, v):
+        self.b[off:off + 4] = struct.pack("<I", v)
+
+    def bytes(self):
+        return bytes(self.b)
+
+    def write(self, path):
+        with open(path, "wb") as f:
+            f.write(self.b)
+        return path
+
+
+def expected_store(rec, two_ports=None, password_on=0, creds=(b"\0" * 8, b"\0" * 8), save=False):
+    """What a store makes of a record shown unchanged: byte 25 cleared by a
+    save, 55 from check box 1060, the credentials accepted (zero when none),
+    the page indexes of the stored blocks."""
+    b = bytearray(rec)
+    if two_ports is None:
+        two_ports = rec[P0 + ENABLED] != 0
+    if save:
+        b[25] = 0
+    b[47:55] = creds[0]
+    b[55] = password_on
+    b[56:64] = creds[1]
+    b[P1 + NUM] = 1
+    if two_ports:
+        b[P0 + NUM] = 0
+    return bytes(b)
+
+
+def diff(a, b):
+    """Offsets where two byte strings differ (for failure messages)."""
+    return [i for i in range(max(len(a), len(b))) if i >= len(a) or i >= len(b) or a[i] != b[i]]
+
+
+class Sim:
+    """The module simulator, in the peer namespace, bound to the peer address."""
+
+    def __init__(self, s, modules, args=()):
+        self.s = s
+        self.dir = tempfile.mkdtemp(prefix="sim", dir=s.tmp)
+        argv = [MODSIM, "--bind", s.PEER, "--state-dir", self.dir, "--quiet"]
+        for m in modules:
+            argv += ["--module", m]
+        argv += list(args)
+        self.proc = s.peer_popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        line = self.proc.stdout.readline().decode(errors="replace")
+        if not line.startswith("modsim: ready"):
+            self.proc.kill()
+            raise RuntimeError("modsim did not start: %r" % line)
+
+    def requests(self):
+        """Every datagram received, in order, as bytes."""
+        path = os.path.join(self.dir, "requests.log")
+        if not os.path.exists(path):
+            return []
+        out = []
+        with open(path) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) >= 4:
+                    out.append(bytes.fromhex(parts[3]))
+        return out
+
+    def wait_requests(self, n, timeout=5):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            r = self.requests()
+            if len(r) >= n:
+                return r
+            time.sleep(0.03)
+        raise AssertionError("simulator got %d requests, expected %d" % (len(self.requests()), n))
+
+    def record(self, mac=MODULE_MAC):
+        with open(os.path.join(self.dir, "records", mac.replace(":", "-").upper() + ".bin"), "rb") as f:
+            return f.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def record_file(s, rec, name):
+    return rec.write(os.path.join(s.tmp, name)) if isinstance(rec, Record) else _write(os.path.join(s.tmp, name), rec)
+
+
+def _write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def module(s, rec, tag, extra=""):
+    """A simulator module holding `rec` (a Record without name junk)."""
+    path = rec.write(os.path.join(s.tmp, "sim_%s.bin" % tag))
+    mac = ":".join("%02X" % x for x in rec.b[26:32])
+    return "name=%s,mac=%s,record=%s%s" % (rec.name.decode(), mac, path, ("," + extra) if extra else "")
+
+
+def adapter_mac(s):
+    """The hardware address of the Wine namespace's link (the PC MAC of set requests)."""
+    out = s.host_run(["cat", "/sys/class/net/%s/address" % s.veth]).stdout.decode().strip()
+    return mac_bytes(out)
+
+
+def search(app, english=True):
+    app.click(1014)
+    app.wait_text(1036, "Operation Status:Searching Finished!" if english else "操作状态:设备搜索完成!", timeout=10)
+    return app.lv_rows(1017)
+
+
+def row_of(app, mac):
+    for i, r in enumerate(app.lv_rows(1017)):
+        if r[2] == mac:
+            return i
+    raise AssertionError("no row for %s in %r" % (mac, app.lv_rows(1017)))
+
+
+def dblclick_row(app, row):
+    x, y, w, h = app.lv_item_rect(1017, row)
+    app.mouse(1017, x + 5, y + h // 2, "dblclick")
+
+
+def get_config(app, mac=MODULE_MAC, english=True):
+    """Double-clicks the module's row and waits for the record to be shown."""
+    dblclick_row(app, row_of(app, mac))
+    app.wait_text(1036, "Operation Status:Get Config Success!" if english else "操作状态:获取配置成功", timeout=5)
+    app.wait_until(lambda: app.enabled(1017), what="module list enabled again")
+    app.sync()
+
+
+def tfile(s, name):
+    """A path on the short drive T: and its Linux path."""
+    return "T:\\" + name, os.path.join(s.tdrive, name)
+
+
+def save_as(app, win_path, english=True):
+    app.click(1015)
+    app.file_dialog(win_path)
+    box = app.wait_box(text="Save Success!" if english else "保存成功！")
+    box.answer("OK")
+
+
+def load(app, win_path, english=True):
+    app.click(1016)
+    app.file_dialog(win_path)
+    box = app.wait_box(text="Load Success!" if english else "加载成功!")
+    box.answer("OK")
+    app.sync()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def choose_file(app, win_path, timeout=10):
+    """Fills the open or save dialog that is showing and confirms, returning
+    at once (a prompt or message may follow)."""
+    deadline = time.time() + timeout
+    while True:
+        for b in app.boxes():
+            for cid in (0x480, 0x47C):
+                try:
+                    app.find(cid, win=b.hwnd)
+                except Exception:
+                    continue
+                app.drv("filedlg", b.hwnd, win_path)
+                return b.hwnd
+        if time.time() > deadline:
+            raise AssertionError("no file dialog within %.1f s" % timeout)
+        time.sleep(0.05)
+
+
+def immutable(s, path, on):
+    """chattr +i / -i: root opens a merely read-only file anyway."""
+    subprocess.run(["chattr", "+i" if on else "-i", path], check=True)
+
+
+def wait_other_box(app, dialog, timeout=5):
+    """The next box that is not the file dialog `dialog` (e.g. its overwrite prompt)."""
+    return app.wait_until(lambda: next((b for b in app.boxes() if b.hwnd != dialog), None), timeout,
+                          "a box besides the file dialog")
+
+
+def wait_dialog_closed(app, dialog, timeout=5):
+    app.wait_until(lambda: all(b.hwnd != dialog for b in app.boxes()), timeout, "file dialog closed")

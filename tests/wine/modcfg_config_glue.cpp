@@ -1,0 +1,329 @@
+// Glue tests of the configuration editing under Wine, on the real
+// ConfigMainDialog built from the program's own templates (loaded from
+// modcfg.exe beside this test): the refresh message, a read that arrives
+// while a store shows a box, and the cuts of record texts at character
+// boundaries in the Chinese code page (the session runs with code page 936).
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "dlgkit/app.h"
+#include "dlgkit/controls.h"
+#include "modcfg/app/main_dialog_win.h"
+#include "modcfg/config/user_info_win.h"
+#include "modcfg/protocol/dialog_host_win.h"
+#include "modcfg/protocol/search_win.h"
+#include "modcfg/resources/resource.h"
+
+namespace {
+
+void UseProgramResources() {
+    static HMODULE module = [] {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
+        InitCommonControlsEx(&icc);
+        wchar_t path[MAX_PATH];
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring p(path);
+        p.erase(p.find_last_of(L"\\/") + 1);
+        p += L"modcfg.exe";
+        return LoadLibraryExW(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    }();
+    ASSERT_NE(module, nullptr) << "modcfg.exe not found beside the test";
+    dlgkit::SetResourceInstance(module);
+}
+
+void PumpPending() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::wstring Text(HWND w) {
+    wchar_t buf[512] = {};
+    GetWindowTextW(w, buf, 512);
+    return buf;
+}
+
+// A visible dialog (#32770) of this process other than `except`, or null.
+HWND FindBox(HWND except) {
+    struct Find {
+        HWND except, found;
+    } f{except, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            wchar_t cls[32] = {};
+            GetClassNameW(w, cls, 32);
+            if (pid == GetCurrentProcessId() && w != f->except && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// Waits on its own thread for a box of the process, runs `whileOpen` with it
+// (on that thread) and closes it with OK.
+std::thread OnBox(HWND mainWindow, std::function<void(HWND)> whileOpen, std::atomic<bool>& done,
+                  DWORD timeoutMs = 10000) {
+    return std::thread([mainWindow, whileOpen, &done, timeoutMs] {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < timeoutMs) {
+            if (HWND box = FindBox(mainWindow)) {
+                whileOpen(box);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                done = true;
+                return;
+            }
+            Sleep(10);
+        }
+        done = true;
+    });
+}
+
+class ConfigGlue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseProgramResources();
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        dialog = std::make_unique<ConfigMainDialog>();
+        ASSERT_TRUE(dialog->Create(nullptr));
+        modcfg::ConnectExchange(*dialog);
+    }
+    void TearDown() override {
+        if (dialog) dialog->DestroyWindow();
+        dialog.reset();
+        WSACleanup();
+    }
+    HWND SinglePageItem(int id) { return dialog->singlePortPage.Item(id); }
+    std::unique_ptr<ConfigMainDialog> dialog;
+};
+
+modcfg::DeviceConfig NamedRecord(const char* name, uint8_t fill) {
+    modcfg::DeviceConfig r;
+    r.fill(fill);
+    r.SetDeviceName(name);
+    r.SetIpAddress({10, 0, 0, 5});
+    r.Bytes()[75] = 0;
+    return r;
+}
+
+TEST_F(ConfigGlue, DataValuesReachTheirControlsWithTheRefreshMessage) {
+    dialog->record = NamedRecord("First", 0x11);
+    dialog->ShowRecord();
+    // Controls set directly are there at once; the name is a data value.
+    uint8_t ip[4];
+    dlgkit::IpAddressCtrl(dialog->Item(IDC_IP)).GetAddress(ip);
+    EXPECT_EQ(ip[0], 10);
+    EXPECT_EQ(Text(dialog->Item(IDC_NAME)), L"");
+    EXPECT_EQ(Text(dialog->Item(IDC_DEVICE_TYPE)), L"0");
+    PumpPending();
+    EXPECT_EQ(Text(dialog->Item(IDC_NAME)), L"First");
+    EXPECT_EQ(Text(dialog->Item(IDC_DEVICE_TYPE)), L"17");
+    EXPECT_EQ(Text(SinglePageItem(IDC_PP_LOCAL_PORT)), std::to_wstring(0x1111));
+}
+
+// A read whose display arrives (through the exchange's queue) while a store
+// shows its packing-length warning waits until the store's result has been
+// taken, then replaces the record whole; the store never writes into the
+// new record.
+TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
+    dialog->record = NamedRecord("Old", 0x22);
+    dialog->ShowRecord();
+    PumpPending();
+    SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"2000");   // warns
+
+    const modcfg::DeviceConfig read = NamedRecord("FromModule", 0x33);
+    std::array<uint8_t, 204> readBytes;
+    std::memcpy(readBytes.data(), read.data(), 204);
+    std::atomic<bool> closed{false};
+    std::atomic<bool> snapshotTaken{false};
+    bool changedDuringStore = true;
+    bool pending = false;
+    ConfigMainDialog* d = dialog.get();
+    std::thread watcher = OnBox(dialog->hwnd(), [&, d](HWND) {
+        // As the get handler does from the worker: the copy and display are
+        // queued for the UI thread, which is inside the warning's loop.
+        d->exchange.PostToUi([d, readBytes] { ApplyReadRecord(*d, readBytes.data()); });
+        d->exchange.PostToUi([&, d] {
+            changedDuringStore = d->record.deviceName() != "Old";
+            pending = d->panel.readPending;
+            snapshotTaken = true;
+        });
+        const DWORD start = GetTickCount();
+        while (!snapshotTaken && GetTickCount() - start < 5000) Sleep(5);
+    }, closed);
+    dialog->StoreRecord(false);
+    watcher.join();
+    ASSERT_TRUE(closed.load());
+    ASSERT_TRUE(snapshotTaken.load()) << "the queued updates ran inside the box's loop";
+    EXPECT_FALSE(changedDuringStore);
+    EXPECT_TRUE(pending);
+    // The store's own result is whole: the panel's name over the old record.
+    EXPECT_EQ(dialog->record.deviceName(), "Old");
+    EXPECT_EQ(dialog->record.Port(1).packLength(), 2000u);
+    EXPECT_EQ(dialog->record.Bytes()[40], 0x22);
+    // Then, as the save does once it has its copy: the read, whole, and shown.
+    ApplyPendingRead(*dialog);
+    EXPECT_EQ(std::memcmp(dialog->record.data(), readBytes.data(), 204), 0);
+    EXPECT_FALSE(dialog->panel.readPending);
+    PumpPending();
+    EXPECT_EQ(Text(dialog->Item(IDC_NAME)), L"FromModule");
+    const std::wstring status = Text(dialog->Item(IDC_STATUS));
+    EXPECT_TRUE(status.find(L"Get Config Success!") != std::wstring::npos ||
+                status.find(L"获取配置成功") != std::wstring::npos)
+        << "the read reports its success once shown";
+}
+
+// In code page 936 a double-byte character that would straddle a field's
+// limit is left out whole: the name (20 bytes), the domain name (33 bytes).
+TEST_F(ConfigGlue, TextsAreCutOnCharacterBoundaries) {
+    if (GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page";
+    dialog->record = NamedRecord("x", 0);
+    dialog->ShowRecord();
+    PumpPending();
+    SetWindowTextW(dialog->Item(IDC_NAME), L"a一二三四五六七八九十");   // 1 + 20 bytes
+    SetWindowTextW(SinglePageItem(IDC_PP_DOMAIN), L"b一二三四五六七八九十一二三四五六七");  // 1 + 34 bytes
+    dialog->StoreRecord(false);
+    const auto& b = dialog->record.Bytes();
+    EXPECT_EQ(dialog->record.deviceName().size(), 19u) << "a and nine characters";
+    EXPECT_EQ(b[5], 'a');
+    EXPECT_EQ(b[24], 0);
+    EXPECT_EQ(dialog->record.Port(1).domainName().size(), 33u) << "b and sixteen characters";
+    EXPECT_EQ(b[139 + 31 + 33], 0);
+}
+
+TEST_F(ConfigGlue, LoginDialogKeepsSevenBytesOfWholeCharacters) {
+    if (GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page";
+    dialog->record = NamedRecord("x", 0);
+    std::memcpy(dialog->record.data() + 47, "usr\0\0\0\0\0", 8);
+    std::memcpy(dialog->record.data() + 56, "pwd\0\0\0\0\0", 8);
+    std::atomic<bool> closed{false};
+    std::wstring shownName, shownPassword;
+    std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) {
+        shownName = Text(GetDlgItem(box, IDC_UI_NAME));
+        shownPassword = Text(GetDlgItem(box, IDC_UI_PASSWORD));
+        SendMessageW(GetDlgItem(box, IDC_UI_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abcdef中"));
+        SendMessageW(GetDlgItem(box, IDC_UI_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"一二三四"));
+    }, closed);
+    UserInfoDialog info(dialog->record, dialog->panel);
+    EXPECT_EQ(info.DoModal(dialog->hwnd()), IDOK);
+    watcher.join();
+    EXPECT_EQ(shownName, L"usr");
+    EXPECT_EQ(shownPassword, L"pwd");
+    EXPECT_EQ(std::memcmp(dialog->panel.loginUserName, "abcdef\0\0", 8), 0);
+    // Three characters (6 bytes) fit; the fourth would straddle the limit.
+    EXPECT_EQ(dialog->panel.loginPassword[6], 0);
+    EXPECT_NE(dialog->panel.loginPassword[5], 0);
+    EXPECT_EQ(dialog->panel.loginPassword[7], 0);
+}
+
+// What a box showed: its caption, text and whether it carries the
+// exclamation icon.
+struct Seen {
+    std::wstring caption, text;
+    bool exclamation = false;
+};
+
+void ReadBox(HWND box, Seen& seen) {
+    seen.caption = Text(box);
+    seen.text = Text(GetDlgItem(box, 0xFFFF));
+    HICON warning = LoadIconW(nullptr, IDI_EXCLAMATION);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) == warning)
+            seen.exclamation = true;
+}
+
+// Refusals and warnings carry the exclamation icon.
+TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
+    const std::function<void()> actions[] = {
+        [&] { EXPECT_FALSE(dialog->ValidateAddresses()); },   // record all zero
+        [&] {
+            SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"513");
+            dialog->StoreRecord(false);
+        },
+        [&] { SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_HELP_NAME, STN_CLICKED), 0); },
+        [&] {
+            SendMessageW(dialog->singlePortPage.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PP_HELP_RETRY, STN_CLICKED), 0);
+        },
+    };
+    for (const auto& action : actions) {
+        Seen seen;
+        std::atomic<bool> closed{false};
+        std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) { ReadBox(box, seen); }, closed);
+        action();
+        watcher.join();
+        EXPECT_TRUE(closed.load());
+        EXPECT_FALSE(seen.text.empty());
+        EXPECT_TRUE(seen.exclamation) << std::string(seen.text.begin(), seen.text.end()).size();
+        EXPECT_EQ(seen.caption, dlgkit::AppTitle());
+    }
+}
+
+// A command whose socket cannot be bound (no adapter chosen: an empty
+// address) shows the bind error and enables its controls again; nothing
+// stays locked.
+TEST_F(ConfigGlue, StartersWhoseSocketFailsEnableTheirControlsAgain) {
+    dialog->SetLocalAdapter(LocalAdapter{});
+    HWND list = dialog->Item(IDC_MODULE_LIST);
+    modcfg::ModuleRow row;
+    row.name = "M";
+    row.ip = "10.0.0.9";
+    row.mac = "02:5A:51:00:00:09";
+    row.version = "1";
+    modcfg::AppendModuleListRow(list, row);
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+
+    auto status = [&] { return Text(dialog->Item(IDC_STATUS)); };
+    ASSERT_EQ(modcfg::ModuleListSelectedRow(list), 0);
+    // Set ALL, Set Basic, reset. No box may appear (one would be closed
+    // and reported, rather than hang the test).
+    for (int button : {IDC_SET_ALL, IDC_SET_BASIC, IDC_FACTORY_RESET}) {
+        SetWindowTextW(dialog->Item(IDC_STATUS), L"");
+        Seen unexpected;
+        std::atomic<bool> closed{false};
+        std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) { ReadBox(box, unexpected); }, closed, 1000);
+        SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        watcher.join();
+        EXPECT_TRUE(unexpected.text.empty()) << button << " showed a box";
+        EXPECT_NE(status().find(L"bind error : "), std::wstring::npos) << button;
+        for (int id : {IDC_SET_ALL, IDC_ADAPTER, IDC_FACTORY_RESET, IDC_MODULE_LIST}) EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
+        EXPECT_FALSE(dialog->exchange.Busy());
+    }
+    // A double click on the row: the MAC boxes, then the bind error.
+    SetWindowTextW(dialog->Item(IDC_STATUS), L"");
+    NMITEMACTIVATE act{};
+    act.hdr.hwndFrom = list;
+    act.hdr.idFrom = IDC_MODULE_LIST;
+    act.hdr.code = NM_DBLCLK;
+    act.iItem = 0;
+    SendMessageW(dialog->hwnd(), WM_NOTIFY, IDC_MODULE_LIST, reinterpret_cast<LPARAM>(&act));
+    EXPECT_EQ(Text(dialog->Item(IDC_MAC5)), L"09");
+    EXPECT_NE(status().find(L"bind error : "), std::wstring::npos);
+    EXPECT_TRUE(IsWindowEnabled(list));
+    EXPECT_TRUE(IsWindowEnabled(dialog->Item(IDC_ADAPTER)));
+    EXPECT_FALSE(dialog->exchange.Busy());
+}
+
+}  // namespace
