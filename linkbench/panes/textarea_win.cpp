@@ -164,10 +164,14 @@ void TextArea::GiveControl(const char* bytes, size_t length) {
     const size_t whole = CompleteCharsPrefix(bytes, length, AcpShape());
     std::wstring wide = AcpToWide(bytes, whole);
     pending_.assign(bytes + whole, length - whole);
-    if (wide.empty()) return;
-    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
-    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
-    shown_ += wide;
+    // A held-back byte in front may make one character more than the piece
+    // had bytes: the control still gets at most kPieceChars at a time.
+    for (size_t at = 0; at < wide.size(); at += kPieceChars) {
+        const std::wstring part = wide.substr(at, kPieceChars);
+        SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+        SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
+        shown_ += part;
+    }
 }
 
 void TextArea::AppendText(const std::string& bytes) { model_.Append(bytes.data(), bytes.size(), ControlSink()); }

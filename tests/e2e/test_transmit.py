@@ -218,6 +218,39 @@ class SerialSend(unittest.TestCase):
         self.assertEqual([app.enabled(i) for i in (S_TX, S_TX_HEX, S_TX_CLEAR)], [True] * 3)
         self.assertEqual(app.text(S_TX), "")
 
+    def test_send_file_with_a_long_path_closed_during_a_send(self):
+        app = self.app
+        s = self.s
+        folder = os.path.join(s.tmp, "a folder with a rather long name for files to send")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "two megabytes of data to send.bin")
+        data = bytes((i * 29 + 3) & 0xFF for i in range(2 * 1024 * 1024))
+        with open(path, "wb") as f:
+            f.write(data)
+        self.addCleanup(os.unlink, path)
+        win = s.winpath(path)
+        self.assertGreater(len(win), 63)
+        open_serial(app)
+        app.click(S_TX_FILE)
+        app.wait_box()
+        app.file_dialog(win)
+        app.sync()
+        self.assertEqual(app.text(S_TX), win)
+        app.click(S_SEND)   # a single send of a file that takes seconds
+        got = self.peer.read(20000)
+        self.assertTrue(got == data[:len(got)])
+        # The file is closed under the running job: it reads nothing more and
+        # sends nothing, and runs until it is stopped.
+        app.click(S_TX_FILE)
+        self.assertEqual(app.text(S_TX), "")
+        self.peer.quiet(0.3)
+        self.assertEqual(self.peer.quiet(0.5), b"")
+        self.assertEqual(app.text(S_SEND), "停止发送")
+        self.assertTrue(self.peer.got == data[:len(self.peer.got)], "what was sent is the file's beginning")
+        app.click(S_SEND)
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        app.no_box(0.3)
+
     def test_send_file_that_cannot_be_opened(self):
         app = self.app
         app.click(S_TX_FILE)

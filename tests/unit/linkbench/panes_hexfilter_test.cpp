@@ -264,7 +264,7 @@ TEST(HexEditFilter, MouseKeepsTheCaretOffSpacesAndWidensSelections) {
     EXPECT_EQ(mid.a.end, 7u);
 }
 
-TEST(HexEditFilter, TypingOverASelectionKeepsTheSpecifiedDigitRule) {
+TEST(HexEditFilter, TypingOverASelectionShrinksItByItsFirstCharacter) {
     // "BB " selected in "AA BB CC ": the selection first shrinks by its first
     // character, so the digit replaces "B " and the layout breaks.
     Area a("AA BB CC ", 3, 6);
