@@ -54,17 +54,10 @@ def valid_layout(t):
     return all((c == " ") if i % 3 == 2 else (c in "0123456789abcdefABCDEF") for i, c in enumerate(t))
 
 
-def all_bytes_hex(skip=()):
+def all_bytes_hex():
     # Every byte value, each followed by "0": after a lead byte of a
     # double-byte code page that is no valid character.
-    return "".join("%02X 30 " % b for b in range(256) if b not in skip)
-
-
-# Wine 8 crashes inside its text shaping (uniscribe GPOS, mark to ligature)
-# when an edit control lays out U+02DC after many characters in the fallback
-# font that a Western prefix picks for the dialog font; 0x98 is U+02DC in
-# code page 1252. The Chinese code page covers that byte value.
-WINE_SHAPING_CRASH = {"en_US.UTF-8": (0x98,)}
+    return "".join("%02X 30 " % b for b in range(256))
 
 
 class HexTyping(unittest.TestCase):
@@ -268,7 +261,7 @@ class Conversions(unittest.TestCase):
     def test_every_byte_value_survives_text_and_hex_on_each_code_page(self):
         for locale in ("zh_CN.UTF-8", "en_US.UTF-8"):
             app = self.start(locale)
-            hex_text = all_bytes_hex(WINE_SHAPING_CRASH.get(locale, ()))
+            hex_text = all_bytes_hex()
             app.click(S_TX_HEX)
             app.set_text(S_TX, hex_text)
             app.click(S_TX_HEX)   # to text: the area holds bytes the control cannot all show
