@@ -162,6 +162,8 @@ bool HexEditFilter::OnKeyUp(HexArea& a, const HexEvent& event) {
 bool HexEditFilter::OnButton(HexArea& a, const HexEvent& event) {
     const bool release = event.kind == HexEvent::Kind::ButtonUp;
     if (release && EndsInLoneDigit(a.text) && a.start == a.text.size()) PadLoneDigit(a, limit_);
+    // A plain caret on a space steps back between the digits; a selection
+    // made by dragging keeps its start, for the widening below.
     if (a.start == a.end && a.start != a.text.size() && Class(a.start) == 2) Caret(a, a.start - 1);
     if (release && event.leftButton && a.start < a.end && (Class(a.start) != 0 || Class(a.end) != 0)) {
         a.start = a.start / 3 * 3;
