@@ -302,7 +302,14 @@ class App:
     def find(self, ctl, win=None):
         return int(self.drv("find", self._w(win), self._p(ctl))[0])
 
-    # ---- keyboard and mouse (posted to the control, as the system would)
+    # ---- keyboard and mouse
+    # Posted keys go through the program's message loop and dialog manager, as
+    # the system's do: the loop translates a key down into its character, and
+    # the dialog manager acts on Enter, Esc and Tab. Posted modifier keys reach
+    # the control as messages but do not change the key state that the
+    # translation reads. Sent keys go straight to the control's window
+    # procedure as key down, character and key up, with the character chosen
+    # here; that is how text is typed into edit controls.
     def keydown(self, ctl, key, win=None):
         self.drv("key", self._w(win), self._p(ctl), "down", VK.get(key, key) if isinstance(key, str) else key)
 
@@ -312,21 +319,25 @@ class App:
     def char(self, ctl, ch, win=None):
         self.drv("key", self._w(win), self._p(ctl), "char", ord(ch) if isinstance(ch, str) else ch)
 
+    @staticmethod
+    def _vk_char(key, shift, ctrl):
+        if len(key) == 1:
+            vk = ord(key.upper())
+            ch = (ord(key.upper()) - 64) if ctrl and key.isalpha() else ord(key)
+        else:
+            vk = VK[key]
+            ch = KEY_CHAR.get(key)
+        return vk, ch
+
     def key(self, ctl, key, shift=False, ctrl=False, win=None):
-        """One key stroke: down, the character it types (if any), up."""
+        """One posted key stroke (down, up); the program's loop makes the
+        character. For dialog keys (Return, Escape, Tab) and plain keys."""
+        vk, _ = self._vk_char(key, shift, ctrl)
         if shift:
             self.keydown(ctl, "Shift", win)
         if ctrl:
             self.keydown(ctl, "Control", win)
-        if len(key) == 1:
-            vk = ord(key.upper())
-            ch = ord(key) if not ctrl else (ord(key.upper()) - 64)
-        else:
-            vk = VK[key]
-            ch = KEY_CHAR.get(key)
         self.keydown(ctl, vk, win)
-        if ch is not None:
-            self.char(ctl, ch, win)
         self.keyup(ctl, vk, win)
         if ctrl:
             self.keyup(ctl, "Control", win)
@@ -334,21 +345,40 @@ class App:
             self.keyup(ctl, "Shift", win)
         self.sync(win)
 
+    def send_key(self, ctl, key, shift=False, ctrl=False, win=None):
+        """One key stroke sent to the control: down, its character (if the
+        key types one), up; Shift and Ctrl as key messages around it."""
+        vk, ch = self._vk_char(key, shift, ctrl)
+        w, p = self._w(win), self._p(ctl)
+        if shift:
+            self.drv("key", w, p, "sdown", VK["Shift"])
+        if ctrl:
+            self.drv("key", w, p, "sdown", VK["Control"])
+        self.drv("key", w, p, "sdown", vk)
+        if ch is not None:
+            self.drv("key", w, p, "schar", ch)
+        self.drv("key", w, p, "sup", vk)
+        if ctrl:
+            self.drv("key", w, p, "sup", VK["Control"])
+        if shift:
+            self.drv("key", w, p, "sup", VK["Shift"])
+
     def type(self, ctl, text, win=None):
+        """Types text into a control, one sent key stroke per character."""
         for ch in text:
             if ch == " ":
-                self.key(ctl, "Space", win=win)
+                self.send_key(ctl, "Space", win=win)
             elif ch.isascii() and ch.isalnum():
-                self.key(ctl, ch, shift=ch.isupper(), win=win)
+                self.send_key(ctl, ch, shift=ch.isupper(), win=win)
             else:
-                self.char(ctl, ch, win)
-        self.sync(win)
+                self.drv("key", self._w(win), self._p(ctl), "schar", ord(ch))
 
     def mouse(self, ctl, x, y, action="click", button="left", win=None):
         self.drv("mouse", self._w(win), self._p(ctl), action, button, x, y)
         self.sync(win)
 
     def get_sel(self, ctl, win=None):
+        """(start, end) of an edit control's selection (offsets up to 65535)."""
         r = self.drv("getsel", self._w(win), self._p(ctl))
         return int(r[0]), int(r[1])
 

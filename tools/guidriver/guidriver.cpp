@@ -452,9 +452,15 @@ std::string Run(const Args& a) {
         HWND h = Resolve(ToHwnd(arg(1)), arg(2));
         const std::string& action = arg(3);
         const UINT code = static_cast<UINT>(ToInt(arg(4)));
+        // Posted (through the program's message loop and dialog manager, which
+        // translate a key down into its character) or sent straight to the
+        // control's window procedure ("s" actions, no translation).
         if (action == "down") PostMessageW(h, WM_KEYDOWN, code, KeyParam(code, false));
         else if (action == "up") PostMessageW(h, WM_KEYUP, code, KeyParam(code, true));
         else if (action == "char") PostMessageW(h, WM_CHAR, code, 1);
+        else if (action == "sdown") SendWait(h, WM_KEYDOWN, code, KeyParam(code, false));
+        else if (action == "sup") SendWait(h, WM_KEYUP, code, KeyParam(code, true));
+        else if (action == "schar") SendWait(h, WM_CHAR, code, 1);
         else Fail("unknown key action");
         return "";
     }
@@ -502,14 +508,10 @@ std::string Run(const Args& a) {
         return "";
     }
     if (cmd == "getsel") {
+        // The packed result of EM_GETSEL (offsets up to 65535).
         HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        Remote mem(h, 8);
-        DWORD zero[2] = {0, 0};
-        mem.Write(zero, 8);
-        SendWait(h, EM_GETSEL, static_cast<WPARAM>(mem.At(0)), mem.At(4));
-        DWORD v[2];
-        mem.Read(v, 8);
-        return Num(v[0]) + "\t" + Num(v[1]);
+        const LRESULT r = SendWait(h, EM_GETSEL, 0, 0);
+        return Num(LOWORD(r)) + "\t" + Num(HIWORD(r));
     }
     if (cmd == "setsel") {
         HWND h = Resolve(ToHwnd(arg(1)), arg(2));
