@@ -3,10 +3,9 @@ of the port page explains its field in the language of the system (Chinese
 where no English text exists), and the user-info dialog fills the login
 credentials written into every record saved or sent."""
 import os
-import unittest
 
 import rig
-from modcfg_config_util import SINGLE, Record, load, read, save_as, tfile
+from modcfg_config_util import (SINGLE, ConfigCase, Record, box_has_icon, check_box, load, read, save_as, tfile)
 
 # (control, Chinese, English or None, where): "shown" ones are clicked with
 # the mouse; the others (beyond the dialog's edge, in the hidden retry row)
@@ -60,11 +59,7 @@ PAGE = [
 ]
 
 
-class Help(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
+class Help(ConfigCase):
     def check_table(self, app, table, prefix, chinese):
         for ctl, zh, en, where in table:
             path = prefix + str(ctl)
@@ -77,11 +72,16 @@ class Help(unittest.TestCase):
             box = app.wait_box()
             want = zh if chinese or en is None else en
             self.assertEqual((box.caption, box.text), ("modcfg", want), path)
+            # Every box offers only OK and shows an icon; the first of each
+            # table is looked at on the screen (the exclamation icon).
+            if ctl == table[0][0]:
+                check_box(app, box, "warning")
+            self.assertEqual([b for b, _ in box.buttons], [1], path)
+            self.assertTrue(box_has_icon(app, box), path)
             box.answer("OK")
 
     def run_language(self, locale, chinese):
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
+        app = self.app(locale)
         self.check_table(app, MAIN, "", chinese)
         self.check_table(app, PAGE, SINGLE, chinese)
         # The domain group's mark is shown once "Domain" is chosen.
@@ -96,11 +96,7 @@ class Help(unittest.TestCase):
         self.run_language("zh_CN.UTF-8", True)
 
 
-class Login(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
+class Login(ConfigCase):
     def saved(self, app, name):
         win, path = tfile(self.s, name)
         if os.path.exists(path + ".cfg"):
@@ -117,8 +113,7 @@ class Login(unittest.TestCase):
 
     def run_login(self, locale, caption, labels):
         self.english = locale.startswith("en")
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
+        app = self.app(locale)
         rec = Record()
         rec.b[47:55] = b"admin\0\x11\x22"
         rec.b[56:64] = b"pw1234\0\x33"

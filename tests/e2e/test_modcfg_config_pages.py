@@ -3,23 +3,14 @@ handlers of the mode, random-port and connection-type controls, and the
 bytes a store writes for typed and out-of-range values (seen in the .cfg
 file that a save writes)."""
 import os
-import unittest
 
 import rig
 from modcfg_config_util import (BAUD, DATA, DIP, DOMAIN, LPORT, MODE, P0, P1, PARITY, PLEN, PTIME, RANDOM, RETRY,
-                                SINGLE, STOP, USEDOM, Record, choose_file, diff, expected_store, load, read, save_as,
-                                tfile, wait_other_box)
+                                SINGLE, STOP, USEDOM, ConfigCase, Record, check_box, choose_file, diff,
+                                expected_store, load, read, save_as, tfile, wait_other_box)
 
 
-class Pages(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def app(self, locale="en_US.UTF-8"):
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
-        return app
+class Pages(ConfigCase):
 
     def put(self, rec, name):
         win, path = tfile(self.s, name)
@@ -127,6 +118,7 @@ class Pages(unittest.TestCase):
         app.click(1015)
         warn = app.wait_box()
         self.assertEqual((warn.caption, warn.text), ("modcfg", "串口打包长度必须小于等于512!"))
+        check_box(app, warn, "warning")
         warn.answer("OK")
         app.file_dialog(win)                   # the save goes on after the warning
         app.wait_box(text="Save Success!").answer("OK")
