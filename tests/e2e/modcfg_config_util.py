@@ -290,6 +290,15 @@ class ConfigCase(unittest.TestCase):
         self.addCleanup(app.close)
         return app
 
+    def saved(self, app, name, english=True):
+        """Saves under T:\\`name` (the file written is `name`.cfg, removed
+        first) and returns the bytes written."""
+        win, path = tfile(self.s, name)
+        if os.path.exists(path + ".cfg"):
+            os.remove(path + ".cfg")
+        save_as(app, win, english=english)
+        return read(path + ".cfg")
+
     def start(self, modules, locale="en_US.UTF-8"):
         """The simulator with `modules`, then the program; both stopped at
         the end of the test (the program first)."""

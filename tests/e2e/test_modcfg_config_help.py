@@ -2,10 +2,8 @@
 of the port page explains its field in the language of the system (Chinese
 where no English text exists), and the user-info dialog fills the login
 credentials written into every record saved or sent."""
-import os
-
 import rig
-from modcfg_config_util import (SINGLE, ConfigCase, Record, box_has_icon, check_box, load, read, save_as, tfile)
+from modcfg_config_util import SINGLE, ConfigCase, Record, box_has_icon, check_box, load, tfile
 
 # (control, Chinese, English or None, where): "shown" ones are clicked with
 # the mouse; the others (beyond the dialog's edge, in the hidden retry row)
@@ -97,13 +95,6 @@ class Help(ConfigCase):
 
 
 class Login(ConfigCase):
-    def saved(self, app, name):
-        win, path = tfile(self.s, name)
-        if os.path.exists(path + ".cfg"):
-            os.remove(path + ".cfg")
-        save_as(app, win, english=self.english)
-        return read(path + ".cfg")
-
     def open_dialog(self, app, caption):
         if app.checked(1116):
             app.click(1116)          # unchecking opens nothing
@@ -129,7 +120,7 @@ class Login(ConfigCase):
         app.set_text(1061, "secret99", win=dlg)
         app.click(1, win=dlg)
         app.wait_until(lambda: all(b.hwnd != dlg for b in app.boxes()), what="dialog closed")
-        saved = self.saved(app, "login_a")
+        saved = self.saved(app, "login_a", english=self.english)
         self.assertEqual(saved[47:55], b"abcdefg\0")
         self.assertEqual(saved[56:64], b"secret9\0")
         self.assertEqual(saved[55], 0, "byte 55 follows 1060, not the dialog")
@@ -140,7 +131,7 @@ class Login(ConfigCase):
         app.set_text(1059, "zzz", win=dlg)
         app.post(0x0111, 2, 0, win=dlg)   # IDCANCEL: Escape or the close box
         app.wait_until(lambda: all(b.hwnd != dlg for b in app.boxes()), what="dialog closed")
-        saved = self.saved(app, "login_b")
+        saved = self.saved(app, "login_b", english=self.english)
         self.assertEqual(saved[47:55], b"abcdefg\0")
 
         # Each opening starts from the record, not from the buffers: a second
@@ -151,7 +142,7 @@ class Login(ConfigCase):
         dlg = self.open_dialog(app, caption)
         self.assertEqual(app.text(1059, win=dlg), "abcdefg")
         app.click(1, win=dlg)
-        saved = self.saved(app, "login_c")
+        saved = self.saved(app, "login_c", english=self.english)
         self.assertEqual(saved[47:55], b"abcdefg\0")
         self.assertEqual(saved[56:64], b"secret9\0")
 

@@ -7,7 +7,7 @@ import os
 import rig
 from modcfg_config_util import (BAUD, DATA, DIP, DOMAIN, LPORT, MODE, P0, P1, PARITY, PLEN, PTIME, RANDOM, RETRY,
                                 SINGLE, STOP, USEDOM, ConfigCase, Record, check_box, choose_file, diff,
-                                expected_store, load, read, save_as, tfile, wait_other_box)
+                                expected_store, load, read, tfile, wait_other_box)
 
 
 class Pages(ConfigCase):
@@ -16,13 +16,6 @@ class Pages(ConfigCase):
         win, path = tfile(self.s, name)
         rec.write(path)
         return win
-
-    def saved(self, app, name):
-        win, path = tfile(self.s, name)
-        if os.path.exists(path + ".cfg"):
-            os.remove(path + ".cfg")
-        save_as(app, win)
-        return read(path + ".cfg")
 
     def test_page_at_opening(self):
         app = self.app()
