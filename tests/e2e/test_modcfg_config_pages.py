@@ -153,6 +153,29 @@ class Pages(ConfigCase):
         self.assertEqual(saved[P1 + PTIME:P1 + PTIME + 4], (5).to_bytes(4, "little"))
         self.assertEqual(saved[P1 + RETRY], 44, "the retry value after the failing field keeps its value")
 
+        # The same on the main dialog: a failing identity field (1090, before
+        # the name in the exchange order) keeps the name value of the last
+        # exchange; a failing web port field (1058, after it) does not.
+        app.set_text(p + "1074", "5")
+        for field, name, want_name in ((1090, "zz", b"abc\0"), (1058, "yy", b"yy\0")):
+            app.set_text(1090, "33")
+            app.set_text(1058, "0")
+            app.set_text(field, "x")
+            app.set_text(1053, name)
+            win, path = tfile(self.s, "typed_main%d" % field)
+            if os.path.exists(path + ".cfg"):
+                os.remove(path + ".cfg")
+            app.click(1015)
+            prompt = app.wait_box()
+            self.assertEqual(prompt.text, "Please enter a positive integer.", field)
+            check_box(app, prompt, "warning")
+            prompt.answer("OK")
+            app.file_dialog(win)
+            app.wait_box(text="Save Success!").answer("OK")
+            saved = read(path + ".cfg")
+            self.assertEqual(saved[5:5 + len(want_name)], want_name, field)
+            self.assertEqual(saved[0], rec.b[0], "identity bytes are never written")
+
     def test_mode_random_and_connection_type_handlers(self):
         app = self.app()
         rec = Record(two_ports=True)
