@@ -10,6 +10,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
 import rig
 
@@ -237,10 +238,33 @@ def tfile(s, name):
     return "T:\\" + name, os.path.join(s.tdrive, name)
 
 
+STM_GETICON = 0x0171
+
+
+def box_has_icon(app, box):
+    """Whether a message box shows an icon: a static of the icon kind that
+    holds one (a box without an icon may keep the static, empty)."""
+    icons = [c for c in app.children(win=box.hwnd) if c["cls"].lower() == "static" and c["style"] & 0x1F == 3]
+    return any(c["visible"] and app.send(STM_GETICON, 0, 0, ctl=c["id"], win=box.hwnd) != 0 for c in icons)
+
+
+def check_box(app, box, icon):
+    """Asserts that a message box offers only OK and shows `icon`: None for
+    no icon at all, "warning" for the exclamation icon."""
+    if [b for b, _ in box.buttons] != [1]:
+        raise AssertionError("%r offers more than OK" % (box,))
+    if icon is None:
+        if box_has_icon(app, box):
+            raise AssertionError("%r shows an icon" % (box,))
+    elif rig.box_icon(app, box) != icon:
+        raise AssertionError("%r does not show the %s icon" % (box, icon))
+
+
 def save_as(app, win_path, english=True):
     app.click(1015)
     app.file_dialog(win_path)
     box = app.wait_box(text="Save Success!" if english else "保存成功！")
+    check_box(app, box, None)
     box.answer("OK")
 
 
@@ -248,8 +272,39 @@ def load(app, win_path, english=True):
     app.click(1016)
     app.file_dialog(win_path)
     box = app.wait_box(text="Load Success!" if english else "加载成功!")
+    check_box(app, box, None)
     box.answer("OK")
     app.sync()
+
+
+class ConfigCase(unittest.TestCase):
+    """A test case of these files: the shared session, the program started
+    in a locale and closed at the end of the test, and the module simulator."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def app(self, locale="en_US.UTF-8"):
+        app = self.s.start("modcfg", locale=locale)
+        self.addCleanup(app.close)
+        return app
+
+    def saved(self, app, name, english=True):
+        """Saves under T:\\`name` (the file written is `name`.cfg, removed
+        first) and returns the bytes written."""
+        win, path = tfile(self.s, name)
+        if os.path.exists(path + ".cfg"):
+            os.remove(path + ".cfg")
+        save_as(app, win, english=english)
+        return read(path + ".cfg")
+
+    def start(self, modules, locale="en_US.UTF-8"):
+        """The simulator with `modules`, then the program; both stopped at
+        the end of the test (the program first)."""
+        sim = Sim(self.s, modules)
+        self.addCleanup(sim.stop)
+        return sim, self.app(locale)
 
 
 def read(path):

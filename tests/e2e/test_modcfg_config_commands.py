@@ -2,25 +2,13 @@
 module simulator: what the dialog shows of a record read, the bytes of
 every set request, the reboot lock, the refusals and the faulty replies."""
 import time
-import unittest
 
 import rig
-from modcfg_config_util import (P0, P1, LPORT, MODE, SINGLE, Record, Sim, adapter_mac, diff, dblclick_row, expected_store,
-                                get_config, module, row_of, search)
+from modcfg_config_util import (LPORT, MODE, P0, P1, SINGLE, ConfigCase, Record, adapter_mac, check_box,
+                                dblclick_row, diff, expected_store, get_config, module, row_of, search)
 
 
-class ReadAndWrite(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def start(self, modules, locale="en_US.UTF-8"):
-        sim = Sim(self.s, modules)
-        self.addCleanup(sim.stop)
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
-        return sim, app
-
+class ReadAndWrite(ConfigCase):
     def test_read_shows_the_record_and_set_all_sends_it_back(self):
         rec = Record(junk=False)
         sim, app = self.start([module(self.s, rec, "read")])
@@ -160,23 +148,17 @@ class ReadAndWrite(unittest.TestCase):
         self.assertTrue(app.enabled(1017))
 
 
-class RefusalsAndFaults(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
+class RefusalsAndFaults(ConfigCase):
     def test_refusals_send_nothing(self):
         rec = Record(junk=False)
-        sim = Sim(self.s, [module(self.s, rec, "refuse")])
-        self.addCleanup(sim.stop)
-        app = self.s.start("modcfg", locale="en_US.UTF-8")
-        self.addCleanup(app.close)
+        sim, app = self.start([module(self.s, rec, "refuse")], locale="en_US.UTF-8")
         # No row selected: set and reset refuse with the same box.
         for ctl in (1013, 1018):
             app.click(ctl)
             box = app.wait_box()
             self.assertEqual(box.text, "Please choose one module from module list,if there is none,please search first")
             self.assertEqual(box.caption, "modcfg")
+            check_box(app, box, None)
             box.answer("OK")
         self.assertEqual(sim.requests(), [])
         search(app)
@@ -216,6 +198,8 @@ class RefusalsAndFaults(unittest.TestCase):
                 app.click(button)
                 box = app.wait_box()
                 self.assertEqual(box.text, "Pamameters not correct,please check!")
+                if (ctl, button) == (1055, 1013):
+                    check_box(app, box, "warning")
                 box.answer("OK")
                 app.sync()
                 self.assertEqual(len(sim.requests()), n, (ctl, bad, button))
@@ -248,10 +232,7 @@ class RefusalsAndFaults(unittest.TestCase):
                                  (short, "datalen=203,for=get", b"Short"), (stray, "stray,for=reset", b"Stray")):
             recs[mac] = Record(name=name, mac=mac, junk=False)
             mods.append(module(self.s, recs[mac], name.decode(), fault))
-        sim = Sim(self.s, mods)
-        self.addCleanup(sim.stop)
-        app = self.s.start("modcfg", locale="en_US.UTF-8")
-        self.addCleanup(app.close)
+        sim, app = self.start(mods, locale="en_US.UTF-8")
         search(app)
 
         # An echo with one byte changed fails, without the lock.
@@ -310,23 +291,17 @@ class RefusalsAndFaults(unittest.TestCase):
         app.no_box(0.2)
 
 
-class ChineseTexts(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
+class ChineseTexts(ConfigCase):
     def test_status_texts_and_boxes_in_chinese(self):
         good, port2, flip, short = ("02:5A:51:3C:01:0%d" % i for i in range(1, 5))
         mods = [module(self.s, Record(name=n, mac=m, junk=False), "zh" + n.decode(), f)
                 for m, n, f in ((good, b"Good", ""), (port2, b"Port2", "code=0x87,for=set"),
                                 (flip, b"Flip", "flip=3,for=set"), (short, b"Short", "datalen=0,for=get"))]
-        sim = Sim(self.s, mods)
-        self.addCleanup(sim.stop)
-        app = self.s.start("modcfg", locale="zh_CN.UTF-8")
-        self.addCleanup(app.close)
+        sim, app = self.start(mods, locale="zh_CN.UTF-8")
         app.click(1013)
         box = app.wait_box()
         self.assertEqual(box.text, "请现在模块列表中选择一个模块,若模块列表中没有模块，请先搜索模块")
+        check_box(app, box, None)
         box.answer("OK")
         search(app, english=False)
         get_config(app, good, english=False)
@@ -336,6 +311,7 @@ class ChineseTexts(unittest.TestCase):
         app.click(1013)
         box = app.wait_box()
         self.assertEqual(box.text, "设置参数不正确,请检查!")
+        check_box(app, box, "warning")
         box.answer("OK")
         app.ip_set(1056, "192.168.7.1")
 

@@ -3,23 +3,14 @@ bytes written at offset 0 without truncating, the load of long, short and
 read-only files, the display that a loaded record chooses, and the round
 trip of a module's record through a file and back to the simulator."""
 import os
-import unittest
 
 import rig
-from modcfg_config_util import (P0, P1, LPORT, SINGLE, Record, Sim, choose_file, diff, expected_store, get_config,
-                                immutable, load, module, read, save_as, search, tfile, wait_dialog_closed,
-                                wait_other_box)
+from modcfg_config_util import (LPORT, P0, P1, SINGLE, ConfigCase, Record, choose_file, diff, expected_store,
+                                get_config, immutable, load, module, read, save_as, search, tfile,
+                                wait_dialog_closed, wait_other_box)
 
 
-class Files(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def app(self, locale="en_US.UTF-8"):
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
-        return app
+class Files(ConfigCase):
 
     def fresh(self, name):
         win, path = tfile(self.s, name)
@@ -145,9 +136,7 @@ class Files(unittest.TestCase):
 
     def test_round_trip_through_a_file_back_to_the_simulator(self):
         rec = Record(name=b"RoundTrip", two_ports=True, junk=False)
-        sim = Sim(self.s, [module(self.s, rec, "roundtrip")])
-        self.addCleanup(sim.stop)
-        app = self.app()
+        sim, app = self.start([module(self.s, rec, "roundtrip")])
         search(app)
         get_config(app)
         # One edit on a page: it travels with its shown value.

@@ -2,11 +2,8 @@
 of the port page explains its field in the language of the system (Chinese
 where no English text exists), and the user-info dialog fills the login
 credentials written into every record saved or sent."""
-import os
-import unittest
-
 import rig
-from modcfg_config_util import SINGLE, Record, load, read, save_as, tfile
+from modcfg_config_util import SINGLE, ConfigCase, Record, box_has_icon, check_box, load, tfile
 
 # (control, Chinese, English or None, where): "shown" ones are clicked with
 # the mouse; the others (beyond the dialog's edge, in the hidden retry row)
@@ -60,11 +57,7 @@ PAGE = [
 ]
 
 
-class Help(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
+class Help(ConfigCase):
     def check_table(self, app, table, prefix, chinese):
         for ctl, zh, en, where in table:
             path = prefix + str(ctl)
@@ -77,11 +70,16 @@ class Help(unittest.TestCase):
             box = app.wait_box()
             want = zh if chinese or en is None else en
             self.assertEqual((box.caption, box.text), ("modcfg", want), path)
+            # Every box offers only OK and shows an icon; the first of each
+            # table is looked at on the screen (the exclamation icon).
+            if ctl == table[0][0]:
+                check_box(app, box, "warning")
+            self.assertEqual([b for b, _ in box.buttons], [1], path)
+            self.assertTrue(box_has_icon(app, box), path)
             box.answer("OK")
 
     def run_language(self, locale, chinese):
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
+        app = self.app(locale)
         self.check_table(app, MAIN, "", chinese)
         self.check_table(app, PAGE, SINGLE, chinese)
         # The domain group's mark is shown once "Domain" is chosen.
@@ -96,18 +94,7 @@ class Help(unittest.TestCase):
         self.run_language("zh_CN.UTF-8", True)
 
 
-class Login(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def saved(self, app, name):
-        win, path = tfile(self.s, name)
-        if os.path.exists(path + ".cfg"):
-            os.remove(path + ".cfg")
-        save_as(app, win, english=self.english)
-        return read(path + ".cfg")
-
+class Login(ConfigCase):
     def open_dialog(self, app, caption):
         if app.checked(1116):
             app.click(1116)          # unchecking opens nothing
@@ -117,8 +104,7 @@ class Login(unittest.TestCase):
 
     def run_login(self, locale, caption, labels):
         self.english = locale.startswith("en")
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
+        app = self.app(locale)
         rec = Record()
         rec.b[47:55] = b"admin\0\x11\x22"
         rec.b[56:64] = b"pw1234\0\x33"
@@ -134,7 +120,7 @@ class Login(unittest.TestCase):
         app.set_text(1061, "secret99", win=dlg)
         app.click(1, win=dlg)
         app.wait_until(lambda: all(b.hwnd != dlg for b in app.boxes()), what="dialog closed")
-        saved = self.saved(app, "login_a")
+        saved = self.saved(app, "login_a", english=self.english)
         self.assertEqual(saved[47:55], b"abcdefg\0")
         self.assertEqual(saved[56:64], b"secret9\0")
         self.assertEqual(saved[55], 0, "byte 55 follows 1060, not the dialog")
@@ -145,7 +131,7 @@ class Login(unittest.TestCase):
         app.set_text(1059, "zzz", win=dlg)
         app.post(0x0111, 2, 0, win=dlg)   # IDCANCEL: Escape or the close box
         app.wait_until(lambda: all(b.hwnd != dlg for b in app.boxes()), what="dialog closed")
-        saved = self.saved(app, "login_b")
+        saved = self.saved(app, "login_b", english=self.english)
         self.assertEqual(saved[47:55], b"abcdefg\0")
 
         # Each opening starts from the record, not from the buffers: a second
@@ -156,7 +142,7 @@ class Login(unittest.TestCase):
         dlg = self.open_dialog(app, caption)
         self.assertEqual(app.text(1059, win=dlg), "abcdefg")
         app.click(1, win=dlg)
-        saved = self.saved(app, "login_c")
+        saved = self.saved(app, "login_c", english=self.english)
         self.assertEqual(saved[47:55], b"abcdefg\0")
         self.assertEqual(saved[56:64], b"secret9\0")
 

@@ -3,35 +3,19 @@ handlers of the mode, random-port and connection-type controls, and the
 bytes a store writes for typed and out-of-range values (seen in the .cfg
 file that a save writes)."""
 import os
-import unittest
 
 import rig
 from modcfg_config_util import (BAUD, DATA, DIP, DOMAIN, LPORT, MODE, P0, P1, PARITY, PLEN, PTIME, RANDOM, RETRY,
-                                SINGLE, STOP, USEDOM, Record, choose_file, diff, expected_store, load, read, save_as,
-                                tfile, wait_other_box)
+                                SINGLE, STOP, USEDOM, ConfigCase, Record, check_box, choose_file, diff,
+                                expected_store, load, read, tfile, wait_other_box)
 
 
-class Pages(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def app(self, locale="en_US.UTF-8"):
-        app = self.s.start("modcfg", locale=locale)
-        self.addCleanup(app.close)
-        return app
+class Pages(ConfigCase):
 
     def put(self, rec, name):
         win, path = tfile(self.s, name)
         rec.write(path)
         return win
-
-    def saved(self, app, name):
-        win, path = tfile(self.s, name)
-        if os.path.exists(path + ".cfg"):
-            os.remove(path + ".cfg")
-        save_as(app, win)
-        return read(path + ".cfg")
 
     def test_page_at_opening(self):
         app = self.app()
@@ -127,6 +111,7 @@ class Pages(unittest.TestCase):
         app.click(1015)
         warn = app.wait_box()
         self.assertEqual((warn.caption, warn.text), ("modcfg", "串口打包长度必须小于等于512!"))
+        check_box(app, warn, "warning")
         warn.answer("OK")
         app.file_dialog(win)                   # the save goes on after the warning
         app.wait_box(text="Save Success!").answer("OK")
@@ -167,6 +152,29 @@ class Pages(unittest.TestCase):
         self.assertEqual(saved[P1 + PLEN:P1 + PLEN + 4], (77).to_bytes(4, "little"))
         self.assertEqual(saved[P1 + PTIME:P1 + PTIME + 4], (5).to_bytes(4, "little"))
         self.assertEqual(saved[P1 + RETRY], 44, "the retry value after the failing field keeps its value")
+
+        # The same on the main dialog: a failing identity field (1090, before
+        # the name in the exchange order) keeps the name value of the last
+        # exchange; a failing web port field (1058, after it) does not.
+        app.set_text(p + "1074", "5")
+        for field, name, want_name in ((1090, "zz", b"abc\0"), (1058, "yy", b"yy\0")):
+            app.set_text(1090, "33")
+            app.set_text(1058, "0")
+            app.set_text(field, "x")
+            app.set_text(1053, name)
+            win, path = tfile(self.s, "typed_main%d" % field)
+            if os.path.exists(path + ".cfg"):
+                os.remove(path + ".cfg")
+            app.click(1015)
+            prompt = app.wait_box()
+            self.assertEqual(prompt.text, "Please enter a positive integer.", field)
+            check_box(app, prompt, "warning")
+            prompt.answer("OK")
+            app.file_dialog(win)
+            app.wait_box(text="Save Success!").answer("OK")
+            saved = read(path + ".cfg")
+            self.assertEqual(saved[5:5 + len(want_name)], want_name, field)
+            self.assertEqual(saved[0], rec.b[0], "identity bytes are never written")
 
     def test_mode_random_and_connection_type_handlers(self):
         app = self.app()

@@ -192,6 +192,52 @@ TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
         << "the read reports its success once shown";
 }
 
+// A read enables its list of controls on the main dialog and on the single
+// page, whatever showing the record left them, hides the retry row again and
+// leaves every other control as the display made it.
+TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
+    const int mainList[] = {IDC_DHCP_LABEL,       IDC_HELP_DHCP,       IDC_DHCP,
+                            IDC_USER_LOGIN_LABEL, IDC_HELP_USER_LOGIN, IDC_USER_LOGIN,
+                            IDC_SERIAL_NEGO_LABEL, IDC_HELP_SERIAL_NEGO, IDC_SERIAL_NEGO};
+    const int pageList[] = {1082, 1131, 1101, 1120, 1132, 1108, 1072, 1133, 1137,
+                            1109, 1073, 1134, 1138, 1110, 1074, 1135, 1112, 1076};
+    // Controls outside the lists, each disabled beforehand; showing the
+    // record does not enable them either (DHCP on, mode TCP SERVER, random
+    // port on), so they must stay disabled.
+    const int mainOthers[] = {IDC_IP, IDC_GATEWAY, IDC_MASK, IDC_NAME, IDC_SET_BASIC};
+    const int pageOthers[] = {IDC_PP_DEST_IP, IDC_PP_DEST_PORT, IDC_PP_LOCAL_PORT, IDC_PP_BAUD, IDC_PP_MODE,
+                              IDC_PP_HELP_BAUD, IDC_PP_SET_PORT};
+    for (int id : mainList) dialog->EnableItem(id, false);
+    for (int id : mainOthers) dialog->EnableItem(id, false);
+    for (PortPageDialog* page : {&dialog->singlePortPage, &dialog->twoPortPage1, &dialog->twoPortPage2}) {
+        for (int id : pageList) page->EnableItem(id, false);
+        for (int id : pageOthers) page->EnableItem(id, false);
+    }
+    for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) dialog->singlePortPage.ShowItem(id, true);
+
+    modcfg::DeviceConfig read = NamedRecord("Read", 0);
+    read.Bytes()[44] = 1;                                   // DHCP on
+    read.Bytes()[74 + 2] = read.Bytes()[139 + 2] = 0;       // TCP SERVER
+    read.Bytes()[74 + 3] = read.Bytes()[139 + 3] = 1;       // random local port
+    ApplyReadRecord(*dialog, read.data());
+    PumpPending();
+
+    for (int id : mainList) EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
+    for (int id : mainOthers) EXPECT_FALSE(IsWindowEnabled(dialog->Item(id))) << id;
+    for (int id : pageList) EXPECT_TRUE(IsWindowEnabled(SinglePageItem(id))) << id;
+    for (int id : pageOthers) EXPECT_FALSE(IsWindowEnabled(SinglePageItem(id))) << id;
+    // The two-port pages are only shown: the list is the single page's.
+    for (PortPageDialog* page : {&dialog->twoPortPage1, &dialog->twoPortPage2})
+        for (int id : {1131, 1072, 1073, 1074, 1076, 1137}) EXPECT_FALSE(IsWindowEnabled(page->Item(id))) << id;
+    for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY})
+        EXPECT_FALSE(GetWindowLongW(SinglePageItem(id), GWL_STYLE) & WS_VISIBLE) << id;
+    EXPECT_EQ(std::memcmp(dialog->record.data(), read.data(), 204), 0);
+    const std::wstring status = Text(dialog->Item(IDC_STATUS));
+    EXPECT_TRUE(status.find(L"Get Config Success!") != std::wstring::npos ||
+                status.find(L"获取配置成功") != std::wstring::npos)
+        << "the read reports its success";
+}
+
 // In code page 936 a double-byte character that would straddle a field's
 // limit is left out whole: the name (20 bytes), the domain name (33 bytes).
 TEST_F(ConfigGlue, TextsAreCutOnCharacterBoundaries) {
