@@ -1,6 +1,8 @@
 // Shared glue of the terminal panes: pane records, file slots, code-page
 // conversion and the call into the window's thread (see panes_win.h).
 #include "linkbench/panes/panes_win.h"
+// after windows.h (through panes_win.h)
+#include <commdlg.h>
 
 #include "linkbench/resources/resource.h"
 
@@ -245,6 +247,20 @@ long ReadInterval(int id) {
     wchar_t buf[8] = {};  // seven characters and the terminator
     GetDlgItemTextW(MainWindow(), id, buf, 8);
     return wcstol(buf, nullptr, 10);
+}
+
+bool AskFileName(bool save, wchar_t (&name)[MAX_PATH]) {
+    name[0] = L'\0';
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = MainWindow();
+    ofn.lpstrFilter = L"Text Files(*.txt)\0*.txt\0All Files\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+    return (save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)) != FALSE;
 }
 
 }  // namespace panes

@@ -149,4 +149,10 @@ void ShowCounter(int id, uint32_t value);
 // Reads an interval edit as the send path does: at most 7 characters, decimal.
 long ReadInterval(int id);
 
+// The file dialog of a save box (save) or a send-file box (open), owned by
+// the main window: "Text Files(*.txt)" and "All Files", the first selected,
+// default extension txt, no overwrite question. Returns false when the user
+// cancels; else name holds the chosen path.
+bool AskFileName(bool save, wchar_t (&name)[MAX_PATH]);
+
 }  // namespace panes

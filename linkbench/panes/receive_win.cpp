@@ -10,8 +10,6 @@
 // per chunk: under Wine each call into another thread's window costs about
 // a third of a millisecond, which capped saving at about 8 MB/s.
 #include "linkbench/panes/panes_win.h"
-// after windows.h (through panes_win.h)
-#include <commdlg.h>
 #include "linkbench/resources/resource.h"
 
 namespace panes {
@@ -44,17 +42,8 @@ void WriteSaveFileLocked(FileSlot* slot, const uint8_t* bytes, size_t count, boo
 // stop box while saving.
 void ChooseSaveFile(PaneId pane) {
     const PaneIds& ids = Ids(pane);
-    wchar_t name[MAX_PATH] = L"";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = MainWindow();
-    ofn.lpstrFilter = L"Text Files(*.txt)\0*.txt\0All Files\0*.*\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn)) {
+    wchar_t name[MAX_PATH];
+    if (!AskFileName(true, name)) {
         CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
         return;
     }

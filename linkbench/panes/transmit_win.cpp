@@ -10,8 +10,6 @@
 #include <thread>
 
 #include "linkbench/panes/panes_win.h"
-// after windows.h (through panes_win.h)
-#include <commdlg.h>
 #include "linkbench/panes/sendplan.h"
 #include "linkbench/resources/resource.h"
 
@@ -213,17 +211,8 @@ void StartSendJob(PaneId pane, FileSlot* file) {
 // button while the file is chosen.
 void ChooseSendFile(PaneId pane) {
     const PaneIds& ids = Ids(pane);
-    wchar_t name[MAX_PATH] = L"";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = MainWindow();
-    ofn.lpstrFilter = L"Text Files(*.txt)\0*.txt\0All Files\0*.*\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn)) {
+    wchar_t name[MAX_PATH];
+    if (!AskFileName(false, name)) {
         CheckDlgButton(MainWindow(), ids.txFile, BST_UNCHECKED);
         return;
     }

@@ -4,91 +4,14 @@ sockets: received bytes shown as text (zero bytes as 0x07 and listed) or as
 hex, the stop and clear controls, the counters and their reset, a double-byte
 character split across two chunks, every byte value arriving exactly on both
 panes, and network reads of 4096 bytes."""
-import os
-import select
-import socket
-import subprocess
-import sys
-import termios
-import time
 import unittest
 
 import rig
+from peers import SendingPeer, SerialPeer, open_serial, wait_count
 
 S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_SENT, S_RECV, S_RESET = 1011, 1056, 1057, 1147, 1039, 1077, 1074, 1071
 N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_SENT, N_RECV, N_RESET = 1018, 1060, 1061, 1145, 1043, 1076, 1075, 1070
 SESSION, PROTOCOL, TARGET_IP, TARGET_PORT, NET_STATUS = 1010, 1017, 1013, 1012, 1173
-
-# A network peer: TCP client, or UDP socket; sends what it is told (hex).
-PEER = r'''
-import socket, sys, binascii
-mode, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
-if mode == "tcp":
-    s = socket.create_connection((host, port), timeout=5)
-    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-else:
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind((sys.argv[4], 0))
-print("ready", flush=True)
-for line in sys.stdin:
-    data = binascii.unhexlify(line.strip())
-    if mode == "tcp":
-        s.sendall(data)
-    else:
-        s.sendto(data, (host, port))
-    print("sent %d" % len(data), flush=True)
-'''
-
-
-class Peer:
-    def __init__(self, popen, argv):
-        self.p = popen([sys.executable, "-c", PEER] + [str(a) for a in argv], stdin=subprocess.PIPE,
-                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-
-    def line(self, timeout=5):
-        r, _, _ = select.select([self.p.stdout], [], [], timeout)
-        if not r:
-            raise AssertionError("peer said nothing within %.1f s" % timeout)
-        return self.p.stdout.readline().decode().strip()
-
-    def send(self, data):
-        self.p.stdin.write(data.hex().encode() + b"\n")
-        self.p.stdin.flush()
-        return self.line()
-
-    def stop(self):
-        if self.p.poll() is None:
-            self.p.kill()
-        self.p.wait()
-        self.p.stdin.close()
-        self.p.stdout.close()
-
-
-class SerialPeer:
-    """The far end of the COM7 pty pair."""
-
-    def __init__(self, s):
-        self.fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        termios.tcflush(self.fd, termios.TCIOFLUSH)
-
-    def write(self, data):
-        view = memoryview(data)
-        while view:
-            try:
-                n = os.write(self.fd, view)
-                view = view[n:]
-            except BlockingIOError:
-                select.select([], [self.fd], [], 1)
-
-    def close(self):
-        os.close(self.fd)
-
-
-def open_serial(app, name="COM7"):
-    _, ports = app.combo(1007)
-    app.select(1007, ports.index(name))
-    app.click(1009)
-    app.wait_text(1174, "串口状态：串口%s已打开" % name)
 
 
 class SerialReceive(unittest.TestCase):
@@ -105,7 +28,7 @@ class SerialReceive(unittest.TestCase):
 
     def receive(self, data, counter):
         self.peer.write(data)
-        self.app.wait_text(S_RECV, str(counter))
+        wait_count(self.app, S_RECV, counter)
 
     def test_text_with_zero_bytes_then_hex(self):
         app = self.app
@@ -193,7 +116,7 @@ class NetReceive(unittest.TestCase):
         return app
 
     def peer(self, *argv):
-        p = Peer(self.s.peer_popen, argv)
+        p = SendingPeer(self.s.peer_popen, *argv)
         self.addCleanup(p.stop)
         self.assertEqual(p.line(), "ready")
         return p
@@ -205,17 +128,17 @@ class NetReceive(unittest.TestCase):
         client = self.peer("tcp", self.s.ADDR, 8801)
         app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
         client.send(b"1\x002")
-        app.wait_text(N_RECV, "3")
+        wait_count(app, N_RECV, 3)
         self.assertEqual(app.text(N_RX), "1\x072")
         app.click(N_RX_HEX)
         self.assertEqual(app.text(N_RX), "31 00 32 ")
         big = bytes((i * 7) & 0xFF for i in range(4096))
         client.send(big)
-        app.wait_text(N_RECV, str(3 + 4096))
+        wait_count(app, N_RECV, 3 + 4096)
         self.assertEqual(app.text(N_RX), "31 00 32 " + "".join("%02X " % b for b in big))
         all_values = bytes(range(256))
         client.send(all_values)
-        app.wait_text(N_RECV, str(3 + 4096 + 256))
+        wait_count(app, N_RECV, 3 + 4096 + 256)
         self.assertTrue(app.text(N_RX).endswith("".join("%02X " % b for b in all_values)))
 
     def test_udp_datagrams_are_shown_in_order(self):
@@ -231,7 +154,7 @@ class NetReceive(unittest.TestCase):
         for i in range(5):
             peer.send(bytes([0x41 + i]) * 10 + b"\x00")
             total += 11
-            app.wait_text(N_RECV, str(total))
+            wait_count(app, N_RECV, total)
         expected = "".join(chr(0x41 + i) * 10 + "\x07" for i in range(5))
         self.assertEqual(app.text(N_RX), expected)
         app.click(N_RX_HEX)

@@ -3,11 +3,10 @@
 little more than 1 MiB of text into the network display, which stops growing
 at 1,048,576 characters while the received counter counts every byte; later
 chunks are counted and refused, and clearing the display makes room again."""
-import subprocess
-import sys
 import unittest
 
 import rig
+from peers import ScriptPeer, wait_count
 
 N_RX, N_RX_CLEAR, N_RECV, SESSION, NET_STATUS = 1018, 1043, 1075, 1010, 1173
 WM_GETTEXTLENGTH = 0x000E
@@ -32,31 +31,28 @@ class DisplayLimit(unittest.TestCase):
         self.addCleanup(app.close)
         app.click(SESSION)
         app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
-        p = s.peer_popen([sys.executable, "-c", SENDER, s.ADDR], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL)
-        self.addCleanup(p.kill)
-        self.assertEqual(p.stdout.readline().strip(), b"ready")
+        p = ScriptPeer(s.peer_popen, SENDER, [s.ADDR])
+        self.addCleanup(p.stop)
+        self.assertEqual(p.line(), "ready")
         app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
 
         def send(n):
-            p.stdin.write(b"%d\n" % n)
-            p.stdin.flush()
-            self.assertEqual(p.stdout.readline().strip(), b"sent")
+            self.assertEqual(p.say("%d" % n, timeout=120), "sent")
 
         total = 1048576 + 5000
         send(total)
-        app.wait_text(N_RECV, str(total), timeout=120)
+        wait_count(app, N_RECV, total, timeout=120)
         length = lambda: app.send(WM_GETTEXTLENGTH, 0, 0, ctl=N_RX)
         self.assertEqual(length(), 1048576)
         send(300)
         total += 300
-        app.wait_text(N_RECV, str(total))
+        wait_count(app, N_RECV, total)
         self.assertEqual(length(), 1048576)
         # Cleared, the display takes text again.
         app.click(N_RX_CLEAR)
         self.assertEqual(length(), 0)
         send(64)
-        app.wait_text(N_RECV, str(total + 64))
+        wait_count(app, N_RECV, total + 64)
         self.assertEqual(app.text(N_RX), "".join(chr(0x30 + i % 40) for i in range(62)) + "\r\n")
 
 

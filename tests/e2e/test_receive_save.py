@@ -5,14 +5,11 @@ while saving, chunks that arrive while the dialog is open, a file that cannot
 be created, the file kept across closing and reopening the port, and a
 network stream saved byte for byte."""
 import os
-import select
 import subprocess
-import sys
-import termios
-import time
 import unittest
 
 import rig
+from peers import ScriptPeer, SerialPeer, expect_box, open_serial, wait_count
 
 S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_RECV = 1011, 1056, 1057, 1147, 1039, 1074
 N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_RECV = 1018, 1060, 1061, 1145, 1043, 1075
@@ -44,30 +41,6 @@ def stream_bytes(size):
     return bytes(out)
 
 
-class SerialPeer:
-    def __init__(self, s):
-        self.fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        termios.tcflush(self.fd, termios.TCIOFLUSH)
-
-    def write(self, data):
-        view = memoryview(data)
-        while view:
-            try:
-                view = view[os.write(self.fd, view):]
-            except BlockingIOError:
-                select.select([], [self.fd], [], 1)
-
-    def close(self):
-        os.close(self.fd)
-
-
-def open_serial(app, name="COM7"):
-    _, ports = app.combo(1007)
-    app.select(1007, ports.index(name))
-    app.click(1009)
-    app.wait_text(1174, "串口状态：串口%s已打开" % name)
-
-
 class SaveSerial(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -84,7 +57,7 @@ class SaveSerial(unittest.TestCase):
     def receive(self, data):
         self.peer.write(data)
         self.received += len(data)
-        self.app.wait_text(S_RECV, str(self.received))
+        wait_count(self.app, S_RECV, self.received)
 
     def path(self, name):
         p = os.path.join(self.s.tdrive, name)
@@ -97,6 +70,7 @@ class SaveSerial(unittest.TestCase):
         app = self.app
         app.click(S_RX_SAVE)
         box = app.wait_box()
+        self.assertEqual(box.owner, app.main)   # the save dialog belongs to the main window
         _, types = app.combo(FILE_TYPES, win=box.hwnd)
         self.assertEqual(types, ["Text Files(*.txt)", "All Files"])
         app.file_dialog(win_path)
@@ -180,11 +154,7 @@ class SaveSerial(unittest.TestCase):
         app.click(S_RX_SAVE)
         app.wait_box()
         app.file_dialog(r"T:\locked.txt")
-        box = app.wait_box(caption=" 信息提示 ")
-        self.assertEqual(box.text, "文件打开失败！")
-        self.assertEqual(box.owner, app.main)
-        box.answer("OK")
-        app.sync()
+        expect_box(self, app, " 信息提示 ", "文件打开失败！", app.main, icon="error")
         self.assertEqual(app.checked(S_RX_SAVE), 0)
         self.assertEqual(app.text(S_RX), "before")
         self.assertEqual(self.saving_state(), ([True, True, True, True, True], 0))
@@ -232,22 +202,18 @@ class SaveNet(unittest.TestCase):
         app.click(SESSION)
         app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
         size = 3 * 1024 * 1024 + 123
-        p = s.peer_popen([sys.executable, "-c", STREAM, s.ADDR, "8801", str(size)], stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(p.kill)
-        self.assertEqual(p.stdout.readline().strip(), b"ready")
+        p = ScriptPeer(s.peer_popen, STREAM, [s.ADDR, 8801, size])
+        self.addCleanup(p.stop)
+        self.assertEqual(p.line(), "ready")
         app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
-        p.stdin.write(b"go\n")
-        p.stdin.flush()
-        self.assertEqual(p.stdout.readline().strip(), b"sent")
-        app.wait_text(N_RECV, str(size), timeout=60)
+        self.assertEqual(p.say("go", timeout=60), "sent")
+        wait_count(app, N_RECV, size, timeout=60)
         # The window answers while the stream runs and after it.
         self.assertIsNotNone(app.sync(timeout_ms=2000))
         app.click(N_RX_SAVE)
         with open(target, "rb") as f:
             self.assertTrue(f.read() == stream_bytes(size), "saved file differs from the stream")
-        p.stdin.write(b"done\n")
-        p.stdin.flush()
+        p.tell("done")
 
 
 if __name__ == "__main__":

@@ -10,9 +10,10 @@ types, key up), as the system delivers them to the focused area."""
 import unittest
 
 import rig
+from peers import every_byte_hex
 
 WM_KEYDOWN, WM_KEYUP, WM_CHAR = 0x100, 0x101, 0x102
-EM_GETSEL, EM_SETSEL, EM_GETLIMITTEXT, EM_POSFROMCHAR = 0xB0, 0xB1, 0xD5, 0xD6
+EM_SETSEL, EM_GETLIMITTEXT, EM_POSFROMCHAR = 0xB1, 0xD5, 0xD6
 
 S_RX, N_RX, S_TX, N_TX = 1011, 1018, 1006, 1019
 S_RX_HEX, N_RX_HEX, S_TX_HEX, N_TX_HEX = 1056, 1060, 1065, 1052
@@ -34,15 +35,6 @@ def type_keys(app, ctl, text):
         press(app, ctl, "Space" if c == " " else c, ord(c))
 
 
-def sel(app, ctl):
-    r = app.send(EM_GETSEL, 0, 0, ctl=ctl)
-    return r & 0xFFFF, (r >> 16) & 0xFFFF
-
-
-def caret_to(app, ctl, at):
-    app.send(EM_SETSEL, at, at, ctl=ctl)
-
-
 def char_pos(app, ctl, index):
     r = app.send(EM_POSFROMCHAR, index, 0, ctl=ctl)
     return r & 0xFFFF, (r >> 16) & 0xFFFF
@@ -52,12 +44,6 @@ def valid_layout(t):
     if len(t) % 3 == 2:
         return False
     return all((c == " ") if i % 3 == 2 else (c in "0123456789abcdefABCDEF") for i, c in enumerate(t))
-
-
-def all_bytes_hex():
-    # Every byte value, each followed by "0": after a lead byte of a
-    # double-byte code page that is no valid character.
-    return "".join("%02X 30 " % b for b in range(256))
 
 
 class HexTyping(unittest.TestCase):
@@ -74,7 +60,8 @@ class HexTyping(unittest.TestCase):
 
     def fresh(self, text="", caret=None):
         self.app.set_text(S_TX, text)
-        caret_to(self.app, S_TX, len(text) if caret is None else caret)
+        at = len(text) if caret is None else caret
+        self.app.set_sel(S_TX, at, at)
 
     def test_typing_groups_then_space_or_left_finishes_the_lone_digit(self):
         app = self.app
@@ -85,11 +72,11 @@ class HexTyping(unittest.TestCase):
         self.assertEqual(app.text(S_TX), "12 3")
         press(app, S_TX, "Space")
         self.assertEqual(app.text(S_TX), "12 03 ")
-        self.assertEqual(sel(app, S_TX), (6, 6))
+        self.assertEqual(app.get_sel(S_TX), (6, 6))
         self.fresh("12 3")
         press(app, S_TX, "Left")
         self.assertEqual(app.text(S_TX), "12 30 ")
-        self.assertEqual(sel(app, S_TX), (4, 4))
+        self.assertEqual(app.get_sel(S_TX), (4, 4))
 
     def test_digits_overwrite_and_other_characters_are_dropped(self):
         app = self.app
@@ -98,7 +85,7 @@ class HexTyping(unittest.TestCase):
         self.assertEqual(app.text(S_TX), "AA 1B CC ")
         type_keys(app, S_TX, "f")  # the typed case stays; then over the space
         self.assertEqual(app.text(S_TX), "AA 1f CC ")
-        self.assertEqual(sel(app, S_TX), (6, 6))
+        self.assertEqual(app.get_sel(S_TX), (6, 6))
         for c in "gZ ,\u4e2d":
             press(app, S_TX, "Space" if c == " " else "G", ord(c))
         press(app, S_TX, "Return")
@@ -116,7 +103,7 @@ class HexTyping(unittest.TestCase):
         ):
             self.fresh(text, caret)
             press(app, S_TX, key)
-            self.assertEqual((app.text(S_TX), sel(app, S_TX)), (result, (after, after)), (key, text, caret))
+            self.assertEqual((app.text(S_TX), app.get_sel(S_TX)), (result, (after, after)), (key, text, caret))
 
     def test_shift_arrows_select_nothing(self):
         app = self.app
@@ -125,9 +112,9 @@ class HexTyping(unittest.TestCase):
         for key in ("Left", "Right", "Home", "End"):
             press(app, S_TX, key)
         app.send(WM_KEYUP, rig.VK["Shift"], 0xC0000001, ctl=S_TX)
-        self.assertEqual(sel(app, S_TX), (3, 3))
+        self.assertEqual(app.get_sel(S_TX), (3, 3))
         press(app, S_TX, "Left")  # over the space, between the A digits
-        self.assertEqual(sel(app, S_TX), (1, 1))
+        self.assertEqual(app.get_sel(S_TX), (1, 1))
 
     def test_line_moves_keep_the_layout_when_typing(self):
         # A long hex text runs over several lines; Down and Up move by lines
@@ -137,7 +124,7 @@ class HexTyping(unittest.TestCase):
         for start in range(0, 90, 1):
             self.fresh(text, start)
             press(app, S_TX, "Down")
-            at = sel(app, S_TX)[0]
+            at = app.get_sel(S_TX)[0]
             self.assertNotEqual(at % 3, 2, "caret left on a space at %d" % at)
         self.fresh(text, 30)
         press(app, S_TX, "Down")
@@ -151,12 +138,12 @@ class HexTyping(unittest.TestCase):
         self.fresh("AA BB CC DD ")
         x, y = char_pos(app, S_TX, 5)
         app.mouse(S_TX, x + 1, y + 3, "click")
-        self.assertEqual(sel(app, S_TX), (4, 4))
+        self.assertEqual(app.get_sel(S_TX), (4, 4))
         x4, _ = char_pos(app, S_TX, 4)
         x7, _ = char_pos(app, S_TX, 7)
         app.mouse(S_TX, x4 + 1, y + 3, "down")
         app.mouse(S_TX, x7 + 1, y + 3, "up")
-        self.assertEqual(sel(app, S_TX), (3, 9))
+        self.assertEqual(app.get_sel(S_TX), (3, 9))
         # A lone digit at the end is finished by a release there.
         self.fresh("12 3")
         x, y = char_pos(app, S_TX, 3)
@@ -261,7 +248,7 @@ class Conversions(unittest.TestCase):
     def test_every_byte_value_survives_text_and_hex_on_each_code_page(self):
         for locale in ("zh_CN.UTF-8", "en_US.UTF-8"):
             app = self.start(locale)
-            hex_text = all_bytes_hex()
+            hex_text = every_byte_hex()
             app.click(S_TX_HEX)
             app.set_text(S_TX, hex_text)
             app.click(S_TX_HEX)   # to text: the area holds bytes the control cannot all show

@@ -4,67 +4,13 @@ COM port: text with and without CR LF, hex, text that came from hex, every
 byte value, the interval check, single and loop jobs with their captions and
 boxes, stopping by the button and by closing the port, and file sends."""
 import os
-import select
-import termios
-import time
 import unittest
 
 import rig
+from peers import SerialPeer, every_byte, every_byte_hex, expect_box, open_serial, single_send
 
 S_TX, S_TX_HEX, S_TX_FILE, S_TX_NEWLINE, S_TX_LOOP, S_INTERVAL, S_TX_CLEAR, S_SEND, S_SENT = \
     1006, 1065, 1138, 1139, 1067, 1051, 1036, 1023, 1077
-
-
-class SerialPeer:
-    """The far end of the COM7 pty pair."""
-
-    def __init__(self, s):
-        self.fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        termios.tcflush(self.fd, termios.TCIOFLUSH)
-        self.got = b""
-
-    def read(self, size, timeout=5):
-        """Reads until `size` bytes have come in all, or the time is up."""
-        deadline = time.time() + timeout
-        while len(self.got) < size:
-            left = deadline - time.time()
-            if left <= 0:
-                break
-            r, _, _ = select.select([self.fd], [], [], left)
-            if r:
-                try:
-                    self.got += os.read(self.fd, 65536)
-                except BlockingIOError:
-                    pass
-        return self.got
-
-    def quiet(self, seconds):
-        """Reads for a while; returns what came."""
-        before = len(self.got)
-        self.read(1 << 30, seconds)
-        return self.got[before:]
-
-    def take(self):
-        g, self.got = self.got, b""
-        return g
-
-    def close(self):
-        os.close(self.fd)
-
-
-def open_serial(app, name="COM7"):
-    _, ports = app.combo(1007)
-    app.select(1007, ports.index(name))
-    app.click(1009)
-    app.wait_text(1174, "串口状态：串口%s已打开" % name)
-
-
-def all_values_hex():
-    return "".join("%02X 30 " % b for b in range(256))
-
-
-def all_values():
-    return b"".join(bytes([b, 0x30]) for b in range(256))
 
 
 class SerialSend(unittest.TestCase):
@@ -79,10 +25,7 @@ class SerialSend(unittest.TestCase):
         self.addCleanup(self.peer.close)
 
     def single(self, expected_count):
-        app = self.app
-        app.click(S_SEND)
-        app.wait_text(S_SEND, "发送")
-        app.wait_text(S_SENT, str(expected_count))
+        single_send(self.app, S_SEND, S_SENT, expected_count)
 
     def boxes(self):
         return self.app.enabled(S_TX_LOOP), self.app.enabled(S_TX_FILE)
@@ -91,11 +34,7 @@ class SerialSend(unittest.TestCase):
         app = self.app
         app.set_text(S_TX, "AB")
         app.click(S_SEND)
-        box = app.wait_box(caption="警告")
-        self.assertEqual(box.text, "串口未打开，无法发送数据")
-        self.assertEqual(box.owner, app.main)
-        box.answer("OK")
-        app.sync()
+        expect_box(self, app, "警告", "串口未打开，无法发送数据", app.main, icon="warning")
         self.assertEqual((app.text(S_SEND), app.text(S_SENT)), ("发送", "0"))
         self.assertEqual(self.peer.quiet(0.3), b"")
 
@@ -121,13 +60,13 @@ class SerialSend(unittest.TestCase):
         app = self.app
         open_serial(app)
         app.click(S_TX_HEX)
-        app.set_text(S_TX, all_values_hex())
+        app.set_text(S_TX, every_byte_hex())
         self.single(512)
-        self.assertEqual(self.peer.read(512), all_values())
+        self.assertEqual(self.peer.read(512), every_byte())
         self.peer.take()
         app.click(S_TX_HEX)   # to text; the zero byte is a listed stand-in
         self.single(1024)
-        self.assertEqual(self.peer.read(512), all_values())
+        self.assertEqual(self.peer.read(512), every_byte())
         self.peer.take()
         # Larger than one chunk: 3000 bytes in chunks of 512.
         data = bytes((i * 7 + 3) & 0xFF for i in range(3000))
@@ -144,10 +83,7 @@ class SerialSend(unittest.TestCase):
         app.click(S_TX_LOOP)
         self.assertEqual(app.text(S_SEND), "开始发送")
         app.click(S_SEND)
-        box = app.wait_box(caption="警告")
-        self.assertEqual(box.text, "时间间隔值不能为 \"0\" ！")
-        box.answer("OK")
-        app.sync()
+        expect_box(self, app, "警告", "时间间隔值不能为 \"0\" ！", app.main, icon="warning")
         self.assertEqual(app.text(S_SEND), "开始发送")
         self.assertEqual(self.peer.quiet(0.2), b"")
         # A single send does not look at the interval.
@@ -195,6 +131,7 @@ class SerialSend(unittest.TestCase):
         app.set_text(S_TX, "not this")
         app.click(S_TX_FILE)
         box = app.wait_box()
+        self.assertEqual(box.owner, app.main)   # the open dialog belongs to the main window
         _, types = app.combo(0x470, win=box.hwnd)
         self.assertEqual(types, ["Text Files(*.txt)", "All Files"])
         app.file_dialog(r"T:\send.bin")
@@ -256,10 +193,8 @@ class SerialSend(unittest.TestCase):
         app.click(S_TX_FILE)
         app.wait_box()
         app.file_dialog(r"T:\no such file.bin")
-        box = app.wait_box(caption=" 信息提示 ")
-        self.assertEqual(box.text, "文件打开失败！")
-        self.assertEqual(box.owner, 0)   # shown without an owner window
-        box.answer("OK")
+        # Shown without an owner window.
+        expect_box(self, app, " 信息提示 ", "文件打开失败！", 0, icon="error")
         app.wait_until(lambda: app.checked(S_TX_FILE) == 0, what="send-file box unchecked")
         self.assertTrue(app.enabled(S_TX))
 

@@ -5,107 +5,15 @@ and chunking as UDP datagrams, every byte value over TCP, the non-hex warning
 that holds a loop job on every pass, a client whose server went away, file
 sends as datagrams, a peer that stops reading, and the session closing under
 a running job."""
-import select
-import subprocess
-import sys
 import time
 import unittest
 
 import rig
+from peers import TakingPeer, every_byte, every_byte_hex, expect_box, single_send
 
 N_TX, N_TX_HEX, N_TX_FILE, N_TX_NEWLINE, N_TX_LOOP, N_INTERVAL, N_SEND, N_SENT = \
     1019, 1052, 1041, 1120, 1053, 1069, 1024, 1076
 SESSION, PROTOCOL, LOCAL_PORT_BOX, TARGET_IP, TARGET_PORT, NET_STATUS = 1010, 1017, 1193, 1013, 1012, 1173
-
-# A peer that takes what linkbench sends: TCP client of its server, TCP
-# server for its client, or UDP socket. It answers "got" with the hex of all
-# bytes so far and "dgrams" with the datagram sizes.
-PEER = r'''
-import socket, sys, threading, time
-mode, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
-rcvbuf = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-got, sizes, lock = bytearray(), [], threading.Lock()
-reading = threading.Event(); reading.set()
-if mode == "tcp-client":
-    s = socket.socket()
-    if rcvbuf: s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
-    s.connect((host, port))
-elif mode == "tcp-server":
-    l = socket.socket(); l.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    l.bind((host, port)); l.listen(1)
-    print("listening", flush=True)
-    s, _ = l.accept()
-else:
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((host, port))
-print("ready", flush=True)
-def pump():
-    while True:
-        reading.wait()
-        try:
-            d = s.recv(65536)
-        except OSError:
-            return
-        if not d and mode != "udp":
-            return
-        with lock:
-            got.extend(d); sizes.append(len(d))
-threading.Thread(target=pump, daemon=True).start()
-for line in sys.stdin:
-    cmd = line.split()
-    if cmd[0] == "got":
-        deadline = time.time() + float(cmd[2])
-        while time.time() < deadline:
-            with lock:
-                if len(got) >= int(cmd[1]): break
-            time.sleep(0.01)
-        with lock:
-            print(bytes(got).hex() or "-", flush=True)
-    elif cmd[0] == "dgrams":
-        with lock:
-            print(",".join(map(str, sizes)) or "-", flush=True)
-    elif cmd[0] == "clear":
-        with lock:
-            got.clear(); sizes.clear()
-        print("ok", flush=True)
-    elif cmd[0] == "pause":
-        reading.clear(); print("ok", flush=True)
-    elif cmd[0] == "resume":
-        reading.set(); print("ok", flush=True)
-    elif cmd[0] == "close":
-        s.shutdown(socket.SHUT_RDWR); s.close(); print("closed", flush=True)
-'''
-
-
-class Peer:
-    def __init__(self, popen, argv):
-        self.p = popen([sys.executable, "-c", PEER] + [str(a) for a in argv], stdin=subprocess.PIPE,
-                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-
-    def line(self, timeout=10):
-        r, _, _ = select.select([self.p.stdout], [], [], timeout)
-        if not r:
-            raise AssertionError("peer said nothing within %.1f s" % timeout)
-        return self.p.stdout.readline().decode().strip()
-
-    def say(self, cmd, timeout=10):
-        self.p.stdin.write((cmd + "\n").encode())
-        self.p.stdin.flush()
-        return self.line(timeout)
-
-    def got(self, size=1, timeout=3):
-        h = self.say("got %d %f" % (size, timeout), timeout + 5)
-        return b"" if h == "-" else bytes.fromhex(h)
-
-    def dgrams(self):
-        d = self.say("dgrams")
-        return [] if d == "-" else [int(x) for x in d.split(",")]
-
-    def stop(self):
-        if self.p.poll() is None:
-            self.p.kill()
-        self.p.wait()
-        self.p.stdin.close()
-        self.p.stdout.close()
 
 
 class NetSend(unittest.TestCase):
@@ -118,18 +26,14 @@ class NetSend(unittest.TestCase):
         self.addCleanup(self.app.close)
 
     def peer(self, *argv, first="ready"):
-        p = Peer(self.s.peer_popen, argv)
+        p = TakingPeer(self.s.peer_popen, *argv)
         self.addCleanup(p.stop)
         if first:
             self.assertEqual(p.line(), first)
         return p
 
-    def warning(self, text):
-        box = self.app.wait_box(caption="警告")
-        self.assertEqual(box.text, text)
-        self.assertEqual(box.owner, self.app.main)
-        box.answer("OK")
-        self.app.sync()
+    def warning(self, text, icon=None):
+        expect_box(self, self.app, "警告", text, self.app.main, icon=icon)
 
     def serve(self):
         """TCP server with one client from the peer namespace."""
@@ -151,15 +55,13 @@ class NetSend(unittest.TestCase):
         return peer
 
     def single(self, count):
-        self.app.click(N_SEND)
-        self.app.wait_text(N_SEND, "发送")
-        self.app.wait_text(N_SENT, str(count))
+        single_send(self.app, N_SEND, N_SENT, count)
 
     def test_refused_without_a_client_before_any_thread(self):
         app = self.app
         app.set_text(N_TX, "AB")
         app.click(N_SEND)   # no session at all
-        self.warning("无客户端接入，无法发送数据")
+        self.warning("无客户端接入，无法发送数据", icon="warning")
         app.click(SESSION)   # listening, no client yet
         app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
         app.click(N_SEND)
@@ -175,9 +77,9 @@ class NetSend(unittest.TestCase):
         self.assertEqual(client.got(4), b"\r\nAB")
         client.say("clear")
         app.click(N_TX_NEWLINE)
-        values = b"".join(bytes([b, 0x30]) for b in range(256))
+        values = every_byte()
         app.click(N_TX_HEX)
-        app.set_text(N_TX, "".join("%02X " % b for b in values))
+        app.set_text(N_TX, every_byte_hex())
         self.single(4 + 512)
         self.assertEqual(client.got(512), values)
         client.say("clear")
@@ -207,7 +109,7 @@ class NetSend(unittest.TestCase):
         app.click(N_TX_HEX)
         app.set_text(N_TX, "1234 G")
         app.click(N_SEND)
-        self.warning("当前数据存在非16进制字符，已忽略！")
+        self.warning("当前数据存在非16进制字符，已忽略！", icon="warning")
         app.wait_text(N_SEND, "发送")
         self.assertEqual(peer.got(2), b"\x12\x00")
         peer.say("clear")
@@ -262,7 +164,7 @@ class NetSend(unittest.TestCase):
         server.say("close")
         app.wait_text(NET_STATUS, "网络状态：服务器已断开连接", timeout=5)
         app.click(N_SEND)
-        self.warning("无网络连接，无法发送数据")
+        self.warning("无网络连接，无法发送数据", icon="warning")
         app.wait_text(N_SEND, "发送")
         self.assertEqual(app.text(N_SENT), "5")
 
