@@ -232,6 +232,8 @@ void ShowCountersSoon(PaneId pane) {
     if (!g.uiCaller || !PostMessageW(g.uiCaller, kShowCounters, static_cast<WPARAM>(i), 0)) g.countersAsked[i].store(false);
 }
 
+void ShowCountersNow(PaneId pane) { ShowCountersNow(Index(pane)); }
+
 bool Checked(int id) { return IsDlgButtonChecked(MainWindow(), id) == BST_CHECKED; }
 void Enable(int id, bool on) { EnableWindow(GetDlgItem(MainWindow(), id), on ? TRUE : FALSE); }
 void SetText(int id, const wchar_t* text) { SetDlgItemTextW(MainWindow(), id, text); }

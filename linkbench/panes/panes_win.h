@@ -140,6 +140,9 @@ void MirrorReceiveBoxes(HWND wnd, PaneId pane);  // window's thread, at start
 // (posted; at most one request waits per pane, so a stream of chunks costs
 // the window one update per turn of its message loop).
 void ShowCountersSoon(PaneId pane);
+// Shows the pane's counters at once (window's thread): a chunk appended to
+// the display never shows before its count does.
+void ShowCountersNow(PaneId pane);
 
 // Control helpers (window's thread).
 bool Checked(int id);

@@ -100,6 +100,7 @@ void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_
             return;
         }
         if (Checked(ids.rxStop)) return;
+        ShowCountersNow(pane);  // the count first, then the chunk
         if (TextArea* a = AreaById(ids.rxArea)) {
             std::lock_guard<std::mutex> hold(a->Lock());
             a->AppendReceived(bytes, count, hex);
