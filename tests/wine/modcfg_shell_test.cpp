@@ -27,24 +27,9 @@
 #include "modcfg/app/ui_language.h"
 #include "modcfg/config/port_page_win.h"
 #include "modcfg/resources/resource.h"
+#include "tests/wine/modcfg_program_resources.h"
 
 namespace {
-
-// The program's resources, loaded once from modcfg.exe in this test's folder.
-void UseProgramResources() {
-    static HMODULE module = [] {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
-        InitCommonControlsEx(&icc);
-        wchar_t path[MAX_PATH];
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring p(path);
-        p.erase(p.find_last_of(L"\\/") + 1);
-        p += L"modcfg.exe";
-        return LoadLibraryExW(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    }();
-    ASSERT_NE(module, nullptr) << "modcfg.exe not found beside the test";
-    dlgkit::SetResourceInstance(module);
-}
 
 // Handles the thread's messages until `done` holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
