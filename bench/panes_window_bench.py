@@ -17,7 +17,6 @@ memory    the working set after streaming 100 MB into a pane, saving on and off
 """
 import os
 import select
-import socket
 import statistics
 import subprocess
 import sys
@@ -377,14 +376,12 @@ class Bench:
                 try:
                     if mode == "tcp":
                         self.serve(app)
-                        c = socket.socket()
                         rx = self.s.peer_popen([sys.executable, "-c",
                                                 "import socket,sys,time\ns=socket.create_connection((sys.argv[1],8801))\n"
                                                 "print('ready',flush=True)\nn=0;t=None\nwhile n<%d:\n d=s.recv(65536)\n"
                                                 " if not d: break\n if t is None: t=time.time()\n n+=len(d)\n"
                                                 "print('%%.3f'%%(time.time()-t),flush=True)\n" % size, self.s.ADDR],
                                                stdout=subprocess.PIPE)
-                        c.close()
                     else:
                         app.select(1017, 0)
                         app.ip_set(1013, self.s.PEER)

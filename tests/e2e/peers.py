@@ -8,6 +8,7 @@ import subprocess
 import sys
 import termios
 import time
+import unittest
 
 import rig
 
@@ -255,3 +256,21 @@ def expect_box(test, app, caption, text, owner, icon=None, answer="OK"):
         box.answer(answer)
         app.sync()
     return box
+
+
+class SerialPaneCase(unittest.TestCase):
+    """A fresh linkbench with the peer end of COM7 for every test; the port is
+    opened first unless the class says otherwise."""
+    open_port = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def setUp(self):
+        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
+        self.addCleanup(self.app.close)
+        self.peer = SerialPeer(self.s)
+        self.addCleanup(self.peer.close)
+        if self.open_port:
+            open_serial(self.app)

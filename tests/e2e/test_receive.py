@@ -7,25 +7,14 @@ panes, and network reads of 4096 bytes."""
 import unittest
 
 import rig
-from peers import SendingPeer, SerialPeer, open_serial, wait_count
+from peers import SerialPaneCase, SendingPeer, wait_count
 
 S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_SENT, S_RECV, S_RESET = 1011, 1056, 1057, 1147, 1039, 1077, 1074, 1071
 N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_SENT, N_RECV, N_RESET = 1018, 1060, 1061, 1145, 1043, 1076, 1075, 1070
 SESSION, PROTOCOL, TARGET_IP, TARGET_PORT, NET_STATUS = 1010, 1017, 1013, 1012, 1173
 
 
-class SerialReceive(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def setUp(self):
-        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
-        self.addCleanup(self.app.close)
-        self.peer = SerialPeer(self.s)
-        self.addCleanup(self.peer.close)
-        open_serial(self.app)
-
+class SerialReceive(SerialPaneCase):
     def receive(self, data, counter):
         self.peer.write(data)
         wait_count(self.app, S_RECV, counter)

@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 import rig
-from peers import ScriptPeer, SerialPeer, expect_box, open_serial, wait_count
+from peers import SerialPaneCase, ScriptPeer, expect_box, open_serial, wait_count
 
 S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_RECV = 1011, 1056, 1057, 1147, 1039, 1074
 N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_RECV = 1018, 1060, 1061, 1145, 1043, 1075
@@ -41,17 +41,9 @@ def stream_bytes(size):
     return bytes(out)
 
 
-class SaveSerial(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
+class SaveSerial(SerialPaneCase):
     def setUp(self):
-        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
-        self.addCleanup(self.app.close)
-        self.peer = SerialPeer(self.s)
-        self.addCleanup(self.peer.close)
-        open_serial(self.app)
+        super().setUp()
         self.received = 0
 
     def receive(self, data):

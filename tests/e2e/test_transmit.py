@@ -4,25 +4,16 @@ COM port: text with and without CR LF, hex, text that came from hex, every
 byte value, the interval check, single and loop jobs with their captions and
 boxes, stopping by the button and by closing the port, and file sends."""
 import os
-import unittest
 
 import rig
-from peers import SerialPeer, every_byte, every_byte_hex, expect_box, open_serial, single_send
+from peers import SerialPaneCase, every_byte, every_byte_hex, expect_box, open_serial, single_send
 
 S_TX, S_TX_HEX, S_TX_FILE, S_TX_NEWLINE, S_TX_LOOP, S_INTERVAL, S_TX_CLEAR, S_SEND, S_SENT = \
     1006, 1065, 1138, 1139, 1067, 1051, 1036, 1023, 1077
 
 
-class SerialSend(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def setUp(self):
-        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
-        self.addCleanup(self.app.close)
-        self.peer = SerialPeer(self.s)
-        self.addCleanup(self.peer.close)
+class SerialSend(SerialPaneCase):
+    open_port = False
 
     def single(self, expected_count):
         single_send(self.app, S_SEND, S_SENT, expected_count)

@@ -24,7 +24,7 @@
 #include "modcfg/protocol/dialog_host_win.h"
 #include "modcfg/protocol/search_win.h"
 #include "modcfg/resources/resource.h"
-#include "tests/wine/modcfg_program_resources.h"
+#include "tests/wine/modcfg_glue_support.h"
 
 namespace {
 
@@ -44,24 +44,7 @@ std::wstring Text(HWND w) {
 
 // A visible dialog (#32770) of this process other than `except`, or null.
 HWND FindBox(HWND except) {
-    struct Find {
-        HWND except, found;
-    } f{except, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t cls[32] = {};
-            GetClassNameW(w, cls, 32);
-            if (pid == GetCurrentProcessId() && w != f->except && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FindProcessDialog([except](HWND w) { return w != except; });
 }
 
 // Waits on its own thread for a box of the process, runs `whileOpen` with it

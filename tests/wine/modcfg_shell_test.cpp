@@ -27,7 +27,7 @@
 #include "modcfg/app/ui_language.h"
 #include "modcfg/config/port_page_win.h"
 #include "modcfg/resources/resource.h"
-#include "tests/wine/modcfg_program_resources.h"
+#include "tests/wine/modcfg_glue_support.h"
 
 namespace {
 
@@ -74,26 +74,7 @@ std::vector<std::string> Split(const char* text) {
 
 // A message box (or other dialog) of this process owned by `owner`.
 HWND FindOwnedBox(HWND owner) {
-    struct Find {
-        HWND owner;
-        HWND found;
-    } f{owner, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t cls[32] = {};
-            GetClassNameW(w, cls, 32);
-            if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && GetWindow(w, GW_OWNER) == f->owner &&
-                IsWindowVisible(w)) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FindProcessDialog([owner](HWND w) { return GetWindow(w, GW_OWNER) == owner; });
 }
 
 struct SeenBox {
