@@ -204,11 +204,25 @@ class App:
     def __init__(self, session, exe, locale, args, env, debug, stderr_path):
         self.s = session
         e = session.env(locale, debug, env)
-        err = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
-        self.proc = subprocess.Popen(_session.in_ns(session.ns, ["wine", session.exe("guidriver")]), env=e,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err)
         self.pid = None
         self.main = None
+        # The driver itself is started again once if its Wine process ends
+        # before it could start the program (seen rarely while the previous
+        # test's processes were still going away). A program that fails to
+        # start is reported by the driver and not retried.
+        for attempt in (1, 2):
+            err = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
+            self.proc = subprocess.Popen(_session.in_ns(session.ns, ["wine", session.exe("guidriver")]), env=e,
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err)
+            try:
+                reply = self.drv("ping", timeout=30)
+            except DriverError:
+                self.proc.kill()
+                self.proc.wait()
+                if attempt == 2:
+                    raise
+                continue
+            break
         reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
         self.pid, self.main = int(reply[0]), int(reply[1])
 
