@@ -111,7 +111,7 @@ class Bench:
     def wait_count(self, app, ctl, size, timeout, samples=None):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            rt = app.sync(timeout_ms=30000)
+            rt = app.sync(timeout_ms=30000, allow_timeout=True)
             if samples is not None and rt is not None:
                 samples.append(rt / 1000.0)
             if int(app.text(ctl)) >= size:
@@ -123,7 +123,7 @@ class Bench:
     def wait_idle(app):
         """Waits until the window answers again (a window busy for more than
         a few seconds counts as hung and refuses messages meanwhile)."""
-        while app.sync(timeout_ms=60000) is None:
+        while app.sync(timeout_ms=60000, allow_timeout=True) is None:
             time.sleep(0.05)
 
     # ---- convert -------------------------------------------------------------

@@ -14,21 +14,6 @@ import unittest
 
 import rig
 
-# The rig's sync is one sent message: the program's thread answers sent
-# messages before it takes posted ones, so a single round trip can come back
-# before a posted click or selection notification has been handled. A second
-# round trip can only be answered after that dispatch has ended. Used by
-# every click, select, key and mouse call of these tests.
-_one_sync = rig.App.sync
-
-
-def _settled_sync(self, win=None, timeout_ms=10000):
-    _one_sync(self, win, timeout_ms)
-    return _one_sync(self, win, timeout_ms)
-
-
-rig.App.sync = _settled_sync
-
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MODSIM = os.path.join(ROOT, "build", "native", "bin", "modsim")
 
@@ -286,7 +271,9 @@ class ConfigCase(unittest.TestCase):
         cls.s = rig.Session.get()
 
     def app(self, locale="en_US.UTF-8"):
-        app = self.s.start("modcfg", locale=locale)
+        # Two waits after every action: these tests read the panel and pages
+        # at once, after handlers that post updates in turn.
+        app = self.s.start("modcfg", locale=locale, sync_passes=2)
         self.addCleanup(app.close)
         return app
 

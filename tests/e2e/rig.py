@@ -59,6 +59,10 @@ class DriverError(Exception):
     pass
 
 
+# The driver's refusal for a window that no longer exists.
+WINDOW_GONE = "no such window"
+
+
 def ctl(*segments):
     """The path of a control below a window: identifiers of controls and
     "#n" for the n-th child dialog (counted from 0), outermost first."""
@@ -163,9 +167,15 @@ class Session:
         return subprocess.run(_session.in_ns(self.ns, ["wine", exe_path] + list(args)), env=e,
                               stdin=subprocess.DEVNULL, timeout=timeout, **kw)
 
-    def start(self, program, locale="zh_CN.UTF-8", args="", env=None, debug="-all", stderr_path=None):
-        """Starts a program (linkbench, modcfg) and waits for its main window."""
-        return App(self, self.exe(program), locale, args, env, debug, stderr_path)
+    def start(self, program, locale="zh_CN.UTF-8", args="", env=None, debug="-all", stderr_path=None,
+              sync_passes=1):
+        """Starts a program (linkbench, modcfg) and waits for its main window.
+        sync_passes: see App.sync_passes."""
+        return App(self, self.exe(program), locale, args, env, debug, stderr_path, sync_passes)
+
+    def driver(self, env=None):
+        """A GUI driver of its own, without a program (App starts its own)."""
+        return Driver(self, self.env(extra=env))
 
     def kill_strays(self):
         """Kills programs of this build left running by an earlier test."""
@@ -220,24 +230,22 @@ class Box:
         return "Box(%r, %r, %r)" % (self.caption, self.text, self.buttons)
 
 
-class App:
-    """A running program under test with its driver."""
+class Driver:
+    """The GUI driver (tools/guidriver) under Wine in the session's namespace.
+    Its verbs, their arguments and replies are listed in the driver's verb
+    table (tools/guidriver/guidriver.cpp), which the driver also gives as the
+    reply to "verbs"; App's methods are thin wrappers over them."""
 
-    def __init__(self, session, exe, locale, args, env, debug, stderr_path):
-        self.s = session
-        e = session.env(locale, debug, env)
-        self.pid = None
-        self.main = None
-        # The driver itself is started again once if its Wine process ends
-        # before it could start the program (seen rarely while the previous
-        # test's processes were still going away). A program that fails to
-        # start is reported by the driver and not retried.
+    def __init__(self, session, env, stderr_path=None):
+        # The driver is started again once if its Wine process ends before it
+        # answers (seen rarely while the previous test's processes were still
+        # going away).
         for attempt in (1, 2):
             err = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
-            self.proc = subprocess.Popen(_session.in_ns(session.ns, ["wine", session.exe("guidriver")]), env=e,
+            self.proc = subprocess.Popen(_session.in_ns(session.ns, ["wine", session.exe("guidriver")]), env=env,
                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err)
             try:
-                reply = self.drv("ping", timeout=30)
+                self.request("ping", timeout=30)
             except DriverError:
                 self.proc.kill()
                 self.proc.wait()
@@ -245,11 +253,10 @@ class App:
                     raise
                 continue
             break
-        reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
-        self.pid, self.main = int(reply[0]), int(reply[1])
 
-    # ---- driver
-    def drv(self, *args, timeout=30):
+    def request(self, *args, timeout=30):
+        """Sends one request (verb and arguments) and returns the reply's
+        fields; an "ERR" reply, a time-out or the driver's end raise DriverError."""
         line = "\t".join(_enc(a) for a in args) + "\n"
         try:
             self.proc.stdin.write(line.encode())
@@ -274,6 +281,47 @@ class App:
             raise DriverError("%s: %s" % (args[0], _dec(fields[1]) if len(fields) > 1 else "?"))
         return fields[1:]
 
+    def verbs(self):
+        """The driver's verb table: [(verb, arguments, reply), ...]."""
+        return [tuple(_record(f)) for f in self.request("verbs") if f]
+
+    def close(self):
+        try:
+            self.request("quit", timeout=2)
+        except (DriverError, OSError):
+            pass
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class App:
+    """A running program under test with its driver.
+
+    sync_passes: how many times each click, selection, key stroke and mouse
+    action waits for the window's thread (App.sync) before it returns. One
+    wait drains what the action posted; a further wait also lets the thread
+    handle what the handlers posted in turn (a record shown by a read posts
+    its final refresh, for example), which the modcfg configuration tests
+    read at once."""
+
+    def __init__(self, session, exe, locale, args, env, debug, stderr_path, sync_passes=1):
+        self.s = session
+        self.sync_passes = sync_passes
+        self.pid = None
+        self.main = None
+        # A program that fails to start is reported by the driver and not retried.
+        self.driver = Driver(session, session.env(locale, debug, env), stderr_path)
+        self.proc = self.driver.proc
+        reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
+        self.pid, self.main = int(reply[0]), int(reply[1])
+
+    # ---- driver
+    def drv(self, *args, timeout=30):
+        """One driver request (see Driver.request)."""
+        return self.driver.request(*args, timeout=timeout)
+
     def _w(self, win):
         return self.main if win is None else win
 
@@ -290,14 +338,14 @@ class App:
 
     def click(self, ctl, win=None):
         self.drv("click", self._w(win), self._p(ctl))
-        self.sync(win)
+        self._settle(win)
 
     def checked(self, ctl, win=None):
         return int(self.drv("checked", self._w(win), self._p(ctl))[0])
 
     def select(self, ctl, index, win=None):
         self.drv("select", self._w(win), self._p(ctl), index)
-        self.sync(win)
+        self._settle(win)
 
     def combo(self, ctl, win=None):
         r = self.drv("combo", self._w(win), self._p(ctl))
@@ -379,7 +427,7 @@ class App:
             self.keyup(ctl, "Control", win)
         if shift:
             self.keyup(ctl, "Shift", win)
-        self.sync(win)
+        self._settle(win)
 
     def send_key(self, ctl, key, shift=False, ctrl=False, win=None):
         """One key stroke sent to the control: down, its character (if the
@@ -411,7 +459,7 @@ class App:
 
     def mouse(self, ctl, x, y, action="click", button="left", win=None):
         self.drv("mouse", self._w(win), self._p(ctl), action, button, x, y)
-        self.sync(win)
+        self._settle(win)
 
     def get_sel(self, ctl, win=None):
         """(start, end) of an edit control's selection (offsets up to 65535)."""
@@ -487,16 +535,25 @@ class App:
         time.sleep(0.1)
         self.sync(win)
 
-    def sync(self, win=None, timeout_ms=10000):
+    def sync(self, win=None, timeout_ms=10000, allow_timeout=False):
         """Waits until the window's thread has handled what was posted (several
         sent round trips, each of which lets the thread dispatch a posted
         message); returns the first round trip in microseconds. A window
         blocked in a modal box still answers (the modal loop handles sent
-        messages)."""
+        messages). A window that does not answer within timeout_ms fails the
+        test (DriverError), unless allow_timeout is given: then None. A window
+        that is gone (the action closed it) leaves nothing to wait for: None."""
         try:
             return int(self.drv("sync", self._w(win), timeout_ms, timeout=timeout_ms / 1000 + 5)[0])
-        except DriverError:
-            return None
+        except DriverError as e:
+            if allow_timeout or str(e).endswith(WINDOW_GONE):
+                return None
+            raise
+
+    def _settle(self, win=None):
+        """The waits after an action (sync_passes of them)."""
+        for _ in range(self.sync_passes):
+            self.sync(win)
 
     def windows(self):
         return [{"hwnd": int(r[0]), "cls": r[1], "text": r[2], "owner": int(r[3]), "visible": r[4] == "1"}
@@ -504,6 +561,23 @@ class App:
 
     def sysmenu(self, win=None):
         return [(r[0], int(r[1]), r[2] == "1") for r in (_record(f) for f in self.drv("sysmenu", self._w(win)) if f)]
+
+    def main_window(self):
+        """The program's main window as the driver finds it now (0: none)."""
+        return int(self.drv("main", self.pid)[0])
+
+    # ---- resources of an executable (a Windows path)
+    def res_menu(self, exe, menu_id):
+        """[(depth, text, command ID), ...] of a menu resource."""
+        return [(int(r[0]), r[1], int(r[2])) for r in (_record(f) for f in self.drv("resmenu", exe, menu_id) if f)]
+
+    def res_version(self, exe):
+        """(file version, {key: value} of the version strings)."""
+        r = self.drv("resversion", exe)
+        return r[0], dict(tuple(_record(f)) for f in r[1:] if f)
+
+    def res_string(self, exe, string_id):
+        return _dec(self.drv("resstring", exe, string_id)[0])
 
     def memory(self):
         ws, peak, pagefile = (int(x) for x in self.drv("memory", self.pid))
@@ -592,13 +666,9 @@ class App:
                     self.drv("waitexit", self.pid, 5000, timeout=10)
                 except DriverError:
                     pass
-            self.drv("quit", timeout=2)
         except (DriverError, OSError):
             pass
-        try:
-            self.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        self.driver.close()
 
 
 def box_icon(app, box):

@@ -2,16 +2,9 @@
 // same prefix as the program under test, that starts the program and drives
 // its windows from outside by control ID, as a user would.
 //
-// Protocol: one request per line on stdin, one reply per line on stdout.
-// A request is a command name and its arguments separated by tabs; every
-// argument is percent-encoded UTF-8. A reply is "OK" or "ERR" followed by
-// tab-separated fields; a field that holds a record joins its percent-encoded
-// parts with commas. Window handles and numbers are decimal.
-//
-// Controls are named by a path relative to a window: "" is the window itself;
-// "1086" is the first descendant with that ID (depth first); "#1" is the
-// second child dialog (class #32770) of the current window; segments are
-// joined with "/", e.g. "1098/#1/1086".
+// The protocol (requests, replies, control paths) and every verb are described
+// once, at the verb table near the end of this file; `guidriver` answers the
+// verb "verbs" with that table, and tests/e2e/rig.py is checked against it.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -309,503 +302,675 @@ LPARAM KeyParam(UINT vk, bool up) {
     return lp;
 }
 
-std::string Run(const Args& a) {
-    auto arg = [&](size_t i) -> const std::string& {
-        if (i >= a.size()) Fail("missing argument " + std::to_string(i));
-        return a[i];
-    };
-    const std::string& cmd = a[0];
 
-    if (cmd == "ping") return "pong";
+// ---- requests
+// The arguments of one request; argument 0 is the verb.
+class Request {
+public:
+    explicit Request(const Args& a) : a_(a) {}
+    const std::string& Arg(size_t i) const {
+        if (i >= a_.size()) Fail("missing argument " + std::to_string(i));
+        return a_[i];
+    }
+    // An argument that may be left out.
+    std::string Opt(size_t i) const { return i < a_.size() ? a_[i] : std::string(); }
+    long long Int(size_t i) const { return ToInt(Arg(i)); }
+    long long OptInt(size_t i, long long fallback) const { return i < a_.size() ? ToInt(a_[i]) : fallback; }
+    HWND Window(size_t i) const { return ToHwnd(Arg(i)); }
+    DWORD Pid(size_t i) const { return static_cast<DWORD>(Int(i)); }
+    // The control at the path given by argument i + 1 below the window given
+    // by argument i.
+    // (The window argument is read first, so a request without arguments is
+    // refused for its first one.)
+    HWND Control(size_t i = 1) const {
+        HWND w = Window(i);
+        return Resolve(w, Arg(i + 1));
+    }
+    // The same, where a left-out path means the window itself.
+    HWND ControlOrWindow(size_t i = 1) const {
+        HWND w = Window(i);
+        return Resolve(w, Opt(i + 1));
+    }
 
-    if (cmd == "start") {
-        std::wstring exe = Wide(arg(1));
-        std::wstring line = L"\"" + exe + L"\"";
-        if (a.size() > 2 && !a[2].empty()) line += L" " + Wide(a[2]);
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        std::wstring mutableLine = line;
-        if (!CreateProcessW(exe.c_str(), &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            Fail("CreateProcess failed: " + Num(GetLastError()));
-        CloseHandle(pi.hThread);
-        g_started.push_back({pi.dwProcessId, pi.hProcess});
-        WaitForInputIdle(pi.hProcess, 10000);
-        const DWORD deadline = GetTickCount() + static_cast<DWORD>(a.size() > 3 ? ToInt(a[3]) : 20000);
-        while (GetTickCount() < deadline) {
-            HWND m = MainOf(pi.dwProcessId);
-            if (m) return Num(pi.dwProcessId) + "\t" + HwndText(m);
-            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
-                DWORD code = 0;
-                GetExitCodeProcess(pi.hProcess, &code);
-                Fail("program ended with " + Num(code) + " before showing a window");
-            }
-            Sleep(20);
+private:
+    const Args& a_;
+};
+
+// ---- verbs: one function each, listed in the table below
+std::string VerbPing(const Request&) { return "pong"; }
+
+std::string VerbStart(const Request& r) {
+    std::wstring exe = Wide(r.Arg(1));
+    std::wstring line = L"\"" + exe + L"\"";
+    const std::string args = r.Opt(2);
+    if (!args.empty()) line += L" " + Wide(args);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::wstring mutableLine = line;
+    if (!CreateProcessW(exe.c_str(), &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        Fail("CreateProcess failed: " + Num(GetLastError()));
+    CloseHandle(pi.hThread);
+    g_started.push_back({pi.dwProcessId, pi.hProcess});
+    WaitForInputIdle(pi.hProcess, 10000);
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(r.OptInt(3, 20000));
+    while (GetTickCount() < deadline) {
+        HWND m = MainOf(pi.dwProcessId);
+        if (m) return Num(pi.dwProcessId) + "\t" + HwndText(m);
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(pi.hProcess, &code);
+            Fail("program ended with " + Num(code) + " before showing a window");
         }
-        Fail("no main window within the time");
+        Sleep(20);
     }
-    if (cmd == "main") {
-        HWND m = MainOf(static_cast<DWORD>(ToInt(arg(1))));
-        return HwndText(m);
+    Fail("no main window within the time");
+}
+
+std::string VerbMain(const Request& r) { return HwndText(MainOf(r.Pid(1))); }
+
+std::string VerbWins(const Request& r) {
+    std::string out;
+    for (HWND h : TopWindows(r.Pid(1))) {
+        if (!out.empty()) out += "\t";
+        out += Record({HwndText(h), ClassOf(h), CaptionOf(h), HwndText(GetWindow(h, GW_OWNER)),
+                       Num(IsWindowVisible(h) ? 1 : 0), Num(IsWindowEnabled(h) ? 1 : 0)});
     }
-    if (cmd == "wins") {
-        std::string out;
-        for (HWND h : TopWindows(static_cast<DWORD>(ToInt(arg(1))))) {
-            if (!out.empty()) out += "\t";
-            out += Record({HwndText(h), ClassOf(h), CaptionOf(h), HwndText(GetWindow(h, GW_OWNER)),
-                           Num(IsWindowVisible(h) ? 1 : 0), Num(IsWindowEnabled(h) ? 1 : 0)});
+    return out;
+}
+
+// Dialogs of the process other than the main window: message boxes and modal
+// dialogs, owned or not.
+std::string VerbBoxes(const Request& r) {
+    const DWORD pid = r.Pid(1);
+    HWND mainWnd = r.Window(2);
+    std::string out;
+    for (HWND h : TopWindows(pid)) {
+        if (h == mainWnd || !IsWindowVisible(h) || ClassOf(h) != "#32770") continue;
+        HWND st = GetDlgItem(h, 0xFFFF);
+        std::vector<std::string> parts{HwndText(h), CaptionOf(h), st ? CaptionOf(st) : std::string(), HwndText(GetWindow(h, GW_OWNER))};
+        for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (ClassOf(c) == "Button" && IsWindowVisible(c)) parts.push_back(Num(GetDlgCtrlID(c)) + ":" + CaptionOf(c));
         }
-        return out;
+        if (!out.empty()) out += "\t";
+        out += Record(parts);
     }
-    if (cmd == "boxes") {
-        // Dialogs of the process other than the main window: message boxes and
-        // modal dialogs, owned or not.
-        HWND mainWnd = ToHwnd(arg(2));
-        std::string out;
-        for (HWND h : TopWindows(static_cast<DWORD>(ToInt(arg(1))))) {
-            if (h == mainWnd || !IsWindowVisible(h) || ClassOf(h) != "#32770") continue;
-            HWND st = GetDlgItem(h, 0xFFFF);
-            std::vector<std::string> parts{HwndText(h), CaptionOf(h), st ? CaptionOf(st) : std::string(), HwndText(GetWindow(h, GW_OWNER))};
-            for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                if (ClassOf(c) == "Button" && IsWindowVisible(c)) parts.push_back(Num(GetDlgCtrlID(c)) + ":" + CaptionOf(c));
-            }
-            if (!out.empty()) out += "\t";
-            out += Record(parts);
-        }
-        return out;
+    return out;
+}
+
+std::string VerbFind(const Request& r) { return HwndText(r.Control()); }
+
+std::string VerbText(const Request& r) { return Encode(TextOf(r.Control())); }
+
+std::string VerbSetText(const Request& r) {
+    HWND h = r.Control();
+    std::wstring w = Wide(r.Arg(3));
+    SendWait(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), 60000);
+    return "";
+}
+
+// Posted, so that a handler that opens a modal box does not hold the driver.
+std::string VerbClick(const Request& r) {
+    HWND h = r.Control();
+    RequireUsable(h);
+    PostMessageW(h, BM_CLICK, 0, 0);
+    return "";
+}
+
+std::string VerbChecked(const Request& r) { return Num(SendWait(r.Control(), BM_GETCHECK, 0, 0)); }
+
+std::string VerbState(const Request& r) { return Describe(r.Control()); }
+
+std::string VerbChildren(const Request& r) {
+    HWND h = r.ControlOrWindow();
+    ChildList list;
+    EnumChildWindows(h, ChildProc, reinterpret_cast<LPARAM>(&list));
+    std::string out;
+    for (HWND c : list.all) {
+        if (!out.empty()) out += "\t";
+        out += Describe(c);
     }
-    if (cmd == "find") return HwndText(Resolve(ToHwnd(arg(1)), arg(2)));
-    if (cmd == "text") return Encode(TextOf(Resolve(ToHwnd(arg(1)), arg(2))));
-    if (cmd == "settext") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        std::wstring w = Wide(arg(3));
-        SendWait(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), 60000);
-        return "";
+    return out;
+}
+
+std::string VerbRect(const Request& r) { return RectText(RectInParent(r.Control())); }
+
+// Screen position of a window's client area.
+std::string VerbOrigin(const Request& r) {
+    POINT pt{0, 0};
+    ClientToScreen(r.ControlOrWindow(), &pt);
+    return Num(pt.x) + "\t" + Num(pt.y);
+}
+
+std::string VerbClient(const Request& r) {
+    RECT rc;
+    GetClientRect(r.ControlOrWindow(), &rc);
+    return Num(rc.right) + "\t" + Num(rc.bottom);
+}
+
+// CB_SETCURSEL does not notify: the selection change is posted to the parent
+// as the list would send it.
+std::string VerbSelect(const Request& r) {
+    HWND h = r.Control();
+    RequireUsable(h);
+    SendWait(h, CB_SETCURSEL, static_cast<WPARAM>(r.Int(3)), 0);
+    PostMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), CBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
+    return "";
+}
+
+std::string VerbCombo(const Request& r) {
+    HWND h = r.Control();
+    const LRESULT count = SendWait(h, CB_GETCOUNT, 0, 0);
+    std::string out = Num(SendWait(h, CB_GETCURSEL, 0, 0));
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT len = SendWait(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring buf(static_cast<size_t>(len < 0 ? 0 : len) + 2, L'\0');
+        SendWait(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&buf[0]));
+        buf.resize(wcslen(buf.c_str()));
+        out += "\t" + Encode(Utf8(buf));
     }
-    if (cmd == "click") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        RequireUsable(h);
-        PostMessageW(h, BM_CLICK, 0, 0);
-        return "";
+    return out;
+}
+
+std::string VerbPost(const Request& r) {
+    HWND h = r.Control();
+    PostMessageW(h, static_cast<UINT>(r.Int(3)), static_cast<WPARAM>(r.Int(4)), static_cast<LPARAM>(r.Int(5)));
+    return "";
+}
+
+std::string VerbSend(const Request& r) {
+    HWND h = r.Control();
+    return Num(SendWait(h, static_cast<UINT>(r.Int(3)), static_cast<WPARAM>(r.Int(4)), static_cast<LPARAM>(r.Int(5))));
+}
+
+// Posted actions go through the program's message loop and dialog manager,
+// which translate a key down into its character; sent ones ("s" actions) go
+// straight to the control's window procedure, without translation.
+std::string VerbKey(const Request& r) {
+    HWND h = r.Control();
+    const std::string& action = r.Arg(3);
+    const UINT code = static_cast<UINT>(r.Int(4));
+    if (action == "down") PostMessageW(h, WM_KEYDOWN, code, KeyParam(code, false));
+    else if (action == "up") PostMessageW(h, WM_KEYUP, code, KeyParam(code, true));
+    else if (action == "char") PostMessageW(h, WM_CHAR, code, 1);
+    else if (action == "sdown") SendWait(h, WM_KEYDOWN, code, KeyParam(code, false));
+    else if (action == "sup") SendWait(h, WM_KEYUP, code, KeyParam(code, true));
+    else if (action == "schar") SendWait(h, WM_CHAR, code, 1);
+    else Fail("unknown key action");
+    return "";
+}
+
+std::string VerbMouse(const Request& r) {
+    HWND h = r.Control();
+    RequireUsable(h);
+    const std::string& action = r.Arg(3);
+    const bool middle = r.Arg(4) == "middle";
+    const LPARAM pos = MAKELPARAM(r.Int(5), r.Int(6));
+    const UINT down = middle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    const UINT up = middle ? WM_MBUTTONUP : WM_LBUTTONUP;
+    const UINT dbl = middle ? WM_MBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+    const WPARAM mk = middle ? MK_MBUTTON : MK_LBUTTON;
+    PostMessageW(h, WM_MOUSEMOVE, 0, pos);
+    if (action == "down" || action == "click" || action == "dblclick") PostMessageW(h, down, mk, pos);
+    if (action == "up" || action == "click" || action == "dblclick") PostMessageW(h, up, 0, pos);
+    if (action == "dblclick") {
+        PostMessageW(h, dbl, mk, pos);
+        PostMessageW(h, up, 0, pos);
     }
-    if (cmd == "checked") return Num(SendWait(Resolve(ToHwnd(arg(1)), arg(2)), BM_GETCHECK, 0, 0));
-    if (cmd == "state") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        return Describe(h);
-    }
-    if (cmd == "children") {
-        HWND h = Resolve(ToHwnd(arg(1)), a.size() > 2 ? a[2] : std::string());
-        ChildList list;
-        EnumChildWindows(h, ChildProc, reinterpret_cast<LPARAM>(&list));
-        std::string out;
-        for (HWND c : list.all) {
-            if (!out.empty()) out += "\t";
-            out += Describe(c);
-        }
-        return out;
-    }
-    if (cmd == "rect") return RectText(RectInParent(Resolve(ToHwnd(arg(1)), arg(2))));
-    if (cmd == "origin") {
-        // Screen position of a window's client area.
-        POINT pt{0, 0};
-        ClientToScreen(Resolve(ToHwnd(arg(1)), a.size() > 2 ? a[2] : std::string()), &pt);
-        return Num(pt.x) + "\t" + Num(pt.y);
-    }
-    if (cmd == "client") {
-        RECT r;
-        GetClientRect(Resolve(ToHwnd(arg(1)), a.size() > 2 ? a[2] : std::string()), &r);
-        return Num(r.right) + "\t" + Num(r.bottom);
-    }
-    if (cmd == "select") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        RequireUsable(h);
-        SendWait(h, CB_SETCURSEL, static_cast<WPARAM>(ToInt(arg(3))), 0);
-        PostMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), CBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
-        return "";
-    }
-    if (cmd == "combo") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        const LRESULT count = SendWait(h, CB_GETCOUNT, 0, 0);
-        std::string out = Num(SendWait(h, CB_GETCURSEL, 0, 0));
-        for (LRESULT i = 0; i < count; ++i) {
-            const LRESULT len = SendWait(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-            std::wstring buf(static_cast<size_t>(len < 0 ? 0 : len) + 2, L'\0');
-            SendWait(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&buf[0]));
-            buf.resize(wcslen(buf.c_str()));
-            out += "\t" + Encode(Utf8(buf));
-        }
-        return out;
-    }
-    if (cmd == "post" || cmd == "send") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        const UINT msg = static_cast<UINT>(ToInt(arg(3)));
-        const WPARAM wp = static_cast<WPARAM>(ToInt(arg(4)));
-        const LPARAM lp = static_cast<LPARAM>(ToInt(arg(5)));
-        if (cmd == "post") {
-            PostMessageW(h, msg, wp, lp);
-            return "";
-        }
-        return Num(SendWait(h, msg, wp, lp));
-    }
-    if (cmd == "key") {
-        // key HWND PATH down|up|char CODE
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        const std::string& action = arg(3);
-        const UINT code = static_cast<UINT>(ToInt(arg(4)));
-        // Posted (through the program's message loop and dialog manager, which
-        // translate a key down into its character) or sent straight to the
-        // control's window procedure ("s" actions, no translation).
-        if (action == "down") PostMessageW(h, WM_KEYDOWN, code, KeyParam(code, false));
-        else if (action == "up") PostMessageW(h, WM_KEYUP, code, KeyParam(code, true));
-        else if (action == "char") PostMessageW(h, WM_CHAR, code, 1);
-        else if (action == "sdown") SendWait(h, WM_KEYDOWN, code, KeyParam(code, false));
-        else if (action == "sup") SendWait(h, WM_KEYUP, code, KeyParam(code, true));
-        else if (action == "schar") SendWait(h, WM_CHAR, code, 1);
-        else Fail("unknown key action");
-        return "";
-    }
-    if (cmd == "mouse") {
-        // mouse HWND PATH down|up|click|dblclick left|middle X Y
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        RequireUsable(h);
-        const std::string& action = arg(3);
-        const bool middle = arg(4) == "middle";
-        const LPARAM pos = MAKELPARAM(ToInt(arg(5)), ToInt(arg(6)));
-        const UINT down = middle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-        const UINT up = middle ? WM_MBUTTONUP : WM_LBUTTONUP;
-        const UINT dbl = middle ? WM_MBUTTONDBLCLK : WM_LBUTTONDBLCLK;
-        const WPARAM mk = middle ? MK_MBUTTON : MK_LBUTTON;
-        PostMessageW(h, WM_MOUSEMOVE, 0, pos);
-        if (action == "down" || action == "click" || action == "dblclick") PostMessageW(h, down, mk, pos);
-        if (action == "up" || action == "click" || action == "dblclick") PostMessageW(h, up, 0, pos);
-        if (action == "dblclick") {
-            PostMessageW(h, dbl, mk, pos);
-            PostMessageW(h, up, 0, pos);
-        }
-        return "";
-    }
-    if (cmd == "resize") {
-        HWND h = ToHwnd(arg(1));
-        const int cw = static_cast<int>(ToInt(arg(2))), ch = static_cast<int>(ToInt(arg(3)));
-        for (int pass = 0; pass < 3; ++pass) {
-            RECT wr, cr;
-            GetWindowRect(h, &wr);
-            GetClientRect(h, &cr);
-            const int w = cw + (wr.right - wr.left) - cr.right;
-            const int hh = ch + (wr.bottom - wr.top) - cr.bottom;
-            SetWindowPos(h, nullptr, 0, 0, w, hh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            SendWait(h, WM_NULL, 0, 0);
-            GetClientRect(h, &cr);
-            if (cr.right == cw && cr.bottom == ch) break;
-        }
-        RECT cr;
+    return "";
+}
+
+// Sizes the window so that its client area gets the given size (a few passes:
+// the menu bar may wrap and change the frame).
+std::string VerbResize(const Request& r) {
+    HWND h = r.Window(1);
+    const int cw = static_cast<int>(r.Int(2)), ch = static_cast<int>(r.Int(3));
+    for (int pass = 0; pass < 3; ++pass) {
+        RECT wr, cr;
+        GetWindowRect(h, &wr);
         GetClientRect(h, &cr);
-        return Num(cr.right) + "\t" + Num(cr.bottom);
+        const int w = cw + (wr.right - wr.left) - cr.right;
+        const int hh = ch + (wr.bottom - wr.top) - cr.bottom;
+        SetWindowPos(h, nullptr, 0, 0, w, hh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendWait(h, WM_NULL, 0, 0);
+        GetClientRect(h, &cr);
+        if (cr.right == cw && cr.bottom == ch) break;
     }
-    if (cmd == "show") {
-        HWND h = ToHwnd(arg(1));
-        ShowWindowAsync(h, static_cast<int>(ToInt(arg(2))));
-        return "";
+    RECT cr;
+    GetClientRect(h, &cr);
+    return Num(cr.right) + "\t" + Num(cr.bottom);
+}
+
+std::string VerbShow(const Request& r) {
+    ShowWindowAsync(r.Window(1), static_cast<int>(r.Int(2)));
+    return "";
+}
+
+// The packed result of EM_GETSEL (offsets up to 65535).
+std::string VerbGetSel(const Request& r) {
+    const LRESULT v = SendWait(r.Control(), EM_GETSEL, 0, 0);
+    return Num(LOWORD(v)) + "\t" + Num(HIWORD(v));
+}
+
+std::string VerbSetSel(const Request& r) {
+    HWND h = r.Control();
+    SendWait(h, EM_SETSEL, static_cast<WPARAM>(r.Int(3)), static_cast<LPARAM>(r.Int(4)));
+    return "";
+}
+
+std::string VerbIpGet(const Request& r) {
+    HWND h = r.Control();
+    Remote mem(h, 4);
+    DWORD zero = 0;
+    mem.Write(&zero, 4);
+    const LRESULT filled = SendWait(h, IPM_GETADDRESS, 0, mem.At());
+    DWORD v = 0;
+    mem.Read(&v, 4);
+    const LRESULT blank = SendWait(h, IPM_ISBLANK, 0, 0);
+    return Num(filled) + "\t" + Num(blank) + "\t" + Num(v);
+}
+
+std::string VerbIpSet(const Request& r) {
+    HWND h = r.Control();
+    SendWait(h, IPM_SETADDRESS, 0, static_cast<LPARAM>(static_cast<DWORD>(r.Int(3))));
+    return "";
+}
+
+std::string VerbIpClear(const Request& r) {
+    SendWait(r.Control(), IPM_CLEARADDRESS, 0, 0);
+    return "";
+}
+
+std::string VerbLvCols(const Request& r) {
+    HWND h = r.Control();
+    HWND header = reinterpret_cast<HWND>(SendWait(h, LVM_GETHEADER, 0, 0));
+    const LRESULT count = header ? SendWait(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+    std::string out;
+    Remote mem(h, sizeof(LVCOLUMNW) + 520);
+    for (LRESULT i = 0; i < count; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        col.pszText = reinterpret_cast<LPWSTR>(mem.At(sizeof(LVCOLUMNW)));
+        col.cchTextMax = 256;
+        mem.Write(&col, sizeof(col));
+        wchar_t zero[1] = {0};
+        mem.Write(zero, sizeof(zero), sizeof(LVCOLUMNW));
+        SendWait(h, LVM_GETCOLUMNW, static_cast<WPARAM>(i), mem.At());
+        mem.Read(&col, sizeof(col));
+        wchar_t text[260] = {};
+        mem.Read(text, 512, sizeof(LVCOLUMNW));
+        if (!out.empty()) out += "\t";
+        out += Record({Utf8(text), Num(col.cx), Num(col.fmt)});
     }
-    if (cmd == "getsel") {
-        // The packed result of EM_GETSEL (offsets up to 65535).
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        const LRESULT r = SendWait(h, EM_GETSEL, 0, 0);
-        return Num(LOWORD(r)) + "\t" + Num(HIWORD(r));
-    }
-    if (cmd == "setsel") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        SendWait(h, EM_SETSEL, static_cast<WPARAM>(ToInt(arg(3))), static_cast<LPARAM>(ToInt(arg(4))));
-        return "";
-    }
-    if (cmd == "ipget") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        Remote mem(h, 4);
-        DWORD zero = 0;
-        mem.Write(&zero, 4);
-        const LRESULT filled = SendWait(h, IPM_GETADDRESS, 0, mem.At());
-        DWORD v = 0;
-        mem.Read(&v, 4);
-        const LRESULT blank = SendWait(h, IPM_ISBLANK, 0, 0);
-        return Num(filled) + "\t" + Num(blank) + "\t" + Num(v);
-    }
-    if (cmd == "ipset") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        SendWait(h, IPM_SETADDRESS, 0, static_cast<LPARAM>(static_cast<DWORD>(ToInt(arg(3)))));
-        return "";
-    }
-    if (cmd == "ipclear") {
-        SendWait(Resolve(ToHwnd(arg(1)), arg(2)), IPM_CLEARADDRESS, 0, 0);
-        return "";
-    }
-    if (cmd == "lvcols") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        HWND header = reinterpret_cast<HWND>(SendWait(h, LVM_GETHEADER, 0, 0));
-        const LRESULT count = header ? SendWait(header, HDM_GETITEMCOUNT, 0, 0) : 0;
-        std::string out;
-        Remote mem(h, sizeof(LVCOLUMNW) + 520);
-        for (LRESULT i = 0; i < count; ++i) {
-            LVCOLUMNW col{};
-            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-            col.pszText = reinterpret_cast<LPWSTR>(mem.At(sizeof(LVCOLUMNW)));
-            col.cchTextMax = 256;
-            mem.Write(&col, sizeof(col));
-            wchar_t zero[1] = {0};
-            mem.Write(zero, sizeof(zero), sizeof(LVCOLUMNW));
-            SendWait(h, LVM_GETCOLUMNW, static_cast<WPARAM>(i), mem.At());
-            mem.Read(&col, sizeof(col));
-            wchar_t text[260] = {};
-            mem.Read(text, 512, sizeof(LVCOLUMNW));
-            if (!out.empty()) out += "\t";
-            out += Record({Utf8(text), Num(col.cx), Num(col.fmt)});
-        }
-        return out;
-    }
-    if (cmd == "lvrows") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        HWND header = reinterpret_cast<HWND>(SendWait(h, LVM_GETHEADER, 0, 0));
-        const LRESULT cols = header ? SendWait(header, HDM_GETITEMCOUNT, 0, 0) : 1;
-        const LRESULT rows = SendWait(h, LVM_GETITEMCOUNT, 0, 0);
-        Remote mem(h, sizeof(LVITEMW) + 1040);
-        std::string out;
-        for (LRESULT r = 0; r < rows; ++r) {
-            std::vector<std::string> parts;
-            for (LRESULT c = 0; c < cols; ++c) {
-                LVITEMW item{};
-                item.iSubItem = static_cast<int>(c);
-                item.pszText = reinterpret_cast<LPWSTR>(mem.At(sizeof(LVITEMW)));
-                item.cchTextMax = 512;
-                mem.Write(&item, sizeof(item));
-                const LRESULT n = SendWait(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), mem.At());
-                wchar_t text[520] = {};
-                mem.Read(text, 1024, sizeof(LVITEMW));
-                text[n >= 0 && n < 512 ? n : 511] = 0;
-                parts.push_back(Utf8(text));
-            }
-            const LRESULT state = SendWait(h, LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED);
-            parts.push_back(Num((state & LVIS_SELECTED) ? 1 : 0));
-            if (!out.empty()) out += "\t";
-            out += Record(parts);
-        }
-        return out;
-    }
-    if (cmd == "lvselect") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        Remote mem(h, sizeof(LVITEMW));
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        mem.Write(&item, sizeof(item));
-        SendWait(h, LVM_SETITEMSTATE, static_cast<WPARAM>(ToInt(arg(3))), mem.At());
-        return "";
-    }
-    if (cmd == "lvitemrect") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        Remote mem(h, sizeof(RECT));
-        RECT r{};
-        r.left = LVIR_BOUNDS;
-        mem.Write(&r, sizeof(r));
-        if (!SendWait(h, LVM_GETITEMRECT, static_cast<WPARAM>(ToInt(arg(3))), mem.At())) Fail("no such row");
-        mem.Read(&r, sizeof(r));
-        return RectText(r);
-    }
-    if (cmd == "tabs") {
-        // Current selection and each tab's title and rectangle (client coords).
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        const LRESULT count = SendWait(h, TCM_GETITEMCOUNT, 0, 0);
-        std::string out = Num(SendWait(h, TCM_GETCURSEL, 0, 0)) + "\t" + Num(SendWait(h, TCM_GETCURFOCUS, 0, 0));
-        Remote mem(h, sizeof(TCITEMW) + sizeof(RECT) + 520);
-        for (LRESULT i = 0; i < count; ++i) {
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = reinterpret_cast<LPWSTR>(mem.At(sizeof(TCITEMW) + sizeof(RECT)));
-            item.cchTextMax = 256;
+    return out;
+}
+
+std::string VerbLvRows(const Request& r) {
+    HWND h = r.Control();
+    HWND header = reinterpret_cast<HWND>(SendWait(h, LVM_GETHEADER, 0, 0));
+    const LRESULT cols = header ? SendWait(header, HDM_GETITEMCOUNT, 0, 0) : 1;
+    const LRESULT rows = SendWait(h, LVM_GETITEMCOUNT, 0, 0);
+    Remote mem(h, sizeof(LVITEMW) + 1040);
+    std::string out;
+    for (LRESULT row = 0; row < rows; ++row) {
+        std::vector<std::string> parts;
+        for (LRESULT c = 0; c < cols; ++c) {
+            LVITEMW item{};
+            item.iSubItem = static_cast<int>(c);
+            item.pszText = reinterpret_cast<LPWSTR>(mem.At(sizeof(LVITEMW)));
+            item.cchTextMax = 512;
             mem.Write(&item, sizeof(item));
-            SendWait(h, TCM_GETITEMW, static_cast<WPARAM>(i), mem.At());
-            wchar_t text[260] = {};
-            mem.Read(text, 512, sizeof(TCITEMW) + sizeof(RECT));
-            SendWait(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), mem.At(sizeof(TCITEMW)));
-            RECT r;
-            mem.Read(&r, sizeof(r), sizeof(TCITEMW));
-            out += "\t" + Record({Utf8(text), Num(r.left), Num(r.top), Num(r.right - r.left), Num(r.bottom - r.top)});
+            const LRESULT n = SendWait(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), mem.At());
+            wchar_t text[520] = {};
+            mem.Read(text, 1024, sizeof(LVITEMW));
+            text[n >= 0 && n < 512 ? n : 511] = 0;
+            parts.push_back(Utf8(text));
         }
-        return out;
+        const LRESULT state = SendWait(h, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED);
+        parts.push_back(Num((state & LVIS_SELECTED) ? 1 : 0));
+        if (!out.empty()) out += "\t";
+        out += Record(parts);
     }
-    if (cmd == "filedlg") {
-        // Fills the file name of a common file dialog and confirms it.
-        HWND dlg = ToHwnd(arg(1));
-        HWND edit = nullptr;
-        for (int id : {0x480, 0x47c}) {
-            HWND c = GetDlgItem(dlg, id);
-            if (!c) continue;
-            HWND inner = FindWindowExW(c, nullptr, L"Edit", nullptr);
-            edit = inner ? inner : c;
-            break;
-        }
-        if (!edit) {
-            FindById f{0x47c, nullptr};
+    return out;
+}
+
+std::string VerbLvSelect(const Request& r) {
+    HWND h = r.Control();
+    Remote mem(h, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    mem.Write(&item, sizeof(item));
+    SendWait(h, LVM_SETITEMSTATE, static_cast<WPARAM>(r.Int(3)), mem.At());
+    return "";
+}
+
+std::string VerbLvItemRect(const Request& r) {
+    HWND h = r.Control();
+    Remote mem(h, sizeof(RECT));
+    RECT rc{};
+    rc.left = LVIR_BOUNDS;
+    mem.Write(&rc, sizeof(rc));
+    if (!SendWait(h, LVM_GETITEMRECT, static_cast<WPARAM>(r.Int(3)), mem.At())) Fail("no such row");
+    mem.Read(&rc, sizeof(rc));
+    return RectText(rc);
+}
+
+// Current selection and each tab's title and rectangle (client coordinates).
+std::string VerbTabs(const Request& r) {
+    HWND h = r.Control();
+    const LRESULT count = SendWait(h, TCM_GETITEMCOUNT, 0, 0);
+    std::string out = Num(SendWait(h, TCM_GETCURSEL, 0, 0)) + "\t" + Num(SendWait(h, TCM_GETCURFOCUS, 0, 0));
+    Remote mem(h, sizeof(TCITEMW) + sizeof(RECT) + 520);
+    for (LRESULT i = 0; i < count; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<LPWSTR>(mem.At(sizeof(TCITEMW) + sizeof(RECT)));
+        item.cchTextMax = 256;
+        mem.Write(&item, sizeof(item));
+        SendWait(h, TCM_GETITEMW, static_cast<WPARAM>(i), mem.At());
+        wchar_t text[260] = {};
+        mem.Read(text, 512, sizeof(TCITEMW) + sizeof(RECT));
+        SendWait(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), mem.At(sizeof(TCITEMW)));
+        RECT rc;
+        mem.Read(&rc, sizeof(rc), sizeof(TCITEMW));
+        out += "\t" + Record({Utf8(text), Num(rc.left), Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)});
+    }
+    return out;
+}
+
+// Fills the file name of a common file dialog (either style) and confirms it.
+std::string VerbFileDlg(const Request& r) {
+    HWND dlg = r.Window(1);
+    HWND edit = nullptr;
+    for (int id : {0x480, 0x47c}) {
+        HWND c = GetDlgItem(dlg, id);
+        if (!c) continue;
+        HWND inner = FindWindowExW(c, nullptr, L"Edit", nullptr);
+        edit = inner ? inner : c;
+        break;
+    }
+    if (!edit) {
+        FindById f{0x47c, nullptr};
+        EnumChildWindows(dlg, FindByIdProc, reinterpret_cast<LPARAM>(&f));
+        if (!f.found) {
+            f.id = 0x480;
             EnumChildWindows(dlg, FindByIdProc, reinterpret_cast<LPARAM>(&f));
-            if (!f.found) { f.id = 0x480; EnumChildWindows(dlg, FindByIdProc, reinterpret_cast<LPARAM>(&f)); }
-            if (f.found) {
-                HWND inner = FindWindowExW(f.found, nullptr, L"Edit", nullptr);
-                edit = inner ? inner : f.found;
-            }
         }
-        if (!edit) Fail("no file name field");
-        std::wstring w = Wide(arg(2));
-        SendWait(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
-        PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
-        return "";
-    }
-    if (cmd == "sync") {
-        // Waits until the window's thread has handled what was posted to it.
-        // A sent message is handled before posted ones, but each round trip
-        // lets the thread dispatch at least one posted message in between, so
-        // several round trips drain the few messages a driver command posts.
-        // Returns the first round trip in microseconds.
-        HWND h = ToHwnd(arg(1));
-        const UINT timeout = static_cast<UINT>(a.size() > 2 ? ToInt(a[2]) : 10000);
-        const int rounds = static_cast<int>(a.size() > 3 ? ToInt(a[3]) : 8);
-        LARGE_INTEGER f, t0, t1;
-        QueryPerformanceFrequency(&f);
-        long long first = 0;
-        for (int i = 0; i < rounds; ++i) {
-            QueryPerformanceCounter(&t0);
-            SendWait(h, WM_NULL, 0, 0, timeout);
-            QueryPerformanceCounter(&t1);
-            if (i == 0) first = (t1.QuadPart - t0.QuadPart) * 1000000 / f.QuadPart;
+        if (f.found) {
+            HWND inner = FindWindowExW(f.found, nullptr, L"Edit", nullptr);
+            edit = inner ? inner : f.found;
         }
-        return Num(first);
     }
-    if (cmd == "waitexit") {
-        const DWORD pid = static_cast<DWORD>(ToInt(arg(1)));
-        HANDLE p = ProcessOf(pid);
-        if (!p) Fail("process not started by this driver");
-        if (WaitForSingleObject(p, static_cast<DWORD>(ToInt(arg(2)))) != WAIT_OBJECT_0) Fail("still running");
-        DWORD code = 0;
-        GetExitCodeProcess(p, &code);
-        return Num(code);
-    }
-    if (cmd == "alive") {
-        HANDLE p = ProcessOf(static_cast<DWORD>(ToInt(arg(1))));
-        return Num(p && WaitForSingleObject(p, 0) == WAIT_TIMEOUT ? 1 : 0);
-    }
-    if (cmd == "kill") {
-        HANDLE p = ProcessOf(static_cast<DWORD>(ToInt(arg(1))));
-        if (p) TerminateProcess(p, 99);
-        return "";
-    }
-    if (cmd == "memory") {
-        HANDLE p = ProcessOf(static_cast<DWORD>(ToInt(arg(1))));
-        PROCESS_MEMORY_COUNTERS pmc{};
-        pmc.cb = sizeof(pmc);
-        if (!p || !GetProcessMemoryInfo(p, &pmc, sizeof(pmc))) Fail("no memory info");
-        return Num(static_cast<long long>(pmc.WorkingSetSize)) + "\t" + Num(static_cast<long long>(pmc.PeakWorkingSetSize)) +
-               "\t" + Num(static_cast<long long>(pmc.PagefileUsage));
-    }
-    if (cmd == "resmenu") {
-        // Entries of a menu resource of an executable: depth, text, command ID.
-        HMODULE m = LoadLibraryExW(Wide(arg(1)).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (!m) Fail("cannot load module");
-        HMENU menu = LoadMenuW(m, MAKEINTRESOURCEW(ToInt(arg(2))));
-        if (!menu) Fail("no such menu");
-        std::string out;
-        struct Walk {
-            static void Items(HMENU mnu, int depth, std::string& o) {
-                const int n = GetMenuItemCount(mnu);
-                for (int i = 0; i < n; ++i) {
-                    wchar_t text[256] = {};
-                    GetMenuStringW(mnu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-                    HMENU sub = GetSubMenu(mnu, i);
-                    const UINT id = sub ? 0 : GetMenuItemID(mnu, i);
-                    if (!o.empty()) o += "\t";
-                    o += Record({Num(depth), Utf8(text), Num(id)});
-                    if (sub) Items(sub, depth + 1, o);
-                }
-            }
-        };
-        Walk::Items(menu, 0, out);
-        DestroyMenu(menu);
-        FreeLibrary(m);
-        return out;
-    }
-    if (cmd == "sysmenu") {
-        // The system menu of a window: text and command ID of each entry.
-        HWND h = ToHwnd(arg(1));
-        HMENU menu = GetSystemMenu(h, FALSE);
-        if (!menu) Fail("no system menu");
-        std::string out;
-        const int n = GetMenuItemCount(menu);
-        for (int i = 0; i < n; ++i) {
-            wchar_t text[256] = {};
-            GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof(info);
-            info.fMask = MIIM_FTYPE | MIIM_ID;
-            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-            if (!out.empty()) out += "\t";
-            out += Record({Utf8(text), Num(info.wID), Num((info.fType & MFT_SEPARATOR) ? 1 : 0)});
+    if (!edit) Fail("no file name field");
+    std::wstring w = Wide(r.Arg(2));
+    SendWait(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return "";
+}
+
+// Waits until the window's thread has handled what was posted to it. A sent
+// message is handled before posted ones, but each round trip lets the thread
+// dispatch at least one posted message in between, so several round trips
+// drain the few messages a driver command posts. A window whose thread does
+// not answer within the time fails the request with a time-out; a window that
+// is gone (or goes meanwhile) fails it with "no such window".
+std::string VerbSync(const Request& r) {
+    HWND h = r.Window(1);
+    const UINT timeout = static_cast<UINT>(r.OptInt(2, 10000));
+    const int rounds = static_cast<int>(r.OptInt(3, 8));
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    long long first = 0;
+    for (int i = 0; i < rounds; ++i) {
+        if (!IsWindow(h)) Fail("no such window");
+        QueryPerformanceCounter(&t0);
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, timeout, &result)) {
+            if (!IsWindow(h)) Fail("no such window");
+            Fail("message timed out (window busy or in a modal loop)");
         }
-        return out;
+        QueryPerformanceCounter(&t1);
+        if (i == 0) first = (t1.QuadPart - t0.QuadPart) * 1000000 / f.QuadPart;
     }
-    if (cmd == "resversion") {
-        // File version and the string values of an executable's version resource.
-        std::wstring path = Wide(arg(1));
-        DWORD dummy = 0;
-        const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &dummy);
-        if (!size) Fail("no version resource");
-        std::vector<char> data(size);
-        GetFileVersionInfoW(path.c_str(), 0, size, data.data());
-        VS_FIXEDFILEINFO* fixed = nullptr;
-        UINT len = 0;
-        VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &len);
-        std::string out;
-        if (fixed) {
-            out = Num(HIWORD(fixed->dwFileVersionMS)) + "." + Num(LOWORD(fixed->dwFileVersionMS)) + "." +
-                  Num(HIWORD(fixed->dwFileVersionLS)) + "." + Num(LOWORD(fixed->dwFileVersionLS));
-        }
-        struct Lang {
-            WORD lang, cp;
-        }* langs = nullptr;
-        VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&langs), &len);
-        if (langs && len >= sizeof(Lang)) {
-            for (const wchar_t* key : {L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion", L"OriginalFilename"}) {
-                wchar_t q[128];
-                swprintf(q, 128, L"\\StringFileInfo\\%04x%04x\\%ls", langs[0].lang, langs[0].cp, key);
-                wchar_t* v = nullptr;
-                UINT vl = 0;
-                if (VerQueryValueW(data.data(), q, reinterpret_cast<void**>(&v), &vl) && v)
-                    out += "\t" + Record({Utf8(key), Utf8(v)});
-            }
-        }
-        return out;
+    return Num(first);
+}
+
+std::string VerbWaitExit(const Request& r) {
+    HANDLE p = ProcessOf(r.Pid(1));
+    if (!p) Fail("process not started by this driver");
+    if (WaitForSingleObject(p, static_cast<DWORD>(r.Int(2))) != WAIT_OBJECT_0) Fail("still running");
+    DWORD code = 0;
+    GetExitCodeProcess(p, &code);
+    return Num(code);
+}
+
+std::string VerbAlive(const Request& r) {
+    HANDLE p = ProcessOf(r.Pid(1));
+    return Num(p && WaitForSingleObject(p, 0) == WAIT_TIMEOUT ? 1 : 0);
+}
+
+std::string VerbKill(const Request& r) {
+    HANDLE p = ProcessOf(r.Pid(1));
+    if (p) TerminateProcess(p, 99);
+    return "";
+}
+
+std::string VerbMemory(const Request& r) {
+    HANDLE p = ProcessOf(r.Pid(1));
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof(pmc);
+    if (!p || !GetProcessMemoryInfo(p, &pmc, sizeof(pmc))) Fail("no memory info");
+    return Num(static_cast<long long>(pmc.WorkingSetSize)) + "\t" + Num(static_cast<long long>(pmc.PeakWorkingSetSize)) +
+           "\t" + Num(static_cast<long long>(pmc.PagefileUsage));
+}
+
+void MenuItems(HMENU menu, int depth, std::string& out) {
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        HMENU sub = GetSubMenu(menu, i);
+        const UINT id = sub ? 0 : GetMenuItemID(menu, i);
+        if (!out.empty()) out += "\t";
+        out += Record({Num(depth), Utf8(text), Num(id)});
+        if (sub) MenuItems(sub, depth + 1, out);
     }
-    if (cmd == "resstring") {
-        HMODULE m = LoadLibraryExW(Wide(arg(1)).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (!m) Fail("cannot load module");
-        wchar_t buf[512] = {};
-        LoadStringW(m, static_cast<UINT>(ToInt(arg(2))), buf, 512);
-        FreeLibrary(m);
-        return Encode(Utf8(buf));
-    }
-    if (cmd == "focus") {
-        HWND h = Resolve(ToHwnd(arg(1)), arg(2));
-        DWORD target = GetWindowThreadProcessId(h, nullptr);
-        AttachThreadInput(GetCurrentThreadId(), target, TRUE);
-        SetForegroundWindow(GetAncestor(h, GA_ROOT));
-        SetFocus(h);
-        AttachThreadInput(GetCurrentThreadId(), target, FALSE);
-        return "";
-    }
-    if (cmd == "caret") {
-        // The caret of the window's thread: owner, rectangle (client coords).
-        HWND h = ToHwnd(arg(1));
-        GUITHREADINFO info{};
+}
+
+// Entries of a menu resource of an executable: depth, text, command ID.
+std::string VerbResMenu(const Request& r) {
+    HMODULE m = LoadLibraryExW(Wide(r.Arg(1)).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) Fail("cannot load module");
+    HMENU menu = LoadMenuW(m, MAKEINTRESOURCEW(r.Int(2)));
+    if (!menu) Fail("no such menu");
+    std::string out;
+    MenuItems(menu, 0, out);
+    DestroyMenu(menu);
+    FreeLibrary(m);
+    return out;
+}
+
+// The system menu of a window: text and command ID of each entry.
+std::string VerbSysMenu(const Request& r) {
+    HMENU menu = GetSystemMenu(r.Window(1), FALSE);
+    if (!menu) Fail("no system menu");
+    std::string out;
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        MENUITEMINFOW info{};
         info.cbSize = sizeof(info);
-        if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info)) Fail("no thread info");
-        return HwndText(info.hwndCaret) + "\t" + RectText(info.rcCaret);
+        info.fMask = MIIM_FTYPE | MIIM_ID;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        if (!out.empty()) out += "\t";
+        out += Record({Utf8(text), Num(info.wID), Num((info.fType & MFT_SEPARATOR) ? 1 : 0)});
     }
-    Fail("unknown command " + cmd);
+    return out;
+}
+
+// File version and the string values of an executable's version resource.
+std::string VerbResVersion(const Request& r) {
+    std::wstring path = Wide(r.Arg(1));
+    DWORD dummy = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &dummy);
+    if (!size) Fail("no version resource");
+    std::vector<char> data(size);
+    GetFileVersionInfoW(path.c_str(), 0, size, data.data());
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &len);
+    std::string out;
+    if (fixed) {
+        out = Num(HIWORD(fixed->dwFileVersionMS)) + "." + Num(LOWORD(fixed->dwFileVersionMS)) + "." +
+              Num(HIWORD(fixed->dwFileVersionLS)) + "." + Num(LOWORD(fixed->dwFileVersionLS));
+    }
+    struct Lang {
+        WORD lang, cp;
+    }* langs = nullptr;
+    VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&langs), &len);
+    if (langs && len >= sizeof(Lang)) {
+        for (const wchar_t* key : {L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion", L"OriginalFilename"}) {
+            wchar_t q[128];
+            swprintf(q, 128, L"\\StringFileInfo\\%04x%04x\\%ls", langs[0].lang, langs[0].cp, key);
+            wchar_t* v = nullptr;
+            UINT vl = 0;
+            if (VerQueryValueW(data.data(), q, reinterpret_cast<void**>(&v), &vl) && v)
+                out += "\t" + Record({Utf8(key), Utf8(v)});
+        }
+    }
+    return out;
+}
+
+std::string VerbResString(const Request& r) {
+    HMODULE m = LoadLibraryExW(Wide(r.Arg(1)).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) Fail("cannot load module");
+    wchar_t buf[512] = {};
+    LoadStringW(m, static_cast<UINT>(r.Int(2)), buf, 512);
+    FreeLibrary(m);
+    return Encode(Utf8(buf));
+}
+
+std::string VerbFocus(const Request& r) {
+    HWND h = r.Control();
+    DWORD target = GetWindowThreadProcessId(h, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), target, TRUE);
+    SetForegroundWindow(GetAncestor(h, GA_ROOT));
+    SetFocus(h);
+    AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+    return "";
+}
+
+// The caret of the window's thread: owner, rectangle (client coordinates).
+std::string VerbCaret(const Request& r) {
+    HWND h = r.Window(1);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info)) Fail("no thread info");
+    return HwndText(info.hwndCaret) + "\t" + RectText(info.rcCaret);
+}
+
+std::string VerbVerbs(const Request&);
+
+// ---- the protocol
+// One request per line on stdin, one reply per line on stdout. A request is a
+// verb and its arguments separated by tabs; every argument is percent-encoded
+// UTF-8. A reply is "OK" followed by the tab-separated fields given below, or
+// "ERR" and a percent-encoded message. A field that holds a record joins its
+// percent-encoded parts with commas ("records" below: one field per record).
+// Window handles, process ids and numbers are decimal (numbers may also be
+// written 0x... in requests). The request "quit" ends the driver.
+//
+// Arguments: WND is a window handle, PID a process started by "start".
+// PATH names a control below WND: "" is WND itself; "1086" is the first
+// descendant with that ID (a direct child first, then depth first); "#1" is
+// the second child dialog (class #32770) of the current window; segments are
+// joined with "/", e.g. "1098/#1/1086". An argument in brackets may be left out.
+struct Verb {
+    const char* name;
+    std::string (*run)(const Request&);
+    const char* args;
+    const char* reply;
+};
+
+const Verb kVerbs[] = {
+    {"ping", VerbPing, "", "pong"},
+    {"verbs", VerbVerbs, "", "records: verb, arguments, reply (this table)"},
+    // processes and top-level windows
+    {"start", VerbStart, "EXE [ARGS] [TIMEOUT_MS]", "PID, main window (first visible unowned window)"},
+    {"main", VerbMain, "PID", "main window or 0"},
+    {"wins", VerbWins, "PID", "records: window, class, caption, owner, visible, enabled"},
+    {"boxes", VerbBoxes, "PID MAIN_WND",
+     "records: box, caption, text of static 65535, owner, then ID:caption of each visible button"},
+    {"waitexit", VerbWaitExit, "PID TIMEOUT_MS", "exit code, or ERR while still running"},
+    {"alive", VerbAlive, "PID", "1 while the process runs, else 0"},
+    {"kill", VerbKill, "PID", "nothing"},
+    {"memory", VerbMemory, "PID", "working set, peak working set, pagefile use (bytes)"},
+    // controls
+    {"find", VerbFind, "WND PATH", "window handle"},
+    {"text", VerbText, "WND PATH", "text (WM_GETTEXT)"},
+    {"settext", VerbSetText, "WND PATH TEXT", "nothing"},
+    {"click", VerbClick, "WND PATH", "nothing (BM_CLICK posted; ERR for a hidden or disabled control)"},
+    {"checked", VerbChecked, "WND PATH", "BM_GETCHECK"},
+    {"state", VerbState, "WND PATH",
+     "record: window, ID, class, text, style, extended style, x, y, width, height (in the parent), enabled, "
+     "visible, parent"},
+    {"children", VerbChildren, "WND [PATH]", "records as for state, of every descendant"},
+    {"rect", VerbRect, "WND PATH", "x, y, width, height in the parent's client area"},
+    {"origin", VerbOrigin, "WND [PATH]", "screen x, y of the client area"},
+    {"client", VerbClient, "WND [PATH]", "client width, height"},
+    {"select", VerbSelect, "WND PATH INDEX", "nothing (CB_SETCURSEL, then CBN_SELCHANGE posted)"},
+    {"combo", VerbCombo, "WND PATH", "selected index, then each item's text"},
+    {"getsel", VerbGetSel, "WND PATH", "selection start, end (EM_GETSEL)"},
+    {"setsel", VerbSetSel, "WND PATH START END", "nothing"},
+    {"focus", VerbFocus, "WND PATH", "nothing"},
+    {"caret", VerbCaret, "WND", "caret owner, x, y, width, height"},
+    // input
+    {"key", VerbKey, "WND PATH ACTION CODE",
+     "nothing; ACTION: down, up, char (posted), sdown, sup, schar (sent); CODE: virtual key or character"},
+    {"mouse", VerbMouse, "WND PATH ACTION BUTTON X Y",
+     "nothing; ACTION: down, up, click, dblclick; BUTTON: left, middle; X Y in client coordinates"},
+    {"post", VerbPost, "WND PATH MSG WPARAM LPARAM", "nothing"},
+    {"send", VerbSend, "WND PATH MSG WPARAM LPARAM", "result"},
+    {"sync", VerbSync, "WND [TIMEOUT_MS] [ROUNDS]",
+     "first round trip in microseconds; ERR when the window's thread does not answer in time, or the window "
+     "is gone"},
+    // windows
+    {"resize", VerbResize, "WND CLIENT_W CLIENT_H", "client width, height reached"},
+    {"show", VerbShow, "WND SW", "nothing (ShowWindowAsync)"},
+    {"sysmenu", VerbSysMenu, "WND", "records: text, command ID, separator"},
+    // IPv4 address controls
+    {"ipget", VerbIpGet, "WND PATH", "filled fields, blank, address value"},
+    {"ipset", VerbIpSet, "WND PATH VALUE", "nothing"},
+    {"ipclear", VerbIpClear, "WND PATH", "nothing"},
+    // list views and tabs
+    {"lvcols", VerbLvCols, "WND PATH", "records: title, width, format"},
+    {"lvrows", VerbLvRows, "WND PATH", "records: the text of each column, then selected (1 or 0)"},
+    {"lvselect", VerbLvSelect, "WND PATH ROW", "nothing"},
+    {"lvitemrect", VerbLvItemRect, "WND PATH ROW", "x, y, width, height of the row"},
+    {"tabs", VerbTabs, "WND PATH", "selected, focused, then records: title, x, y, width, height"},
+    // common file dialogs
+    {"filedlg", VerbFileDlg, "DIALOG_WND NAME", "nothing (the name filled in and OK posted)"},
+    // resources of an executable
+    {"resmenu", VerbResMenu, "EXE MENU_ID", "records: depth, text, command ID (0 for a submenu)"},
+    {"resversion", VerbResVersion, "EXE", "file version, then records: key, value of the version strings"},
+    {"resstring", VerbResString, "EXE STRING_ID", "the string"},
+};
+
+std::string VerbVerbs(const Request&) {
+    std::string out;
+    for (const Verb& v : kVerbs) {
+        if (!out.empty()) out += "\t";
+        out += Record({v.name, v.args, v.reply});
+    }
+    return out;
+}
+
+std::string Run(const Args& a) {
+    for (const Verb& v : kVerbs)
+        if (a[0] == v.name) return v.run(Request(a));
+    Fail("unknown command " + a[0]);
 }
 
 }  // namespace
