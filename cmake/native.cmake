@@ -15,16 +15,19 @@ add_test(NAME core_is_platform_free COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-co
 option(BUILD_FUZZ "Build the libFuzzer targets" OFF)
 if(BUILD_FUZZ)
   # The cores are instrumented too, so the fuzzer sees coverage inside them.
+  # Undefined behaviour stops the run like a crash: with the sanitizers'
+  # default recovery a report would scroll by and the run still pass.
+  set(FUZZ_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
   foreach(core linkbench_core modcfg_core)
-    target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g)
-    target_link_options(${core} INTERFACE -fsanitize=address,undefined)
+    target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZE} -g)
+    target_link_options(${core} INTERFACE ${FUZZ_SANITIZE})
   endforeach()
   file(GLOB FUZZ_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(f ${FUZZ_SRC})
     get_filename_component(name ${f} NAME_WE)
     add_executable(${name} ${f})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${FUZZ_SANITIZE} -g)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer ${FUZZ_SANITIZE})
     target_link_libraries(${name} linkbench_core modcfg_core)
   endforeach()
 endif()
