@@ -34,7 +34,11 @@ struct Arrival {
 // when the run waits, pauses, or a scripted delay passes.
 class ScriptedNet : public PingPlatform {
 public:
-    uint32_t now = 0x7FFFFC00u;   // close to a wrap of the 32-bit tick count
+    // 1003 ms before the 32-bit tick count wraps to 0: in a run that starts
+    // here, the second time-out, and a reply that comes 7 ms or more after
+    // the second request (sent 1000 ms after the first), are measured across
+    // the wrap.
+    uint32_t now = 0xFFFFFC15u;
     std::vector<Arrival> queue;
     std::vector<Bytes> sent;
     std::vector<uint32_t> sentAt;
@@ -178,6 +182,10 @@ TEST(PingRun, RoundTripIsTickMinusEchoedStamp) {
                                  "来自 10.77.0.2 的回复：字节=64  时间=70 ms\r\n",
                                  "来自 10.77.0.2 的回复：字节=64  时间=700 ms\r\n",
                                  StatisticsText(kPeer, 4, 4)}));
+    // The 7 ms round trip was stamped before the tick count wrapped and
+    // measured after it.
+    ASSERT_EQ(net.sentAt.size(), 4u);
+    EXPECT_GT(net.sentAt[1], 0xFFFFFFFFu - 7u);
 }
 
 TEST(PingRun, SilentAddressTimesOutFourTimesOneSecondApart) {
@@ -191,6 +199,7 @@ TEST(PingRun, SilentAddressTimesOutFourTimesOneSecondApart) {
     EXPECT_EQ(t.received, 0);
     ASSERT_EQ(net.sentAt.size(), 4u);
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(net.sentAt[i] - net.sentAt[i - 1], 1000u);
+    EXPECT_LT(net.sentAt[2], net.sentAt[1]) << "the second time-out runs across the wrap of the tick count";
     EXPECT_TRUE(net.pauses.empty()) << "a time-out is followed by the next request at once";
 }
 
