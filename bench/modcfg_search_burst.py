@@ -34,7 +34,7 @@ TICK = os.sysconf("SC_CLK_TCK")
 
 def rcvbuf_errors(s):
     out = s.host_run(["cat", "/proc/net/snmp"]).stdout.decode().splitlines()
-    udp = [l.split() for l in out if l.startswith("Udp:")]
+    udp = [line.split() for line in out if line.startswith("Udp:")]
     return int(dict(zip(udp[0][1:], udp[1][1:]))["RcvbufErrors"])
 
 
@@ -108,7 +108,7 @@ def main():
         for n in sizes:
             r = one_burst(s, app, n)
             print("%6d %6d %7d %6d %10.0f %9.1f %9.2f" % (r["n"], r["sent"], r["listed"], r["drops"], r["rows_per_s"],
-                                                        r["burst_ms"], r["finish"]))
+                                                          r["burst_ms"], r["finish"]))
         exe_cpu, server_cpu, listed, sent = cpu_of_search(s, app, 1000)
         print("search of 1000 modules: listed %d of %d; CPU modcfg.exe %.2f s, wineserver %.2f s "
               "(includes about 2 s of waiting for time-outs)" % (listed, sent, exe_cpu, server_cpu))

@@ -26,10 +26,27 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import rig  # noqa: E402
+import lb_ids as lb  # noqa: E402
 
-N_RX, N_RX_HEX, N_RX_SAVE, N_RECV, SESSION, NET_STATUS = 1018, 1060, 1145, 1075, 1010, 1173
-S_RX, S_RX_SAVE, S_RECV = 1011, 1147, 1074
+N_RX = lb.IDC_N_RX_AREA
+N_RX_HEX = lb.IDC_N_RX_HEX
+N_RX_SAVE = lb.IDC_N_RX_SAVE
+N_RECV = lb.IDC_N_RECV
+SESSION = lb.IDC_SESSION
+NET_STATUS = lb.IDC_NET_STATUS
+S_RX, S_RX_SAVE, S_RECV = lb.IDC_S_RX_AREA, lb.IDC_S_RX_SAVE, lb.IDC_S_RECV
 
+# Peers that take what a transmit sends and print the seconds from the first
+# byte to the last (the size is filled in with %).
+TCP_TAKER = ("import socket,sys,time\ns=socket.create_connection((sys.argv[1],8801))\n"
+             "print('ready',flush=True)\nn=0;t=None\nwhile n<%d:\n d=s.recv(65536)\n"
+             " if not d: break\n if t is None: t=time.time()\n n+=len(d)\n"
+             "print('%%.3f'%%(time.time()-t),flush=True)\n")
+UDP_TAKER = ("import socket,sys,time\ns=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+             "s.setsockopt(socket.SOL_SOCKET,socket.SO_RCVBUF,8<<20)\n"
+             "s.bind((sys.argv[1],47100))\nprint('ready',flush=True)\nn=0;t=None\n"
+             "s.settimeout(20)\nwhile n<%d:\n d=s.recv(65536)\n if t is None: t=time.time()\n"
+             " n+=len(d)\nprint('%%.3f'%%(time.time()-t),flush=True)\n")
 SENDER = r'''
 import socket, sys, time
 mode, host, port, size = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
@@ -130,7 +147,7 @@ class Bench:
     def convert(self):
         print("== converting a full receive display (network pane), seconds")
         print("%8s %12s %12s %14s %14s %14s %14s" % ("size", "to hex", "to text", "ctl hex shown",
-                                                    "ctl hex hidden", "ctl text shown", "ctl text hidden"))
+                                                     "ctl hex hidden", "ctl text shown", "ctl text hidden"))
         sizes = [int(x) * 1024 for x in os.environ.get("CONVERT_KIB", "128,512,1024").split(",")]
         for size in sizes:
             app = self.app()
@@ -159,7 +176,7 @@ class Bench:
             text_shown = self.control_alone("text", size)[0]
             text_hidden = self.control_alone("text-hidden", size)[0]
             print("%7dK %12.2f %12.2f %14.2f %14.2f %14.2f %14.2f" % (size // 1024, to_hex, to_text, hex_shown,
-                                                                    hex_hidden, text_shown, text_hidden))
+                                                                      hex_hidden, text_shown, text_hidden))
         size = 128 * 1024
         print("control alone, hex of 128 KiB: pieces of 4096 %.2f s, of 1024 %.2f s, redraw suspended %.2f s, "
               "hidden %.2f s" % (self.control_alone("hex", size)[0], self.control_alone("hex", size, 1024)[0],
@@ -207,20 +224,22 @@ class Bench:
         best = None
         for rate in (1e6, 2e6, 4e6, 8e6, 16e6, 32e6):
             ok, rt = self.udp_run(rate, 8 * 1024 * 1024)
-            print("UDP    paced %5.1f MB/s: %s (window round trip median %.1f ms)" % (rate / 1e6,
-                                                                                   "no loss" if ok else "loss", rt))
+            print("UDP    paced %5.1f MB/s: %s (window round trip median %.1f ms)"
+                  % (rate / 1e6, "no loss" if ok else "loss", rt))
             if not ok:
                 break
             best = rate
         print("UDP    linkbench highest lossless paced rate: %s MB/s" % (best / 1e6 if best else "< 1"))
         for rate in (8e6, 32e6, 128e6):
-            print("UDP    socat to a file at %5.1f MB/s: %s" % (rate / 1e6, "no loss" if self.socat_udp(rate, 8 * 1024 * 1024) else "loss"))
+            lossless = self.socat_udp(rate, 8 * 1024 * 1024)
+            print("UDP    socat to a file at %5.1f MB/s: %s" % (rate / 1e6, "no loss" if lossless else "loss"))
         # Serial through the pty.
         self.serial_receive(4 * 1024 * 1024)
 
     def socat_tcp(self, size):
         out = os.path.join(self.s.tmp, "socat-tcp.bin")
-        sc = self.s.host_popen(["socat", "-u", "TCP-LISTEN:9901,bind=%s,reuseaddr" % self.s.ADDR, "OPEN:%s,creat,trunc" % out])
+        sc = self.s.host_popen(["socat", "-u", "TCP-LISTEN:9901,bind=%s,reuseaddr" % self.s.ADDR,
+                                "OPEN:%s,creat,trunc" % out])
         time.sleep(0.3)
         p = self.sender("tcp", self.s.ADDR, 9901, size)
         t0 = time.time()
@@ -237,10 +256,10 @@ class Bench:
         app = self.app()
         try:
             path = self.save_to(app, N_RX_SAVE, "bench-udp.bin")
-            app.select(1017, 0)
-            app.wait_until(lambda: app.enabled(1193), what="fixed-port box usable")
-            if not app.checked(1193):
-                app.click(1193)
+            app.select(lb.IDC_PROTOCOL, 0)
+            app.wait_until(lambda: app.enabled(lb.IDC_LOCAL_PORT_BOX), what="fixed-port box usable")
+            if not app.checked(lb.IDC_LOCAL_PORT_BOX):
+                app.click(lb.IDC_LOCAL_PORT_BOX)
             app.click(SESSION)
             app.wait_text(NET_STATUS, lambda t: "UDP" in t)
             p = self.sender("udp", self.s.ADDR, 8801, size, rate)
@@ -281,11 +300,11 @@ class Bench:
         app = self.app()
         try:
             path = self.save_to(app, S_RX_SAVE, "bench-serial.bin")
-            _, ports = app.combo(1007)
-            app.select(1007, ports.index("COM7"))
-            app.select(1015, 11)   # 115200: the pty does not pace by it
-            app.click(1009)
-            app.wait_text(1174, "串口状态：串口COM7已打开")
+            _, ports = app.combo(lb.IDC_PORT_LIST)
+            app.select(lb.IDC_PORT_LIST, ports.index("COM7"))
+            app.select(lb.IDC_BAUD, 11)   # 115200: the pty does not pace by it
+            app.click(lb.IDC_OPEN_PORT)
+            app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口COM7已打开")
             fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
             termios.tcflush(fd, termios.TCIOFLUSH)
             samples = []
@@ -314,7 +333,8 @@ class Bench:
             size / (t1 - t0) / 1e6, same, statistics.median(samples), max(samples)))
         # socat reading the program's end of the same pty pair.
         out = os.path.join(s.tmp, "socat-serial.bin")
-        sc = subprocess.Popen(["socat", "-u", "OPEN:%s,raw,echo=0" % s.com_program["COM7"], "OPEN:%s,creat,trunc" % out])
+        sc = subprocess.Popen(["socat", "-u", "OPEN:%s,raw,echo=0" % s.com_program["COM7"],
+                               "OPEN:%s,creat,trunc" % out])
         time.sleep(0.3)
         fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY)
         t0 = time.time()
@@ -344,22 +364,22 @@ class Bench:
         for what, size in (("text", text_size), ("file", file_size)):
             app = self.app()
             try:
-                _, ports = app.combo(1007)
-                app.select(1007, ports.index("COM7"))
-                app.click(1009)
-                app.wait_text(1174, "串口状态：串口COM7已打开")
+                _, ports = app.combo(lb.IDC_PORT_LIST)
+                app.select(lb.IDC_PORT_LIST, ports.index("COM7"))
+                app.click(lb.IDC_OPEN_PORT)
+                app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口COM7已打开")
                 fd = os.open(s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
                 termios.tcflush(fd, termios.TCIOFLUSH)
                 if what == "text":
-                    app.set_text(1006, text)
+                    app.set_text(lb.IDC_S_TX_AREA, text)
                 else:
-                    app.click(1138)
+                    app.click(lb.IDC_S_TX_FILE)
                     app.wait_box()
                     app.file_dialog(r"T:\bench-send.bin")
                     app.sync()
                 got = 0
                 t0 = time.time()
-                app.click(1023)
+                app.click(lb.IDC_S_SEND)
                 while got < size and time.time() - t0 < 600:
                     r, _, _ = select.select([fd], [], [], 1)
                     if r:
@@ -376,22 +396,13 @@ class Bench:
                 try:
                     if mode == "tcp":
                         self.serve(app)
-                        rx = self.s.peer_popen([sys.executable, "-c",
-                                                "import socket,sys,time\ns=socket.create_connection((sys.argv[1],8801))\n"
-                                                "print('ready',flush=True)\nn=0;t=None\nwhile n<%d:\n d=s.recv(65536)\n"
-                                                " if not d: break\n if t is None: t=time.time()\n n+=len(d)\n"
-                                                "print('%%.3f'%%(time.time()-t),flush=True)\n" % size, self.s.ADDR],
+                        rx = self.s.peer_popen([sys.executable, "-c", TCP_TAKER % size, self.s.ADDR],
                                                stdout=subprocess.PIPE)
                     else:
-                        app.select(1017, 0)
-                        app.ip_set(1013, self.s.PEER)
-                        app.set_text(1012, "47100")
-                        rx = self.s.peer_popen([sys.executable, "-c",
-                                                "import socket,sys,time\ns=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
-                                                "s.setsockopt(socket.SOL_SOCKET,socket.SO_RCVBUF,8<<20)\n"
-                                                "s.bind((sys.argv[1],47100))\nprint('ready',flush=True)\nn=0;t=None\n"
-                                                "s.settimeout(20)\nwhile n<%d:\n d=s.recv(65536)\n if t is None: t=time.time()\n"
-                                                " n+=len(d)\nprint('%%.3f'%%(time.time()-t),flush=True)\n" % size, self.s.PEER],
+                        app.select(lb.IDC_PROTOCOL, 0)
+                        app.ip_set(lb.IDC_TARGET_IP, self.s.PEER)
+                        app.set_text(lb.IDC_TARGET_PORT, "47100")
+                        rx = self.s.peer_popen([sys.executable, "-c", UDP_TAKER % size, self.s.PEER],
                                                stdout=subprocess.PIPE)
                     assert rx.stdout.readline().strip() == b"ready"
                     if mode == "tcp":
@@ -400,20 +411,21 @@ class Bench:
                         app.click(SESSION)
                         app.wait_text(NET_STATUS, lambda t: "UDP" in t)
                     if what == "text":
-                        app.set_text(1019, text)
+                        app.set_text(lb.IDC_N_TX_AREA, text)
                     else:
-                        app.click(1041)
+                        app.click(lb.IDC_N_TX_FILE)
                         app.wait_box()
                         app.file_dialog(r"T:\bench-send.bin")
                         app.sync()
                     t0 = time.time()
-                    app.click(1024)
+                    app.click(lb.IDC_N_SEND)
                     secs = float(rx.stdout.readline().strip() or "nan")
                     rx.wait()
                 finally:
                     app.close()
                 chunk = 128 if what == "text" else 520
-                print("net %s %-4s %8.1f KB/s (ceiling %d B/ms = %d KB/s)" % (mode, what, size / secs / 1e3, chunk, chunk))
+                print("net %s %-4s %8.1f KB/s (ceiling %d B/ms = %d KB/s)"
+                      % (mode, what, size / secs / 1e3, chunk, chunk))
         os.unlink(fpath)
 
     # ---- memory ----------------------------------------------------------------

@@ -13,17 +13,29 @@ import time
 import unittest
 
 import rig
+import mc_ids as mc
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MODSIM = os.path.join(ROOT, "build", "native", "bin", "modsim")
 
 P0, P1 = 74, 139          # block offsets of ports[0] and ports[1]
 # Offsets inside a port block.
-NUM, ENABLED, MODE, RANDOM, LPORT, DIP, DPORT, BAUD, DATA, STOP, PARITY, LOSS, PLEN, PTIME, RETRY, CLEAR, USEDOM, DOMAIN = (
-    0, 1, 2, 3, 4, 6, 10, 12, 16, 17, 18, 19, 20, 24, 28, 29, 30, 31)
+(NUM, ENABLED, MODE, RANDOM, LPORT, DIP, DPORT, BAUD, DATA, STOP, PARITY, LOSS, PLEN, PTIME, RETRY, CLEAR, USEDOM,
+ DOMAIN) = (0, 1, 2, 3, 4, 6, 10, 12, 16, 17, 18, 19, 20, 24, 28, 29, 30, 31)
 
-SINGLE = "1097/#0/"       # the single-port tab's "Port 1" page
+# The single-port tab's "Port 1" page (a path: rig.ctl(SINGLE, mc.IDC_PP_MODE)).
+SINGLE = rig.ctl(mc.IDC_SINGLE_PORT_TAB, "#0") + "/"
+
+
+def two_port_page(index):
+    """The path of page `index` (0, 1) of the two-port tab; which page shows
+    which block follows the record (tests tell them by their local port)."""
+    return rig.ctl(mc.IDC_TWO_PORT_TAB, "#%d" % index)
+
+
 MODULE_MAC = "02:5A:51:3C:00:01"
+# The six hardware address boxes of the panel, first byte first.
+MAC_BOXES = (mc.IDC_MAC0, mc.IDC_MAC1, mc.IDC_MAC2, mc.IDC_MAC3, mc.IDC_MAC4, mc.IDC_MAC5)
 
 
 def mac_bytes(text):
@@ -96,7 +108,7 @@ class Record:
 
 def expected_store(rec, two_ports=None, password_on=0, creds=(b"\0" * 8, b"\0" * 8), save=False):
     """What a store makes of a record shown unchanged: byte 25 cleared by a
-    save, 55 from check box 1060, the credentials accepted (zero when none),
+    save, 55 from the password-on box, the credentials accepted (zero when none),
     the page indexes of the stored blocks."""
     b = bytearray(rec)
     if two_ports is None:
@@ -193,28 +205,28 @@ def adapter_mac(s):
 
 
 def search(app, english=True):
-    app.click(1014)
-    app.wait_text(1036, "Operation Status:Searching Finished!" if english else "操作状态:设备搜索完成!", timeout=10)
-    return app.lv_rows(1017)
+    app.click(mc.IDC_SEARCH)
+    app.wait_text(mc.IDC_STATUS, "Operation Status:Searching Finished!" if english else "操作状态:设备搜索完成!", timeout=10)
+    return app.lv_rows(mc.IDC_MODULE_LIST)
 
 
 def row_of(app, mac):
-    for i, r in enumerate(app.lv_rows(1017)):
+    for i, r in enumerate(app.lv_rows(mc.IDC_MODULE_LIST)):
         if r[2] == mac:
             return i
-    raise AssertionError("no row for %s in %r" % (mac, app.lv_rows(1017)))
+    raise AssertionError("no row for %s in %r" % (mac, app.lv_rows(mc.IDC_MODULE_LIST)))
 
 
 def dblclick_row(app, row):
-    x, y, w, h = app.lv_item_rect(1017, row)
-    app.mouse(1017, x + 5, y + h // 2, "dblclick")
+    x, y, w, h = app.lv_item_rect(mc.IDC_MODULE_LIST, row)
+    app.mouse(mc.IDC_MODULE_LIST, x + 5, y + h // 2, "dblclick")
 
 
 def get_config(app, mac=MODULE_MAC, english=True):
     """Double-clicks the module's row and waits for the record to be shown."""
     dblclick_row(app, row_of(app, mac))
-    app.wait_text(1036, "Operation Status:Get Config Success!" if english else "操作状态:获取配置成功", timeout=5)
-    app.wait_until(lambda: app.enabled(1017), what="module list enabled again")
+    app.wait_text(mc.IDC_STATUS, "Operation Status:Get Config Success!" if english else "操作状态:获取配置成功", timeout=5)
+    app.wait_until(lambda: app.enabled(mc.IDC_MODULE_LIST), what="module list enabled again")
     app.sync()
 
 
@@ -246,7 +258,7 @@ def check_box(app, box, icon):
 
 
 def save_as(app, win_path, english=True):
-    app.click(1015)
+    app.click(mc.IDC_SAVE_CONFIG)
     app.file_dialog(win_path)
     box = app.wait_box(text="Save Success!" if english else "保存成功！")
     check_box(app, box, None)
@@ -254,7 +266,7 @@ def save_as(app, win_path, english=True):
 
 
 def load(app, win_path, english=True):
-    app.click(1016)
+    app.click(mc.IDC_LOAD_CONFIG)
     app.file_dialog(win_path)
     box = app.wait_box(text="Load Success!" if english else "加载成功!")
     check_box(app, box, None)

@@ -64,9 +64,11 @@ WINDOW_GONE = "no such window"
 
 
 def ctl(*segments):
-    """The path of a control below a window: identifiers of controls and
-    "#n" for the n-th child dialog (counted from 0), outermost first."""
-    return "/".join(str(x) for x in segments)
+    """The path of a control below a window: identifiers of controls, "#n"
+    for the n-th child dialog (counted from 0) and paths made before,
+    outermost first; ctl(page, mc.IDC_PP_MODE) is the mode box of the page
+    at the path `page`."""
+    return "/".join(str(x).strip("/") for x in segments if str(x).strip("/"))
 
 
 def _enc(v):
@@ -498,7 +500,8 @@ class App:
         return rows if with_selection else [r[:-1] for r in rows]
 
     def lv_columns(self, ctl, win=None):
-        return [(r[0], int(r[1]), int(r[2])) for r in (_record(f) for f in self.drv("lvcols", self._w(win), self._p(ctl)) if f)]
+        records = (_record(f) for f in self.drv("lvcols", self._w(win), self._p(ctl)) if f)
+        return [(r[0], int(r[1]), int(r[2])) for r in records]
 
     def lv_select(self, ctl, row, win=None):
         self.drv("lvselect", self._w(win), self._p(ctl), row)

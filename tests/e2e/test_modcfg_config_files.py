@@ -5,8 +5,9 @@ trip of a module's record through a file and back to the simulator."""
 import os
 
 import rig
-from modcfg_config_util import (LPORT, P0, P1, SINGLE, ConfigCase, Record, choose_file, diff, expected_store,
-                                get_config, immutable, load, module, read, save_as, search, tfile,
+import mc_ids as mc
+from modcfg_config_util import (LPORT, P0, P1, ConfigCase, Record, choose_file, diff, expected_store,
+                                get_config, immutable, load, module, read, save_as, search, tfile, two_port_page,
                                 wait_dialog_closed, wait_other_box)
 
 
@@ -36,8 +37,8 @@ class Files(ConfigCase):
 
         # Choosing the existing a.cfg asks before overwriting it, then writes
         # a.cfg.cfg and leaves a.cfg alone.
-        app.set_text(1053, "Second")
-        app.click(1015)
+        app.set_text(mc.IDC_NAME, "Second")
+        app.click(mc.IDC_SAVE_CONFIG)
         dlg = choose_file(app, win_a + ".cfg")
         prompt = wait_other_box(app, dlg)
         self.assertIn(6, [b for b, _ in prompt.buttons], prompt)   # Yes
@@ -67,7 +68,7 @@ class Files(ConfigCase):
             f.write(b"x" * 10)
         immutable(self.s, path_r + ".cfg", True)
         try:
-            app.click(1015)
+            app.click(mc.IDC_SAVE_CONFIG)
             wait_dialog_closed(app, choose_file(app, win_r))
             app.no_box(1.0)
             self.assertEqual(read(path_r + ".cfg"), b"x" * 10)
@@ -83,11 +84,12 @@ class Files(ConfigCase):
         with open(path2, "wb") as f:
             f.write(two.bytes() + b"\xEE" * 96)
         load(app, win2)
-        self.assertTrue(app.visible(1098))
-        self.assertFalse(app.visible(1097))
-        self.assertEqual(app.text(1053), "TwoPorts")
-        self.assertEqual(sorted(app.text("1098/#%d/1083" % i) for i in (0, 1)), ["1000", "20108"])
-        self.assertEqual(app.checked(1060), 0)
+        self.assertTrue(app.visible(mc.IDC_TWO_PORT_TAB))
+        self.assertFalse(app.visible(mc.IDC_SINGLE_PORT_TAB))
+        self.assertEqual(app.text(mc.IDC_NAME), "TwoPorts")
+        self.assertEqual(sorted(app.text(rig.ctl(two_port_page(i), mc.IDC_PP_LOCAL_PORT)) for i in (0, 1)),
+                         ["1000", "20108"])
+        self.assertEqual(app.checked(mc.IDC_PASSWORD_ON), 0)
         win_o, path_o = self.fresh("two_out")
         save_as(app, win_o)
         self.assertEqual(read(path_o + ".cfg"), expected_store(two.bytes(), save=True),
@@ -98,12 +100,13 @@ class Files(ConfigCase):
         win1, path1 = self.fresh("one.cfg")
         one.write(path1)
         load(app, win1)
-        self.assertTrue(app.visible(1097))
-        self.assertFalse(app.visible(1098))
+        self.assertTrue(app.visible(mc.IDC_SINGLE_PORT_TAB))
+        self.assertFalse(app.visible(mc.IDC_TWO_PORT_TAB))
         win_p, path_p = self.fresh("one_out")
         save_as(app, win_p)
         saved = read(path_p + ".cfg")
-        self.assertEqual(saved, expected_store(one.bytes(), save=True), diff(saved, expected_store(one.bytes(), save=True)))
+        self.assertEqual(saved, expected_store(one.bytes(), save=True),
+                         diff(saved, expected_store(one.bytes(), save=True)))
         self.assertEqual(saved[P0:P1], one.bytes()[P0:P1])
 
         # A read-only file cannot be loaded: no message, nothing changes.
@@ -111,13 +114,13 @@ class Files(ConfigCase):
         two.write(path_r)
         immutable(self.s, path_r, True)
         try:
-            app.click(1016)
+            app.click(mc.IDC_LOAD_CONFIG)
             wait_dialog_closed(app, choose_file(app, win_r))
             app.no_box(1.0)
         finally:
             immutable(self.s, path_r, False)
-        self.assertEqual(app.text(1053), "OnePort")
-        self.assertTrue(app.visible(1097))
+        self.assertEqual(app.text(mc.IDC_NAME), "OnePort")
+        self.assertTrue(app.visible(mc.IDC_SINGLE_PORT_TAB))
 
         # A file shorter than a record: a success; the bytes it lacks are zero
         # (not those of the record before).
@@ -125,8 +128,8 @@ class Files(ConfigCase):
         with open(path_s, "wb") as f:
             f.write(one.bytes()[:5] + b"Tiny\0")
         load(app, win_s)
-        self.assertEqual(app.text(1053), "Tiny")
-        self.assertEqual(app.ip_get(1055), "0.0.0.0")
+        self.assertEqual(app.text(mc.IDC_NAME), "Tiny")
+        self.assertEqual(app.ip_get(mc.IDC_IP), "0.0.0.0")
         win_t, path_t = self.fresh("short_out")
         save_as(app, win_t)
         saved = read(path_t + ".cfg")
@@ -140,8 +143,9 @@ class Files(ConfigCase):
         search(app)
         get_config(app)
         # One edit on a page: it travels with its shown value.
-        page = "1098/#0/" if app.text("1098/#0/1083") == "1000" else "1098/#1/"
-        app.set_text(page + "1083", "4001")
+        page = two_port_page(0) if app.text(rig.ctl(two_port_page(0),
+                                                    mc.IDC_PP_LOCAL_PORT)) == "1000" else two_port_page(1)
+        app.set_text(rig.ctl(page, mc.IDC_PP_LOCAL_PORT), "4001")
         win, path = self.fresh("rt")
         save_as(app, win)
         want = bytearray(expected_store(rec.bytes(), save=True))
@@ -149,15 +153,16 @@ class Files(ConfigCase):
         self.assertEqual(read(path + ".cfg"), bytes(want), diff(read(path + ".cfg"), want))
 
         # Something else in between, then the file back and out to the module.
-        app.set_text(1053, "Scratch")
-        app.set_text(page + "1083", "9")
+        app.set_text(mc.IDC_NAME, "Scratch")
+        app.set_text(rig.ctl(page, mc.IDC_PP_LOCAL_PORT), "9")
         load(app, win + ".cfg")
-        self.assertEqual(app.text(1053), "RoundTrip")
-        self.assertEqual(app.text(page + "1083"), "4001")
+        self.assertEqual(app.text(mc.IDC_NAME), "RoundTrip")
+        self.assertEqual(app.text(rig.ctl(page, mc.IDC_PP_LOCAL_PORT)), "4001")
         n = len(sim.requests())
-        app.lv_select(1017, 0)
-        app.click(1013)
-        app.wait_text(1036, "Operation Status:Config Success,device is rebooting,please operate later!", timeout=5)
+        app.lv_select(mc.IDC_MODULE_LIST, 0)
+        app.click(mc.IDC_SET_ALL)
+        app.wait_text(mc.IDC_STATUS, "Operation Status:Config Success,device is rebooting,please operate later!",
+                      timeout=5)
         sent = sim.requests()[n][30:234]
         self.assertEqual(sent, bytes(want), diff(sent, want))
         self.assertEqual(sim.record(), sent, "the simulator holds what was sent")

@@ -13,8 +13,9 @@ import time
 import unittest
 
 import rig
+import mc_ids as mc
 
-SEARCH, LIST, ADAPTER, STATUS = 1014, 1017, 1043, 1036
+SEARCH, LIST, ADAPTER, STATUS = mc.IDC_SEARCH, mc.IDC_MODULE_LIST, mc.IDC_ADAPTER, mc.IDC_STATUS
 WM_COMMAND = 0x0111
 EN_PREFIX = "Operation Status:"
 FINISHED = EN_PREFIX + "Searching Finished!"
@@ -57,7 +58,7 @@ class Modsim:
     def stats(self):
         try:
             with open(os.path.join(self.state, "stats")) as f:
-                return {k: int(v) for k, v in (l.split() for l in f if l.strip())}
+                return {k: int(v) for k, v in (line.split() for line in f if line.strip())}
         except FileNotFoundError:
             return {}
 

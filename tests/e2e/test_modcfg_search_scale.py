@@ -21,7 +21,7 @@ class ModcfgSearchScale(unittest.TestCase):
             app = self.s.start("modcfg", locale="zh_CN.UTF-8")
             try:
                 expected_macs = ["02:5A:51:EE:00:01"] + ["02:5A:51:00:%02X:%02X" % (g >> 8, g & 255)
-                                                        for g in range(1, 251)]
+                                                         for g in range(1, 251)]
                 for round_ in range(2):
                     app.click(SEARCH)
                     app.wait_text(STATUS, ZH_FINISHED, timeout=20)

@@ -8,10 +8,10 @@ imports, the framework's number prompt, and Enter, Escape and the close box
 ending the program."""
 import os
 import re
-import struct
 import unittest
 
 import rig
+import mc_ids as mc
 from pe import Pe
 
 WM_GETICON, WM_QUERYDRAGICON, EM_GETLIMITTEXT = 0x7F, 0x37, 0xD5
@@ -25,66 +25,86 @@ ES_PASSWORD = 0x20
 # Visible controls of the main dialog: id -> (kind, Chinese, English, rectangle
 # in dialog units). An English text equal to the Chinese one stays unchanged.
 MAIN = {
-    1144: ("label", "适配器:", "Adapter:", (14, 9, 30, 8)),
-    1043: ("combo", None, None, (47, 7, 134, 84)),
-    1044: ("button", "刷新网卡", "Refresh", (184, 7, 36, 12)),
-    1145: ("group", "设备列表(双击设备列表中的模块，可以获取对应设备的配置)", "Module List(Double Click to get configuration)",
-           (10, 25, 212, 115)),
-    1017: ("list", None, None, (13, 37, 205, 98)),
-    1014: ("flat", "搜索设备", "Search", (10, 145, 212, 22)),
-    1018: ("flat", "恢复出厂设置", "Reset", (10, 172, 57, 20)),
-    1016: ("flat", "加载配置文件", "Load Config", (83, 172, 64, 21)),
-    1015: ("flat", "保存配置文件", "Save Config", (161, 172, 61, 21)),
-    1146: ("group", "基础设置", "Basic", (10, 198, 213, 118)),
-    1143: ("label", "设备名：", "Name:", (14, 213, 31, 8)),
-    1053: ("edit", None, None, (64, 210, 104, 14)),
-    1128: ("label", "DHCP：", "DHCP：", (16, 229, 24, 8)),
-    1057: ("check", "开启", "On", (64, 229, 31, 10)),
-    1141: ("label", "设备IP：", "IP:", (16, 247, 32, 8)),
-    1055: ("ip", None, None, (64, 242, 104, 15)),
-    1139: ("label", "子网掩码：", "Mask:", (14, 265, 38, 8)),
-    1066: ("ip", None, None, (64, 261, 104, 15)),
-    1140: ("label", "网关：", "GateWay:", (14, 283, 32, 8)),
-    1056: ("ip", None, None, (64, 280, 104, 15)),
-    1130: ("label", "串口协商配置：", "Serial Nego:", (14, 302, 53, 8)),
-    1063: ("check", "开启", "On", (69, 301, 47, 10)),
-    1117: ("check-left", "启用端口2", "启用端口2", (239, 7, 74, 10)),
-    1097: ("tab", None, None, (239, 17, 185, 271)),
-    1098: ("tab", None, None, (239, 17, 185, 271)),
-    1013: ("button", "配置设备参数", "Set ALL", (238, 294, 187, 23)),
-    1036: ("label", "操作状态:", "Operation Status:", (13, 326, 406, 10)),
+    mc.IDC_ADAPTER_LABEL: ("label", "适配器:", "Adapter:", (14, 9, 30, 8)),
+    mc.IDC_ADAPTER: ("combo", None, None, (47, 7, 134, 84)),
+    mc.IDC_ADAPTER_REFRESH: ("button", "刷新网卡", "Refresh", (184, 7, 36, 12)),
+    mc.IDC_MODULE_GROUP: ("group", "设备列表(双击设备列表中的模块，可以获取对应设备的配置)",
+                          "Module List(Double Click to get configuration)", (10, 25, 212, 115)),
+    mc.IDC_MODULE_LIST: ("list", None, None, (13, 37, 205, 98)),
+    mc.IDC_SEARCH: ("flat", "搜索设备", "Search", (10, 145, 212, 22)),
+    mc.IDC_FACTORY_RESET: ("flat", "恢复出厂设置", "Reset", (10, 172, 57, 20)),
+    mc.IDC_LOAD_CONFIG: ("flat", "加载配置文件", "Load Config", (83, 172, 64, 21)),
+    mc.IDC_SAVE_CONFIG: ("flat", "保存配置文件", "Save Config", (161, 172, 61, 21)),
+    mc.IDC_BASIC_GROUP: ("group", "基础设置", "Basic", (10, 198, 213, 118)),
+    mc.IDC_NAME_LABEL: ("label", "设备名：", "Name:", (14, 213, 31, 8)),
+    mc.IDC_NAME: ("edit", None, None, (64, 210, 104, 14)),
+    mc.IDC_DHCP_LABEL: ("label", "DHCP：", "DHCP：", (16, 229, 24, 8)),
+    mc.IDC_DHCP: ("check", "开启", "On", (64, 229, 31, 10)),
+    mc.IDC_IP_LABEL: ("label", "设备IP：", "IP:", (16, 247, 32, 8)),
+    mc.IDC_IP: ("ip", None, None, (64, 242, 104, 15)),
+    mc.IDC_MASK_LABEL: ("label", "子网掩码：", "Mask:", (14, 265, 38, 8)),
+    mc.IDC_MASK: ("ip", None, None, (64, 261, 104, 15)),
+    mc.IDC_GATEWAY_LABEL: ("label", "网关：", "GateWay:", (14, 283, 32, 8)),
+    mc.IDC_GATEWAY: ("ip", None, None, (64, 280, 104, 15)),
+    mc.IDC_SERIAL_NEGO_LABEL: ("label", "串口协商配置：", "Serial Nego:", (14, 302, 53, 8)),
+    mc.IDC_SERIAL_NEGO: ("check", "开启", "On", (69, 301, 47, 10)),
+    mc.IDC_ENABLE_PORT2: ("check-left", "启用端口2", "启用端口2", (239, 7, 74, 10)),
+    mc.IDC_SINGLE_PORT_TAB: ("tab", None, None, (239, 17, 185, 271)),
+    mc.IDC_TWO_PORT_TAB: ("tab", None, None, (239, 17, 185, 271)),
+    mc.IDC_SET_ALL: ("button", "配置设备参数", "Set ALL", (238, 294, 187, 23)),
+    mc.IDC_STATUS: ("label", "操作状态:", "Operation Status:", (13, 326, 406, 10)),
 }
-for _id, _y in zip((1104, 1109, 1106, 1108, 1107, 1114), (213, 229, 245, 264, 283, 301)):
+for _id, _y in zip((mc.IDC_HELP_NAME, mc.IDC_HELP_DHCP, mc.IDC_HELP_IP, mc.IDC_HELP_MASK, mc.IDC_HELP_GATEWAY,
+                    mc.IDC_HELP_SERIAL_NEGO), (213, 229, 245, 264, 283, 301)):
     MAIN[_id] = ("help", "(?)", "(?)", (179, _y, 13, 8))
 # Beyond the right edge: id -> (kind, Chinese, English).
-BEYOND = {i: ("edit", None, None) for i in (1090, 1091, 1092, 1093, 1094, 1054, 1067, 1086, 1087, 1088, 1089, 1058, 1059, 1061)}
+BEYOND = {i: ("edit", None, None) for i in (mc.IDC_DEVICE_TYPE, mc.IDC_DEVICE_SUBTYPE, mc.IDC_SERIAL_NUMBER,
+                                            mc.IDC_HARDWARE_VERSION, mc.IDC_SOFTWARE_VERSION, mc.IDC_MAC0, mc.IDC_MAC1,
+                                            mc.IDC_MAC2, mc.IDC_MAC3, mc.IDC_MAC4, mc.IDC_MAC5, mc.IDC_WEB_PORT,
+                                            mc.IDC_USER, mc.IDC_PASSWORD)}
 BEYOND.update({
-    1142: ("label", "MAC：", "MAC："),
-    1060: ("check", "开启", "开启"),
-    1062: ("check", "开启", "开启"),
-    1129: ("label", "用户名认证:", "User Login:"),
-    1116: ("check", "启用", "On"),
-    1126: ("button", "基础设置", "Set Basic"),
+    mc.IDC_MAC_LABEL: ("label", "MAC：", "MAC："),
+    mc.IDC_PASSWORD_ON: ("check", "开启", "开启"),
+    mc.IDC_FIRMWARE_UPDATE: ("check", "开启", "开启"),
+    mc.IDC_USER_LOGIN_LABEL: ("label", "用户名认证:", "User Login:"),
+    mc.IDC_USER_LOGIN: ("check", "启用", "On"),
+    mc.IDC_SET_BASIC: ("button", "基础设置", "Set Basic"),
 })
-for _id in (1099, 1100, 1101, 1102, 1103, 1105, 1110, 1111, 1112, 1113, 1115):
+for _id in (mc.IDC_HELP_DEVICE_TYPE, mc.IDC_HELP_DEVICE_SUBTYPE, mc.IDC_HELP_SERIAL_NUMBER, mc.IDC_HELP_HW_VERSION,
+            mc.IDC_HELP_SW_VERSION, mc.IDC_HELP_MAC, mc.IDC_HELP_WEB_PORT, mc.IDC_HELP_USER, mc.IDC_HELP_PASSWORD,
+            mc.IDC_HELP_FIRMWARE, mc.IDC_HELP_USER_LOGIN):
     BEYOND[_id] = ("help", "(?)", "(?)")
 BEYOND_LABELS = ["设备类型：", "设备子类型：", "设备序列号：", "硬件版本号：", "软件版本号：", "WEB端口：", "用户名：", "密码：", "固件升级："]
-MAC_BOXES = (1054, 1067, 1086, 1087, 1088, 1089)
+MAC_BOXES = (mc.IDC_MAC0, mc.IDC_MAC1, mc.IDC_MAC2, mc.IDC_MAC3, mc.IDC_MAC4, mc.IDC_MAC5)
 
 # Port page template 134: id -> rectangle (dialog units); help marks at x 153.
 PAGE = {
-    1147: (12, 20, 41, 8), 1086: (61, 18, 59, 67), 1148: (12, 38, 48, 8), 1082: (61, 38, 34, 8), 1083: (99, 36, 35, 12),
-    1131: (12, 53, 47, 8), 1120: (61, 51, 48, 43), 1123: (12, 68, 50, 8), 1122: (12, 69, 30, 8), 1084: (61, 67, 88, 12),
-    1078: (61, 68, 88, 12), 1124: (12, 85, 45, 8), 1085: (61, 83, 38, 12), 1149: (12, 101, 45, 8), 1068: (61, 99, 50, 67),
-    1150: (12, 117, 46, 8), 1069: (61, 115, 50, 54), 1151: (12, 132, 48, 8), 1070: (61, 131, 50, 48),
-    1152: (12, 149, 46, 8), 1071: (61, 147, 50, 54), 1132: (12, 164, 48, 8), 1072: (61, 164, 69, 8),
-    1133: (12, 181, 55, 8), 1073: (68, 179, 35, 12), 1137: (104, 181, 41, 8), 1134: (12, 198, 55, 8),
-    1074: (68, 196, 35, 12), 1138: (112, 197, 22, 8), 1135: (12, 214, 53, 8), 1076: (68, 214, 54, 8),
-    1136: (12, 230, 52, 8), 1075: (68, 228, 35, 12),
+    mc.IDC_PP_MODE_LABEL: (12, 20, 41, 8), mc.IDC_PP_MODE: (61, 18, 59, 67),
+    mc.IDC_PP_LOCAL_PORT_LABEL: (12, 38, 48, 8), mc.IDC_PP_RANDOM: (61, 38, 34, 8),
+    mc.IDC_PP_LOCAL_PORT: (99, 36, 35, 12),
+    mc.IDC_PP_CONN_TYPE_LABEL: (12, 53, 47, 8), mc.IDC_PP_CONN_TYPE: (61, 51, 48, 43),
+    mc.IDC_PP_DEST_IP_LABEL: (12, 68, 50, 8), mc.IDC_PP_DOMAIN_LABEL: (12, 69, 30, 8),
+    mc.IDC_PP_DEST_IP: (61, 67, 88, 12),
+    mc.IDC_PP_DOMAIN: (61, 68, 88, 12), mc.IDC_PP_DEST_PORT_LABEL: (12, 85, 45, 8),
+    mc.IDC_PP_DEST_PORT: (61, 83, 38, 12), mc.IDC_PP_BAUD_LABEL: (12, 101, 45, 8), mc.IDC_PP_BAUD: (61, 99, 50, 67),
+    mc.IDC_PP_DATA_BITS_LABEL: (12, 117, 46, 8), mc.IDC_PP_DATA_BITS: (61, 115, 50, 54),
+    mc.IDC_PP_STOP_BITS_LABEL: (12, 132, 48, 8), mc.IDC_PP_STOP_BITS: (61, 131, 50, 48),
+    mc.IDC_PP_PARITY_LABEL: (12, 149, 46, 8), mc.IDC_PP_PARITY: (61, 147, 50, 54),
+    mc.IDC_PP_LINK_LOSS_LABEL: (12, 164, 48, 8), mc.IDC_PP_CLOSE_ON_LOSS: (61, 164, 69, 8),
+    mc.IDC_PP_PACK_LEN_LABEL: (12, 181, 55, 8), mc.IDC_PP_PACK_LEN: (68, 179, 35, 12),
+    mc.IDC_PP_PACK_LEN_NOTE: (104, 181, 41, 8), mc.IDC_PP_PACK_TIME_LABEL: (12, 198, 55, 8),
+    mc.IDC_PP_PACK_TIMEOUT: (68, 196, 35, 12), mc.IDC_PP_PACK_TIME_NOTE: (112, 197, 22, 8),
+    mc.IDC_PP_CONNECT_LABEL: (12, 214, 53, 8), mc.IDC_PP_CLEAR_ON_CONNECT: (68, 214, 54, 8),
+    mc.IDC_PP_RETRY_LABEL: (12, 230, 52, 8), mc.IDC_PP_RETRY: (68, 228, 35, 12),
 }
-PAGE_HELP_ROWS = {1099: 20, 1100: 38, 1101: 53, 1102: 68, 1114: 69, 1103: 85, 1104: 101, 1105: 117, 1106: 132,
-                  1107: 149, 1108: 164, 1109: 181, 1110: 198, 1112: 214, 1111: 230}
-PAGE_BEYOND = (1081, 1077, 1121, 1079, 1080, 1095, 1127, 1098, 1113, 1115, 1116)
+PAGE_HELP_ROWS = {mc.IDC_PP_HELP_MODE: 20, mc.IDC_PP_HELP_LOCAL_PORT: 38, mc.IDC_PP_HELP_CONN_TYPE: 53,
+                  mc.IDC_PP_HELP_DEST_IP: 68, mc.IDC_PP_HELP_DOMAIN: 69, mc.IDC_PP_HELP_DEST_PORT: 85,
+                  mc.IDC_PP_HELP_BAUD: 101, mc.IDC_PP_HELP_DATA_BITS: 117, mc.IDC_PP_HELP_STOP_BITS: 132,
+                  mc.IDC_PP_HELP_PARITY: 149, mc.IDC_PP_HELP_LINK_LOSS: 164, mc.IDC_PP_HELP_PACK_LEN: 181,
+                  mc.IDC_PP_HELP_PACK_TIME: 198, mc.IDC_PP_HELP_CONNECT: 214, mc.IDC_PP_HELP_RETRY: 230}
+PAGE_BEYOND = (mc.IDC_PP_PORT_ENABLED, mc.IDC_PP_DNS, mc.IDC_PP_DNS_LABEL, mc.IDC_PP_DNS_HOST, mc.IDC_PP_DNS_PORT,
+               mc.IDC_PP_MODE_ECHO, mc.IDC_PP_SET_PORT, mc.IDC_PP_HELP_ENABLED, mc.IDC_PP_HELP_DNS,
+               mc.IDC_PP_HELP_DNS_HOST, mc.IDC_PP_HELP_DNS_PORT)
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "ws2_32.dll", "iphlpapi.dll",
                "setupapi.dll", "advapi32.dll", "shell32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "version.dll",
@@ -137,7 +157,7 @@ class ChineseShell(unittest.TestCase):
         with open(self.trace, "rb") as f:
             text = f.read().decode("utf-8", "replace")
         lines = re.findall(r'OutputDebugStringA "([^"]*)"', text)
-        ours = [l for l in lines if l.startswith(("InitInstance", "OnInitDialog"))]
+        ours = [line for line in lines if line.startswith(("InitInstance", "OnInitDialog"))]
         self.assertEqual(ours, ["InitInstance.\\n", "InitInstance2.\\n", "InitInstance3.\\n", "OnInitDialog.\\n"])
 
     def test_every_control_with_kind_text_and_place(self):
@@ -157,7 +177,8 @@ class ChineseShell(unittest.TestCase):
             self.assertAlmostEqual(c["w"], w * sx, delta=1.5, msg="width of %d" % cid)
             if kind != "combo":
                 self.assertAlmostEqual(c["h"], h * sy, delta=1.5, msg="height of %d" % cid)
-            self.assertEqual(c["visible"], cid not in (1117, 1098), "visibility of %d" % cid)
+            self.assertEqual(c["visible"], cid not in (mc.IDC_ENABLE_PORT2, mc.IDC_TWO_PORT_TAB),
+                             "visibility of %d" % cid)
         for cid, (kind, zh, _en) in BEYOND.items():
             c = found[cid]
             self.assertEqual(kind_of(c), kind, "kind of %d" % cid)
@@ -166,7 +187,7 @@ class ChineseShell(unittest.TestCase):
             self.assertGreaterEqual(c["x"], cw, "%d lies beyond the right edge" % cid)
         labels = [c["text"] for c in direct_children(app) if c["id"] == -1 and c["cls"].lower() == "static"]
         self.assertEqual(labels, BEYOND_LABELS)
-        # The status line's frame: a group box without text around 1036.
+        # The status line's frame: a group box without text around the status line.
         frames = [c for c in direct_children(app) if c["id"] == -1 and kind_of(c) == "group"]
         self.assertEqual(len(frames), 1)
         self.assertAlmostEqual(frames[0]["y"], 318 * sy, delta=1.5)
@@ -174,11 +195,11 @@ class ChineseShell(unittest.TestCase):
         # Initial states.
         for cid in MAC_BOXES:
             self.assertFalse(found[cid]["enabled"], "MAC box %d" % cid)
-        self.assertEqual(app.send(EM_GETLIMITTEXT, 0, 0, ctl=1053), 20)
-        self.assertEqual(app.combo(1043)[0], 0)
+        self.assertEqual(app.send(EM_GETLIMITTEXT, 0, 0, ctl=mc.IDC_NAME), 20)
+        self.assertEqual(app.combo(mc.IDC_ADAPTER)[0], 0)
 
     def test_templates_as_written(self):
-        main = self.pe.dialog(102)
+        main = self.pe.dialog(mc.IDD_MAIN)
         self.assertEqual(main["rect"][2:], (431, 344))
         self.assertEqual(main["font"], (10, "宋体"))
         self.assertEqual(main["caption"], "Lumeo网络配置工具")
@@ -194,7 +215,7 @@ class ChineseShell(unittest.TestCase):
         for cid in BEYOND:
             x, _y, w, _h = items[cid]["rect"]
             self.assertTrue(461 <= x and x + w <= 627, "%d at x %d..%d" % (cid, x, x + w))
-        page = self.pe.dialog(134)
+        page = self.pe.dialog(mc.IDD_PORT_PAGE)
         self.assertEqual(page["rect"][2:], (169, 270))
         self.assertEqual(page["font"], (10, "宋体"))
         self.assertTrue(page["style"] & WS_CHILD)
@@ -207,50 +228,54 @@ class ChineseShell(unittest.TestCase):
             self.assertEqual(pitems[cid]["text"], "(?)")
         for cid in PAGE_BEYOND:
             self.assertGreaterEqual(pitems[cid]["rect"][0], 252, "page control %d beyond the edge" % cid)
-        self.assertEqual(pitems[1127]["text"], "端口设置")
-        user = self.pe.dialog(136)
+        self.assertEqual(pitems[mc.IDC_PP_SET_PORT]["text"], "端口设置")
+        user = self.pe.dialog(mc.IDD_USER_INFO)
         self.assertEqual((user["rect"][2:], user["font"], user["caption"]), ((187, 51), (10, "宋体"), "用户名密码设置"))
         uitems = {i["id"]: i for i in user["items"]}
         self.assertEqual({k: (v["text"], v["rect"]) for k, v in uitems.items()}, {
-            1129: ("用户名:", (4, 12, 37, 8)), 1059: ("", (43, 10, 47, 14)), 1153: ("密码:", (97, 13, 35, 8)),
-            1061: ("", (133, 10, 46, 14)), 1: ("OK", (66, 28, 50, 14))})
-        self.assertTrue(uitems[1061]["style"] & ES_PASSWORD)
+            mc.IDC_UI_NAME_LABEL: ("用户名:", (4, 12, 37, 8)), mc.IDC_UI_NAME: ("", (43, 10, 47, 14)),
+            mc.IDC_UI_PASSWORD_LABEL: ("密码:", (97, 13, 35, 8)), mc.IDC_UI_PASSWORD: ("", (133, 10, 46, 14)),
+            1: ("OK", (66, 28, 50, 14))})
+        self.assertTrue(uitems[mc.IDC_UI_PASSWORD]["style"] & ES_PASSWORD)
         self.assertEqual(uitems[1]["style"] & 0xF, 1, "OK is the default button")
-        about = self.pe.dialog(100)
+        about = self.pe.dialog(mc.IDD_ABOUT)
         self.assertEqual((about["rect"][2:], about["font"], about["caption"]), ((235, 55), (9, "宋体"), "关于网络配置工具"))
         texts = [i["text"] for i in about["items"]]
         self.assertIn("Lumeo网络配置工具 2022 版", texts)
-        self.assertIn(128, texts, "the program icon")
+        self.assertIn(mc.IDI_APP, texts, "the program icon")
         self.assertIn("确定", texts)
-        self.assertIsNotNone(self.pe.resource(RT_GROUP_ICON, 128))
+        self.assertIsNotNone(self.pe.resource(RT_GROUP_ICON, mc.IDI_APP))
         exe = self.s.winpath(self.s.exe("modcfg"))
-        self.assertEqual(self.app.drv("resstring", exe, 101)[0], rig._enc("关于 Lumeo网络配置工具(&A)..."))
+        self.assertEqual(self.app.res_string(exe, mc.IDS_ABOUTBOX), "关于 Lumeo网络配置工具(&A)...")
 
     def test_module_list_columns_and_styles(self):
         app = self.app
-        self.assertEqual(app.lv_columns(1017), [("设备名", 66, 2), ("设备IP", 110, 2), ("设备MAC", 140, 2), ("版本", 40, 2)])
-        st = app.state(1017)["style"]
-        self.assertEqual(st & (LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS), LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS)
-        ex = app.send(LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0, ctl=1017)
+        self.assertEqual(app.lv_columns(mc.IDC_MODULE_LIST),
+                         [("设备名", 66, 2), ("设备IP", 110, 2), ("设备MAC", 140, 2), ("版本", 40, 2)])
+        st = app.state(mc.IDC_MODULE_LIST)["style"]
+        self.assertEqual(st & (LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),
+                         LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS)
+        ex = app.send(LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0, ctl=mc.IDC_MODULE_LIST)
         self.assertEqual(ex & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT), LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT)
-        self.assertEqual(app.lv_rows(1017), [])
+        self.assertEqual(app.lv_rows(mc.IDC_MODULE_LIST), [])
 
     def pages(self, tab):
         """Paths of a tab control's pages in tab order. Each page was put at
         the top of the sibling order in turn, so the last page comes first."""
         app = self.app
         count = len([c for c in direct_children(app, app.find(tab)) if c["cls"] == "#32770"])
-        return ["%d/#%d" % (tab, count - 1 - i) for i in range(count)]
+        return [rig.ctl(tab, "#%d" % (count - 1 - i)) for i in range(count)]
 
     def test_port_pages_in_their_tabs(self):
         app = self.app
-        sel, _focus, tabs = app.tabs(1097)
+        sel, _focus, tabs = app.tabs(mc.IDC_SINGLE_PORT_TAB)
         self.assertEqual((sel, [t[0] for t in tabs]), (0, ["端口1"]))
-        sel, _focus, tabs2 = app.tabs(1098)
+        sel, _focus, tabs2 = app.tabs(mc.IDC_TWO_PORT_TAB)
         self.assertEqual((sel, [t[0] for t in tabs2]), (0, ["端口1", "端口2"]))
-        self.assertEqual(self.pages(1097), ["1097/#0"])
-        self.assertEqual(self.pages(1098), ["1098/#1", "1098/#0"])
-        for tab in (1097, 1098):
+        self.assertEqual(self.pages(mc.IDC_SINGLE_PORT_TAB), [rig.ctl(mc.IDC_SINGLE_PORT_TAB, "#0")])
+        self.assertEqual(self.pages(mc.IDC_TWO_PORT_TAB),
+                         [rig.ctl(mc.IDC_TWO_PORT_TAB, "#1"), rig.ctl(mc.IDC_TWO_PORT_TAB, "#0")])
+        for tab in (mc.IDC_SINGLE_PORT_TAB, mc.IDC_TWO_PORT_TAB):
             _s, _f, items = app.tabs(tab)
             cw, ch = app.client_size(win=app.find(tab))
             fx, fy, fw, fh = items[0][1:]
@@ -258,20 +283,20 @@ class ChineseShell(unittest.TestCase):
                 self.assertEqual(app.rect(page), (fx, fy + fh + 1, cw - fx - 2, ch - (fy + fh + 1) - 2), page)
         # The single-port page is shown; in the hidden two-port tab the first
         # page is the one shown.
-        self.assertTrue(app.visible("1097/#0"))
-        self.assertFalse(app.visible(1098))
-        port1, port2 = self.pages(1098)
+        self.assertTrue(app.visible(rig.ctl(mc.IDC_SINGLE_PORT_TAB, "#0")))
+        self.assertFalse(app.visible(mc.IDC_TWO_PORT_TAB))
+        port1, port2 = self.pages(mc.IDC_TWO_PORT_TAB)
         self.assertTrue(app.state(port1)["style"] & 0x10000000)
         self.assertFalse(app.state(port2)["style"] & 0x10000000)
         # The retry row is hidden on every page; the "Port 2" page cannot
         # choose a destination kind, clear its buffer or close connections.
-        for page in ("1097/#0", port1, port2):
-            for cid in (1136, 1111, 1075):
-                self.assertFalse(app.state(page + "/%d" % cid)["style"] & 0x10000000, "%s/%d hidden" % (page, cid))
-            for cid in (1076, 1072):
-                self.assertEqual(app.enabled(page + "/%d" % cid), page != port2, "%s/%d" % (page, cid))
+        for page in (rig.ctl(mc.IDC_SINGLE_PORT_TAB, "#0"), port1, port2):
+            for cid in (mc.IDC_PP_RETRY_LABEL, mc.IDC_PP_HELP_RETRY, mc.IDC_PP_RETRY):
+                self.assertFalse(app.state(rig.ctl(page, cid))["style"] & 0x10000000, "%s/%d hidden" % (page, cid))
+            for cid in (mc.IDC_PP_CLEAR_ON_CONNECT, mc.IDC_PP_CLOSE_ON_LOSS):
+                self.assertEqual(app.enabled(rig.ctl(page, cid)), page != port2, "%s/%d" % (page, cid))
             # Every page opens in TCP SERVER mode, which has no destination kind.
-            self.assertFalse(app.enabled(page + "/1120"), "%s/1120" % page)
+            self.assertFalse(app.enabled(rig.ctl(page, mc.IDC_PP_CONN_TYPE)), "%s: destination kind" % page)
 
     def test_about_box_from_the_system_menu(self):
         app = self.app
@@ -282,7 +307,7 @@ class ChineseShell(unittest.TestCase):
         app.keyup(None, "End")
         app.keydown(None, "Return")
         app.keyup(None, "Return")
-        for how in ("menu", 16, 0x1B):
+        for how in ("menu", mc.IDM_ABOUTBOX, mc.IDM_ABOUTBOX | 0xB):
             if how != "menu":
                 app.syscommand(how)   # the low four bits do not matter
             box = app.wait_box(caption="关于网络配置工具")
@@ -303,12 +328,11 @@ class ChineseShell(unittest.TestCase):
         app.show("restore")
         self.assertTrue(app.alive())
         self.assertIsNotNone(app.sync())
-        self.assertTrue(app.visible(1014))
+        self.assertTrue(app.visible(mc.IDC_SEARCH))
 
     def test_version_and_imports(self):
-        version = self.app.drv("resversion", self.s.winpath(self.s.exe("modcfg")))
-        self.assertEqual(version[0], "2.0.2.2")
-        values = dict(rig._record(v) for v in version[1:])
+        version, values = self.app.res_version(self.s.winpath(self.s.exe("modcfg")))
+        self.assertEqual(version, "2.0.2.2")
         self.assertEqual(values.get("FileDescription"), "配置工具")
         self.assertEqual(values.get("FileVersion"), "2.0.2.2")
         imports = [d.lower() for d in self.pe.imports()]
@@ -320,14 +344,14 @@ class ChineseShell(unittest.TestCase):
         try:
             # A number field (beyond the edge, reachable with the Tab key)
             # holding text: Enter shows the framework's prompt and stays.
-            app.set_text(1058, "abc")
-            app.key(1053, "Return")
+            app.set_text(mc.IDC_WEB_PORT, "abc")
+            app.key(mc.IDC_NAME, "Return")
             box = app.wait_box()
             self.assertEqual((box.caption, box.text, [i for i, _ in box.buttons]), ("modcfg", "请输入一个正整数。", [1]))
             box.answer("OK")
             self.assertTrue(app.alive())
-            app.set_text(1058, "80")
-            app.key(1053, "Return")
+            app.set_text(mc.IDC_WEB_PORT, "80")
+            app.key(mc.IDC_NAME, "Return")
             self.assertEqual(app.wait_exit(5), 0)
         finally:
             app.close()
@@ -337,7 +361,7 @@ class ChineseShell(unittest.TestCase):
             app = self.s.start("modcfg", locale="zh_CN.UTF-8")
             try:
                 if how == "escape":
-                    app.key(1053, "Escape")
+                    app.key(mc.IDC_NAME, "Escape")
                 else:
                     app.syscommand(0xF060)
                 self.assertEqual(app.wait_exit(5), 0, how)
@@ -365,14 +389,15 @@ class EnglishShell(unittest.TestCase):
                     self.assertEqual(found[cid]["text"], en, "%s: text of %d" % (locale, cid))
             labels = [c["text"] for c in direct_children(app) if c["id"] == -1 and c["cls"].lower() == "static"]
             self.assertEqual(labels, BEYOND_LABELS, "labels outside the table keep their Chinese")
-            self.assertEqual(app.lv_columns(1017), [("Name", 66, 2), ("IP", 110, 2), ("MAC", 140, 2), ("Ver", 40, 2)])
-            self.assertEqual([t[0] for t in app.tabs(1097)[2]], ["Port 1"])
-            self.assertEqual([t[0] for t in app.tabs(1098)[2]], ["Port 1", "Port 2"])
-            app.syscommand(16)
+            self.assertEqual(app.lv_columns(mc.IDC_MODULE_LIST),
+                             [("Name", 66, 2), ("IP", 110, 2), ("MAC", 140, 2), ("Ver", 40, 2)])
+            self.assertEqual([t[0] for t in app.tabs(mc.IDC_SINGLE_PORT_TAB)[2]], ["Port 1"])
+            self.assertEqual([t[0] for t in app.tabs(mc.IDC_TWO_PORT_TAB)[2]], ["Port 1", "Port 2"])
+            app.syscommand(mc.IDM_ABOUTBOX)
             box = app.wait_box(caption="关于网络配置工具")
             box.answer("OK")
-            app.set_text(1090, "-1")
-            app.key(1053, "Return")
+            app.set_text(mc.IDC_DEVICE_TYPE, "-1")
+            app.key(mc.IDC_NAME, "Return")
             box = app.wait_box()
             self.assertEqual((box.caption, box.text), ("modcfg", "Please enter a positive integer."))
             box.answer("OK")

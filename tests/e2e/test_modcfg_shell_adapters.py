@@ -7,6 +7,7 @@ shape the interfaces never share the session's wineserver.)"""
 import unittest
 
 import rig
+import mc_ids as mc
 from world import World
 
 
@@ -22,7 +23,7 @@ class AdapterSelector(unittest.TestCase):
         cls.s = rig.Session.get()
 
     def entries(self, app):
-        sel, items = app.combo(1043)
+        sel, items = app.combo(mc.IDC_ADAPTER)
         names = []
         for i, item in enumerate(items):
             number, dot, name = item.partition(".")
@@ -41,15 +42,15 @@ class AdapterSelector(unittest.TestCase):
                 self.assertEqual(sorted(names), ["mcs1", "mcs2", "mcs3", "mcs4"])
                 # Choosing the third entry, then Refresh after two more
                 # adapters appeared: the list anew, the first entry selected.
-                app.select(1043, 2)
-                self.assertEqual(app.combo(1043)[0], 2)
+                app.select(mc.IDC_ADAPTER, 2)
+                self.assertEqual(app.combo(mc.IDC_ADAPTER)[0], 2)
                 world.add_pair(LATER[0], LATER[1])
-                app.click(1044)
+                app.click(mc.IDC_ADAPTER_REFRESH)
                 sel, later_names = self.entries(app)
                 self.assertEqual(sel, 0)
                 self.assertEqual(later_names[:4], names, "the system's order is kept")
                 self.assertEqual(sorted(later_names), ["mcs1", "mcs2", "mcs3", "mcs4", "mcs5", "mcs6"])
-                self.assertTrue(app.enabled(1044))
+                self.assertTrue(app.enabled(mc.IDC_ADAPTER_REFRESH))
             finally:
                 app.close()
             # Inside the program: the LocalAdapter follows the selection and
@@ -57,7 +58,8 @@ class AdapterSelector(unittest.TestCase):
             # without IPv4 gives 0.0.0.0).
             r = world.session.wine_run(self.s.exe("modcfg_glue_tests"),
                                        ["--gtest_filter=MainDialogTest.AdapterSelector*"],
-                                       env={"MODCFG_EXPECT_ADDRESSES": ",".join(known[n][1] or "0.0.0.0" for n in later_names),
+                                       env={"MODCFG_EXPECT_ADDRESSES":
+                                            ",".join(known[n][1] or "0.0.0.0" for n in later_names),
                                             "MODCFG_EXPECT_MACS": ",".join(known[n][0] for n in later_names)},
                                        timeout=120)
             out = r.stdout.decode("utf-8", "replace")
@@ -71,21 +73,22 @@ class AdapterSelector(unittest.TestCase):
         try:
             app = world.session.start("modcfg", locale="zh_CN.UTF-8")
             try:
-                self.assertEqual(app.combo(1043), (-1, []))
+                self.assertEqual(app.combo(mc.IDC_ADAPTER), (-1, []))
                 # Choosing and refreshing change nothing and show nothing.
-                app.post(0x111, (1 << 16) | 1043, 0)   # CBN_SELCHANGE with no entries
-                app.click(1044)
-                self.assertEqual(app.combo(1043), (-1, []))
+                app.post(0x111, (1 << 16) | mc.IDC_ADAPTER, 0)   # CBN_SELCHANGE with no entries
+                app.click(mc.IDC_ADAPTER_REFRESH)
+                self.assertEqual(app.combo(mc.IDC_ADAPTER), (-1, []))
                 app.no_box(0.3)
                 self.assertTrue(app.alive())
                 # A search has no address to bind: the bind error, no
                 # request, the button and the selector enabled again.
-                app.click(1014)
-                app.wait_text(1036, "操作状态:bind error : 10049")
-                self.assertTrue(app.enabled(1014))
-                self.assertTrue(app.enabled(1043))
+                app.click(mc.IDC_SEARCH)
+                app.wait_text(mc.IDC_STATUS, "操作状态:bind error : 10049")
+                self.assertTrue(app.enabled(mc.IDC_SEARCH))
+                self.assertTrue(app.enabled(mc.IDC_ADAPTER))
                 app.no_box(0.3)
-                self.assertEqual(app.text(1036), "操作状态:bind error : 10049", "no closing text after a bind error")
+                self.assertEqual(app.text(mc.IDC_STATUS), "操作状态:bind error : 10049",
+                                 "no closing text after a bind error")
             finally:
                 app.close()
         finally:

@@ -16,6 +16,7 @@ import time
 import unittest
 
 import rig
+import lb_ids as lb
 from test_serial import linux_pid, threads
 from world import World
 
@@ -25,7 +26,14 @@ WM_COMMAND = 0x0111
 CB_SETCURSEL = 0x014E
 
 # Controls of the network settings group.
-ADAPTERS, PROTOCOL, REFRESH, LOCAL_PORT, BOX, SESSION, TARGET_IP, TARGET_PORT = 1121, 1017, 1127, 1125, 1193, 1010, 1013, 1012
+ADAPTERS = lb.IDC_ADAPTER_LIST
+PROTOCOL = lb.IDC_PROTOCOL
+REFRESH = lb.IDC_REFRESH
+LOCAL_PORT = lb.IDC_LOCAL_PORT
+BOX = lb.IDC_LOCAL_PORT_BOX
+SESSION = lb.IDC_SESSION
+TARGET_IP = lb.IDC_TARGET_IP
+TARGET_PORT = lb.IDC_TARGET_PORT
 FIELDS = (ADAPTERS, PROTOCOL, LOCAL_PORT, TARGET_IP, TARGET_PORT, REFRESH, BOX)
 
 # A peer endpoint driven line by line: TCP client or server, UDP socket.
@@ -162,12 +170,12 @@ class NetPane(unittest.TestCase):
         # The one adapter of the namespace, its address and MAC.
         self.assertEqual(app.combo(ADAPTERS), (0, ["1." + s.veth]))
         mac = s.host_run(["cat", "/sys/class/net/%s/address" % s.veth]).stdout.decode().strip()
-        self.assertEqual(app.text(1143), "IP:%s MAC:%s" % (s.ADDR, mac.upper().replace(":", "-")))
+        self.assertEqual(app.text(lb.IDC_ADAPTER_INFO), "IP:%s MAC:%s" % (s.ADDR, mac.upper().replace(":", "-")))
         self.assertEqual(app.ip_get(TARGET_IP), s.ADDR)
         idle = threads(pid)
 
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：TCP服务器监听中...")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：TCP服务器监听中...")
         self.assertEqual(app.text(SESSION), "断开")
         self.assertEqual(self.locked(app), set(FIELDS))
         self.assertEqual(len(self.bound("-t", 8801)), 1)
@@ -178,7 +186,7 @@ class NetPane(unittest.TestCase):
         try:
             other.click(SESSION)
             self.expect_box(other, "本地端口已使用，请更换端口号！")
-            self.assertEqual((other.text(1173), other.text(SESSION)), ("网络状态：未连接", "监听"))
+            self.assertEqual((other.text(lb.IDC_NET_STATUS), other.text(SESSION)), ("网络状态：未连接", "监听"))
             self.assertTrue(other.enabled(PROTOCOL))
         finally:
             other.close()
@@ -187,55 +195,55 @@ class NetPane(unittest.TestCase):
         t0 = time.time()
         a = self.peer("peer", "client", s.ADDR, 8801)
         a_port = int(a.line().split()[1])
-        app.wait_text(1173, "网络状态：客户端已连接至本服务器", timeout=3)
-        app.wait_text(1173, "客户端IP:%s,端口:%d" % (s.PEER, a_port), timeout=4)
+        app.wait_text(lb.IDC_NET_STATUS, "网络状态：客户端已连接至本服务器", timeout=3)
+        app.wait_text(lb.IDC_NET_STATUS, "客户端IP:%s,端口:%d" % (s.PEER, a_port), timeout=4)
         self.assertGreaterEqual(time.time() - t0, 0.9)
         self.assertEqual(app.text(SESSION), "断开")
         app.wait_until(lambda: threads(pid) == idle + 1, what="one receive worker")
         a.say("send A1")
-        app.wait_text(1075, "2")
-        app.wait_text(1018, "A1")
+        app.wait_text(lb.IDC_N_RECV, "2")
+        app.wait_text(lb.IDC_N_RX_AREA, "A1")
 
         # A second client replaces the first, whose connection is closed; the
         # worker reads the new client.
         b = self.peer("peer", "client", s.ADDR, 8801)
         b_port = int(b.line().split()[1])
-        app.wait_text(1173, "客户端IP:%s,端口:%d" % (s.PEER, b_port), timeout=4)
+        app.wait_text(lb.IDC_NET_STATUS, "客户端IP:%s,端口:%d" % (s.PEER, b_port), timeout=4)
         self.assertEqual(a.say("eof"), "eof")
         self.assertEqual(threads(pid), idle + 1)
         b.say("send B22")
-        app.wait_text(1075, "5")
-        app.wait_text(1018, "A1B22")
+        app.wait_text(lb.IDC_N_RECV, "5")
+        app.wait_text(lb.IDC_N_RX_AREA, "A1B22")
 
         # The client leaves during a repeated send: the send stops, the server
         # listens on with its fields locked.
-        app.set_text(1019, "tick")
-        app.click(1053)
-        app.click(1024)
-        self.assertEqual(app.text(1024), "停止发送")
+        app.set_text(lb.IDC_N_TX_AREA, "tick")
+        app.click(lb.IDC_N_TX_LOOP)
+        app.click(lb.IDC_N_SEND)
+        self.assertEqual(app.text(lb.IDC_N_SEND), "停止发送")
         self.assertNotEqual(b.say("read"), "read 0")
-        app.wait_text(1076, lambda t: int(t) > 0)
+        app.wait_text(lb.IDC_N_SENT, lambda t: int(t) > 0)
         b.say("close")
-        app.wait_text(1173, "客户端断开连接，服务器监听中...")
-        self.assertEqual(app.text(1024), "开始发送")
-        self.assertTrue(app.enabled(1053))
-        app.click(1053)
+        app.wait_text(lb.IDC_NET_STATUS, "客户端断开连接，服务器监听中...")
+        self.assertEqual(app.text(lb.IDC_N_SEND), "开始发送")
+        self.assertTrue(app.enabled(lb.IDC_N_TX_LOOP))
+        app.click(lb.IDC_N_TX_LOOP)
         self.assertEqual(app.text(SESSION), "断开")
         self.assertEqual(self.locked(app), set(FIELDS))
 
         # A client that resets its connection is handled like one that closes.
         c = self.peer("peer", "client", s.ADDR, 8801)
         c_port = int(c.line().split()[1])
-        app.wait_text(1173, "客户端IP:%s,端口:%d" % (s.PEER, c_port), timeout=4)
+        app.wait_text(lb.IDC_NET_STATUS, "客户端IP:%s,端口:%d" % (s.PEER, c_port), timeout=4)
         c.say("rst")
-        app.wait_text(1173, "客户端断开连接，服务器监听中...")
+        app.wait_text(lb.IDC_NET_STATUS, "客户端断开连接，服务器监听中...")
 
         # "断开" ends the session: fields unlocked, socket and worker gone.
         d = self.peer("peer", "client", s.ADDR, 8801)
         d.line()
-        app.wait_text(1173, lambda t: t.startswith("客户端IP:"), timeout=4)
+        app.wait_text(lb.IDC_NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：连接已断开")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：连接已断开")
         self.assertEqual(app.text(SESSION), "监听")
         self.assertEqual(self.locked(app), {TARGET_IP, TARGET_PORT, BOX})
         self.assertEqual(d.say("eof"), "eof")
@@ -256,7 +264,7 @@ class NetPane(unittest.TestCase):
         app.set_text(TARGET_PORT, "8799")
         app.click(SESSION)
         self.expect_box(app, CONNECT_ERROR)
-        self.assertEqual((app.text(1173), app.text(SESSION)), ("网络状态：未连接", "连接"))
+        self.assertEqual((app.text(lb.IDC_NET_STATUS), app.text(SESSION)), ("网络状态：未连接", "连接"))
         self.assertEqual(self.locked(app), {LOCAL_PORT})
 
         # No route to the address: fails at once too.
@@ -273,14 +281,14 @@ class NetPane(unittest.TestCase):
         app.ip_set(TARGET_IP, "127.0.0.1")
         app.set_text(TARGET_PORT, "47010")
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：已连接至目标IP服务器")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：已连接至目标IP服务器")
         self.assertTrue(server.line().startswith("accepted 127.0.0.1 "))
         self.assertEqual(app.text(SESSION), "断开")
         self.assertEqual(self.locked(app), set(FIELDS))
         server.say("send srv")
-        app.wait_text(1075, "3")
+        app.wait_text(lb.IDC_N_RECV, "3")
         server.say("close")
-        app.wait_text(1173, "网络状态：服务器已断开连接")
+        app.wait_text(lb.IDC_NET_STATUS, "网络状态：服务器已断开连接")
         self.assertEqual(app.text(SESSION), "连接")
         self.assertEqual(self.locked(app), {LOCAL_PORT})
 
@@ -293,10 +301,10 @@ class NetPane(unittest.TestCase):
         self.assertEqual((app.text(LOCAL_PORT), app.enabled(LOCAL_PORT)), ("8801", True))
         app.set_text(LOCAL_PORT, "47012")
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：已连接至目标IP服务器")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：已连接至目标IP服务器")
         self.assertEqual(server.line(), "accepted %s 47012" % s.ADDR)
         server.say("rst")
-        app.wait_text(1173, "网络状态：服务器已断开连接")
+        app.wait_text(lb.IDC_NET_STATUS, "网络状态：服务器已断开连接")
         self.assertEqual(app.text(SESSION), "连接")
         self.assertEqual(self.locked(app), set())
 
@@ -309,23 +317,23 @@ class NetPane(unittest.TestCase):
         app.set_text(TARGET_PORT, "47014")
         app.click(SESSION)
         self.expect_box(app, "地址或端口号绑定失败！")
-        self.assertEqual((app.text(1173), app.text(SESSION)), ("网络状态：服务器已断开连接", "连接"))
+        self.assertEqual((app.text(lb.IDC_NET_STATUS), app.text(SESSION)), ("网络状态：服务器已断开连接", "连接"))
 
         # Connected, then "断开".
         app.set_text(LOCAL_PORT, "47015")
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：已连接至目标IP服务器")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：已连接至目标IP服务器")
         self.assertEqual(server.line(), "accepted %s 47015" % s.ADDR)
         # "断开" during a repeated send stops the send first.
-        app.set_text(1019, "tick")
-        app.click(1053)
-        app.click(1024)
-        self.assertEqual(app.text(1024), "停止发送")
+        app.set_text(lb.IDC_N_TX_AREA, "tick")
+        app.click(lb.IDC_N_TX_LOOP)
+        app.click(lb.IDC_N_SEND)
+        self.assertEqual(app.text(lb.IDC_N_SEND), "停止发送")
         self.assertNotEqual(server.say("read"), "read 0")
         app.click(SESSION)
-        self.assertEqual(app.text(1024), "开始发送")
-        self.assertTrue(app.enabled(1053))
-        self.assertEqual(app.text(1173), "网络状态：连接已断开")
+        self.assertEqual(app.text(lb.IDC_N_SEND), "开始发送")
+        self.assertTrue(app.enabled(lb.IDC_N_TX_LOOP))
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：连接已断开")
         self.assertEqual(app.text(SESSION), "连接")
         self.assertEqual(self.locked(app), set())
         self.assertEqual(server.say("eof"), "eof")
@@ -343,7 +351,7 @@ class NetPane(unittest.TestCase):
         app.set_text(TARGET_PORT, "47020")
         self.assertEqual(self.bound("-u"), [])
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：UDP服务器创建成功")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：UDP服务器创建成功")
         self.assertEqual(app.text(SESSION), "断开")
         self.assertEqual(self.locked(app), set(FIELDS))
         # Bound to the adapter's address on a port the system chose.
@@ -356,10 +364,10 @@ class NetPane(unittest.TestCase):
         sender = self.peer("peer", "hold-udp", s.PEER, 47022)
         sender.line()
         sender.say("sendto %s %s dgram" % (s.ADDR, port))
-        app.wait_text(1075, "5")
-        app.wait_text(1018, "dgram")
+        app.wait_text(lb.IDC_N_RECV, "5")
+        app.wait_text(lb.IDC_N_RX_AREA, "dgram")
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：连接已断开")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：连接已断开")
         self.assertEqual(app.text(SESSION), "创建")
         self.assertEqual(self.locked(app), {LOCAL_PORT})
         self.assertEqual(self.bound("-u"), [])
@@ -373,7 +381,7 @@ class NetPane(unittest.TestCase):
         app.set_text(LOCAL_PORT, "47021")
         app.click(SESSION)
         self.expect_box(app, "地址绑定失败！")
-        self.assertEqual((app.text(1173), app.text(SESSION)), ("网络状态：连接已断开", "创建"))
+        self.assertEqual((app.text(lb.IDC_NET_STATUS), app.text(SESSION)), ("网络状态：连接已断开", "创建"))
         self.assertEqual(self.locked(app), set())
 
     def test_bad_ports_and_addresses(self):
@@ -407,7 +415,7 @@ class NetPane(unittest.TestCase):
                 caption = app.text(SESSION)
                 app.click(SESSION)
                 self.expect_box(app, message)
-                self.assertEqual((app.text(1173), app.text(SESSION)), ("网络状态：未连接", caption))
+                self.assertEqual((app.text(lb.IDC_NET_STATUS), app.text(SESSION)), ("网络状态：未连接", caption))
                 self.assertTrue(app.enabled(PROTOCOL))
 
     def test_lists_act_only_on_a_selection_change(self):
@@ -440,7 +448,8 @@ class NetPane(unittest.TestCase):
     def test_at_most_eight_adapters_each_with_its_address(self):
         # Five veth pairs plus one: the first ends with addresses, the second
         # ends without (shown as 0.0.0.0), twelve interfaces in all.
-        pairs = [(("lbn%da" % n, "02:00:00:00:%02x:0a" % n, "10.79.%d.1" % n), ("lbn%db" % n, "02:00:00:00:%02x:0b" % n, None))
+        pairs = [(("lbn%da" % n, "02:00:00:00:%02x:0a" % n, "10.79.%d.1" % n),
+                  ("lbn%db" % n, "02:00:00:00:%02x:0b" % n, None))
                  for n in range(6)]
         known = {name: (mac, addr or "0.0.0.0") for pair in pairs for name, mac, addr in pair}
         world = World(self.s, "ln", pairs)
@@ -462,33 +471,33 @@ class NetPane(unittest.TestCase):
         for i in (7, 2, 0):
             mac, addr = known[names[i]]
             app.select(ADAPTERS, i)
-            self.assertEqual(app.text(1143), "IP:%s MAC:%s" % (addr, mac.upper().replace(":", "-")))
+            self.assertEqual(app.text(lb.IDC_ADAPTER_INFO), "IP:%s MAC:%s" % (addr, mac.upper().replace(":", "-")))
             self.assertEqual(app.ip_get(TARGET_IP), addr)
         # The server listens on the chosen adapter's address.
         with_address = [i for i, n in enumerate(names) if known[n][1] != "0.0.0.0"]
         pick = with_address[-1]
         app.select(ADAPTERS, pick)
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：TCP服务器监听中...")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：TCP服务器监听中...")
         out = world.session.host_run(["ss", "-H", "-n", "-l", "-t"]).stdout.decode()
         locals_ = [line.split()[3] for line in out.splitlines() if line.split()]
         addr = known[names[pick]][1]
-        self.assertTrue(any(l in ("%s:8801" % addr, "0.0.0.0%%%s:8801" % names[pick]) for l in locals_), locals_)
+        self.assertTrue(any(a in ("%s:8801" % addr, "0.0.0.0%%%s:8801" % names[pick]) for a in locals_), locals_)
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：连接已断开")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：连接已断开")
 
     def test_exit_closes_the_port_and_the_session(self):
         s = self.s
         app = self.start()
-        ports = app.combo(1007)[1]
-        app.select(1007, ports.index("COM8"))
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口COM8已打开")
+        ports = app.combo(lb.IDC_PORT_LIST)[1]
+        app.select(lb.IDC_PORT_LIST, ports.index("COM8"))
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口COM8已打开")
         app.click(SESSION)
-        self.assertEqual(app.text(1173), "网络状态：TCP服务器监听中...")
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：TCP服务器监听中...")
         client = self.peer("peer", "client", s.ADDR, 8801)
         client.line()
-        served = app.wait_text(1173, lambda t: t.startswith("客户端IP:"), timeout=4)
+        served = app.wait_text(lb.IDC_NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
         # Repeated sends on both panes.
         serial_peer = os.open(s.com["COM8"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         self.addCleanup(os.close, serial_peer)
@@ -502,18 +511,22 @@ class NetPane(unittest.TestCase):
                 except BlockingIOError:
                     time.sleep(0.02)
             return got
-        for area, loop, button, text in ((1006, 1067, 1023, "ser"), (1019, 1053, 1024, "net")):
+        for area, loop, button, text in ((lb.IDC_S_TX_AREA, lb.IDC_S_TX_LOOP, lb.IDC_S_SEND, "ser"),
+                                         (lb.IDC_N_TX_AREA, lb.IDC_N_TX_LOOP, lb.IDC_N_SEND, "net")):
             app.set_text(area, text)
             app.click(loop)
             app.click(button)
-        state = lambda: (app.text(1174), app.text(1009), app.text(1173), app.text(SESSION), app.text(1023), app.text(1024))
+
+        def state():
+            return tuple(app.text(c) for c in (lb.IDC_SERIAL_STATUS, lb.IDC_OPEN_PORT, lb.IDC_NET_STATUS, SESSION,
+                                               lb.IDC_S_SEND, lb.IDC_N_SEND))
         running = ("串口状态：串口COM8已打开", "关闭", served, "断开", "停止发送", "停止发送")
         self.assertEqual(state(), running)
         # Answering No to Esc and to the close box leaves the port, the
         # session and both running sends as they were: data goes on flowing.
         for how in ("esc", "close"):
             if how == "esc":
-                app.key(1039, "Escape")
+                app.key(lb.IDC_S_RX_CLEAR, "Escape")
             else:
                 app.syscommand(0xF060)
             box = app.wait_box(caption="提示")
@@ -525,7 +538,7 @@ class NetPane(unittest.TestCase):
             self.assertIn(b"ser", serial_bytes(), how)
             client.say("read")         # what was sent before
             self.assertNotEqual(client.say("read"), "read 0", how)
-        app.menu(8)
+        app.menu(lb.IDM_EXIT)
         app.wait_box(caption="提示").answer("Yes")
         self.assertEqual(app.wait_exit(5), 0)
         for _ in range(20):   # what the send left unread, then the end of the connection

@@ -6,13 +6,13 @@ raw socket), without a raw socket, with a blank address, stopped during a run,
 and the requests on the wire as seen by raw sockets in both namespaces."""
 import json
 import re
-import struct
 import subprocess
 import threading
 import time
 import unittest
 
 import rig
+import lb_ids as lb
 
 WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0111, 0x0112, 0xF060
 ES_MULTILINE, ES_READONLY, WS_VSCROLL = 0x4, 0x800, 0x200000
@@ -121,40 +121,41 @@ class PingSteps:
         """Puts `address` into the main window's target field and opens the
         Ping tool; checks that it took the address over."""
         app = self.app
-        app.ip_set(1013, address)
+        app.ip_set(lb.IDC_TARGET_IP, address)
         if via == "menu":
-            app.menu(40008)
+            app.menu(lb.IDM_PING)
         else:
-            app.click(1180)
+            app.click(lb.IDC_PING)
         dlg = app.wait_dialog("Ping工具")
         if via == "menu":
-            self.assertEqual(app.checked(1180), 1, "menu checks 1180 before the dialog")
-        self.assertEqual(app.ip_get(1188, win=dlg), address)
+            self.assertEqual(app.checked(lb.IDC_PING), 1, "the menu checks the Ping box before the dialog")
+        self.assertEqual(app.ip_get(lb.IDC_PING_ADDRESS, win=dlg), address)
         return dlg
 
     def close_ping(self, dlg, how="exit"):
         app = self.app
         if how == "exit":
-            app.click(1187, win=dlg)
+            app.click(lb.IDC_PING_EXIT, win=dlg)
         else:
             app.post(WM_SYSCOMMAND, SC_CLOSE, 0, win=dlg)
         app.wait_until(lambda: not any(b.hwnd == dlg for b in app.boxes()), timeout=3, what="Ping dialog closed")
         app.sync()
-        self.assertEqual((app.checked(1180), app.enabled(1180)), (0, True), "1180 cleared and usable after the dialog")
+        self.assertEqual((app.checked(lb.IDC_PING), app.enabled(lb.IDC_PING)), (0, True),
+                         "the Ping box cleared and usable after the dialog")
 
     def run_ping(self, dlg, timeout=9, long_run=True):
         """Clicks "Ping" and follows the output until the statistics are
-        there and 1186 is enabled again. Returns the new output and, for each
+        there and the Ping button is enabled again. Returns the new output and, for each
         new line, when it appeared (seconds after the click)."""
         app = self.app
-        before = app.text(1184, win=dlg)
-        app.click(1186, win=dlg)
+        before = app.text(lb.IDC_PING_OUTPUT, win=dlg)
+        app.click(lb.IDC_PING_START, win=dlg)
         start = time.time()
         seen, times, disabled, slowest = 0, [], False, 0.0
         deadline = start + timeout
         while True:
             asked = time.time()
-            text = app.text(1184, win=dlg)
+            text = app.text(lb.IDC_PING_OUTPUT, win=dlg)
             slowest = max(slowest, time.time() - asked)
             self.assertTrue(text.startswith(before), "output is only appended to")
             new = text[len(before):]
@@ -162,7 +163,7 @@ class PingSteps:
             while seen < lines:
                 times.append(time.time() - start)
                 seen += 1
-            enabled = app.enabled(1186, win=dlg)
+            enabled = app.enabled(lb.IDC_PING_START, win=dlg)
             disabled = disabled or not enabled
             if enabled and "统计信息" in new:
                 if long_run:
@@ -215,10 +216,10 @@ class PingTool(PingSteps, unittest.TestCase):
             cw, ch = app.client_size(win=dlg)
             sx, sy = cw / 315.0, ch / 198.0
             expected = {
-                1188: ("SysIPAddress32", None, (48, 17, 100, 15)),
-                1186: ("Button", "Ping", (174, 16, 50, 18)),
-                1187: ("Button", "退出", (241, 16, 50, 18)),
-                1184: ("Edit", "", (7, 43, 301, 148)),
+                lb.IDC_PING_ADDRESS: ("SysIPAddress32", None, (48, 17, 100, 15)),
+                lb.IDC_PING_START: ("Button", "Ping", (174, 16, 50, 18)),
+                lb.IDC_PING_EXIT: ("Button", "退出", (241, 16, 50, 18)),
+                lb.IDC_PING_OUTPUT: ("Edit", "", (7, 43, 301, 148)),
             }
             for cid, (cls, text, (x, y, w, h)) in expected.items():
                 c = kids[cid]
@@ -230,13 +231,13 @@ class PingTool(PingSteps, unittest.TestCase):
             label = [c for c in kids.values() if c["text"] == "IP地址"]
             self.assertEqual(len(label), 1)
             self.assertLessEqual(abs(label[0]["x"] - 18 * sx), 2)
-            self.assertEqual(kids[1186]["style"] & BS_TYPEMASK, BS_DEFPUSHBUTTON)
-            self.assertNotEqual(kids[1187]["style"] & BS_TYPEMASK, BS_DEFPUSHBUTTON)
-            out = kids[1184]
+            self.assertEqual(kids[lb.IDC_PING_START]["style"] & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+            self.assertNotEqual(kids[lb.IDC_PING_EXIT]["style"] & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+            out = kids[lb.IDC_PING_OUTPUT]
             self.assertEqual(out["style"] & (ES_MULTILINE | ES_READONLY | WS_VSCROLL),
                              ES_MULTILINE | ES_READONLY | WS_VSCROLL)
             self.assertTrue(out["exstyle"] & WS_EX_CLIENTEDGE)
-            self.assertTrue(kids[1186]["enabled"])
+            self.assertTrue(kids[lb.IDC_PING_START]["enabled"])
         finally:
             self.close_ping(dlg, how="close box")
 
@@ -253,11 +254,11 @@ class PingTool(PingSteps, unittest.TestCase):
             self.assert_apart(times1[1:5], 0.75, 1.6, "replies of the peer")
             # Second run in the same dialog, to 127.0.0.1, where the raw socket
             # sees its own request before the reply.
-            app.ip_set(1188, "127.0.0.1", win=dlg)
+            app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
             out2, times2 = self.run_ping(dlg)
             self.answered(out2, "127.0.0.1", "127.0.0.1")
             self.assert_apart(times2[1:5], 0.75, 1.6, "replies of 127.0.0.1")
-            self.assertEqual(app.text(1184, win=dlg), out1 + out2)
+            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), out1 + out2)
         finally:
             self.close_ping(dlg)
 
@@ -300,7 +301,7 @@ class PingTool(PingSteps, unittest.TestCase):
                 noise.wait(timeout=5)
             self.assertEqual(out2, HEADER % SILENT + TIMEOUT * 4 + STATS % (SILENT, 4, 0, 4))
             self.assert_apart(times2[1:5], 0.85, 1.5, "time-outs amid other pings")
-            self.assertEqual(app.text(1184, win=dlg), out + out2)
+            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), out + out2)
         finally:
             self.close_ping(dlg)
         foreign = [r for r in host_side.records()
@@ -311,19 +312,19 @@ class PingTool(PingSteps, unittest.TestCase):
         app = self.app
         dlg = self.open_ping("10.77.0.2")
         try:
-            app.ip_clear(1188, win=dlg)
-            self.assertIsNone(app.ip_get(1188, win=dlg))
-            app.click(1186, win=dlg)
+            app.ip_clear(lb.IDC_PING_ADDRESS, win=dlg)
+            self.assertIsNone(app.ip_get(lb.IDC_PING_ADDRESS, win=dlg))
+            app.click(lb.IDC_PING_START, win=dlg)
             box = app.wait_box(caption="错误")
             self.assertEqual(box.text, "IP地址输入有误，请重新输入。")
             self.assertEqual(box.owner, dlg)
             self.assertEqual(rig.box_icon(app, box), "error")
             self.assertEqual([i for i, _ in box.buttons], [1], box)
             box.answer("OK")
-            app.wait_until(lambda: app.enabled(1186, win=dlg), timeout=3, what="Ping enabled again")
-            self.assertEqual(app.text(1184, win=dlg), "")
+            app.wait_until(lambda: app.enabled(lb.IDC_PING_START, win=dlg), timeout=3, what="Ping enabled again")
+            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), "")
             # A run afterwards works as usual.
-            app.ip_set(1188, "127.0.0.1", win=dlg)
+            app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
             out, _ = self.run_ping(dlg)
             self.answered(out, "127.0.0.1", "127.0.0.1")
         finally:
@@ -334,8 +335,8 @@ class PingTool(PingSteps, unittest.TestCase):
         ident = app.pid & 0xFFFF
         peer_side = self.sniff("peer")
         dlg = self.open_ping(self.s.PEER)
-        app.click(1186, win=dlg)
-        app.wait_text(1184, lambda t: REPLY.search(t) is not None, timeout=3, win=dlg)
+        app.click(lb.IDC_PING_START, win=dlg)
+        app.wait_text(lb.IDC_PING_OUTPUT, lambda t: REPLY.search(t) is not None, timeout=3, win=dlg)
         t0 = time.time()
         self.close_ping(dlg)
         self.assertLess(time.time() - t0, 1.5, "退出 closes the dialog without waiting for the run")
@@ -344,10 +345,10 @@ class PingTool(PingSteps, unittest.TestCase):
         # dialog, which holds exactly its own run.
         dlg = self.open_ping(self.s.PEER)
         try:
-            self.assertEqual(app.text(1184, win=dlg), "")
+            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), "")
             out, _ = self.run_ping(dlg)
             self.answered(out, self.s.PEER, self.s.PEER)
-            self.assertEqual(app.text(1184, win=dlg), out)
+            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), out)
         finally:
             self.close_ping(dlg)
         time.sleep(0.3)

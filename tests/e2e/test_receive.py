@@ -7,11 +7,30 @@ panes, and network reads of 4096 bytes."""
 import unittest
 
 import rig
+import lb_ids as lb
 from peers import SerialPaneCase, SendingPeer, wait_count
 
-S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_SENT, S_RECV, S_RESET = 1011, 1056, 1057, 1147, 1039, 1077, 1074, 1071
-N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_SENT, N_RECV, N_RESET = 1018, 1060, 1061, 1145, 1043, 1076, 1075, 1070
-SESSION, PROTOCOL, TARGET_IP, TARGET_PORT, NET_STATUS = 1010, 1017, 1013, 1012, 1173
+S_RX = lb.IDC_S_RX_AREA
+S_RX_HEX = lb.IDC_S_RX_HEX
+S_RX_STOP = lb.IDC_S_RX_STOP
+S_RX_SAVE = lb.IDC_S_RX_SAVE
+S_RX_CLEAR = lb.IDC_S_RX_CLEAR
+S_SENT = lb.IDC_S_SENT
+S_RECV = lb.IDC_S_RECV
+S_RESET = lb.IDC_S_RESET
+N_RX = lb.IDC_N_RX_AREA
+N_RX_HEX = lb.IDC_N_RX_HEX
+N_RX_STOP = lb.IDC_N_RX_STOP
+N_RX_SAVE = lb.IDC_N_RX_SAVE
+N_RX_CLEAR = lb.IDC_N_RX_CLEAR
+N_SENT = lb.IDC_N_SENT
+N_RECV = lb.IDC_N_RECV
+N_RESET = lb.IDC_N_RESET
+SESSION = lb.IDC_SESSION
+PROTOCOL = lb.IDC_PROTOCOL
+TARGET_IP = lb.IDC_TARGET_IP
+TARGET_PORT = lb.IDC_TARGET_PORT
+NET_STATUS = lb.IDC_NET_STATUS
 
 
 class SerialReceive(SerialPaneCase):
@@ -65,8 +84,8 @@ class SerialReceive(SerialPaneCase):
     def test_reset_restarts_both_counters_while_data_keeps_arriving(self):
         app = self.app
         self.receive(b"x" * 100, 100)
-        app.set_text(1006, "hi")
-        app.click(1023)
+        app.set_text(lb.IDC_S_TX_AREA, "hi")
+        app.click(lb.IDC_S_SEND)
         app.wait_text(S_SENT, "2")
         app.click(S_RESET)
         self.assertEqual((app.text(S_SENT), app.text(S_RECV)), ("0", "0"))
@@ -133,8 +152,8 @@ class NetReceive(unittest.TestCase):
     def test_udp_datagrams_are_shown_in_order(self):
         app = self.start()
         app.select(PROTOCOL, 0)
-        app.click(1193)   # a fixed local port: 8801
-        self.assertEqual(app.text(1125), "8801")
+        app.click(lb.IDC_LOCAL_PORT_BOX)   # a fixed local port: 8801
+        self.assertEqual(app.text(lb.IDC_LOCAL_PORT), "8801")
         app.ip_set(TARGET_IP, self.s.PEER)
         app.click(SESSION)
         app.wait_text(NET_STATUS, lambda t: "UDP" in t)
@@ -147,7 +166,8 @@ class NetReceive(unittest.TestCase):
         expected = "".join(chr(0x41 + i) * 10 + "\x07" for i in range(5))
         self.assertEqual(app.text(N_RX), expected)
         app.click(N_RX_HEX)
-        self.assertEqual(app.text(N_RX), "".join("%02X " % b for i in range(5) for b in bytes([0x41 + i]) * 10 + b"\x00"))
+        self.assertEqual(app.text(N_RX),
+                         "".join("%02X " % b for i in range(5) for b in bytes([0x41 + i]) * 10 + b"\x00"))
 
 
 if __name__ == "__main__":

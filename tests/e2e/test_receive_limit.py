@@ -6,9 +6,14 @@ chunks are counted and refused, and clearing the display makes room again."""
 import unittest
 
 import rig
+import lb_ids as lb
 from peers import ScriptPeer, wait_count
 
-N_RX, N_RX_CLEAR, N_RECV, SESSION, NET_STATUS = 1018, 1043, 1075, 1010, 1173
+N_RX = lb.IDC_N_RX_AREA
+N_RX_CLEAR = lb.IDC_N_RX_CLEAR
+N_RECV = lb.IDC_N_RECV
+SESSION = lb.IDC_SESSION
+NET_STATUS = lb.IDC_NET_STATUS
 WM_GETTEXTLENGTH = 0x000E
 
 # Lines of text, which the edit control takes quickly.
@@ -42,7 +47,9 @@ class DisplayLimit(unittest.TestCase):
         total = 1048576 + 5000
         send(total)
         wait_count(app, N_RECV, total, timeout=120)
-        length = lambda: app.send(WM_GETTEXTLENGTH, 0, 0, ctl=N_RX)
+
+        def length():
+            return app.send(WM_GETTEXTLENGTH, 0, 0, ctl=N_RX)
         self.assertEqual(length(), 1048576)
         send(300)
         total += 300

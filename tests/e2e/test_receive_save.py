@@ -9,11 +9,22 @@ import subprocess
 import unittest
 
 import rig
+import lb_ids as lb
 from peers import SerialPaneCase, ScriptPeer, expect_box, open_serial, wait_count
 
-S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_RECV = 1011, 1056, 1057, 1147, 1039, 1074
-N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_RECV = 1018, 1060, 1061, 1145, 1043, 1075
-SESSION, NET_STATUS = 1010, 1173
+S_RX = lb.IDC_S_RX_AREA
+S_RX_HEX = lb.IDC_S_RX_HEX
+S_RX_STOP = lb.IDC_S_RX_STOP
+S_RX_SAVE = lb.IDC_S_RX_SAVE
+S_RX_CLEAR = lb.IDC_S_RX_CLEAR
+S_RECV = lb.IDC_S_RECV
+N_RX = lb.IDC_N_RX_AREA
+N_RX_HEX = lb.IDC_N_RX_HEX
+N_RX_STOP = lb.IDC_N_RX_STOP
+N_RX_SAVE = lb.IDC_N_RX_SAVE
+N_RX_CLEAR = lb.IDC_N_RX_CLEAR
+N_RECV = lb.IDC_N_RECV
+SESSION, NET_STATUS = lb.IDC_SESSION, lb.IDC_NET_STATUS
 FILE_TYPES = 0x470   # the file-type list of the common dialogs
 
 STREAM = r'''
@@ -163,8 +174,8 @@ class SaveSerial(SerialPaneCase):
         app.file_dialog(r"T:\kept.txt")
         app.sync()
         self.receive(b"first port session;")
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口已关闭")
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口已关闭")
         open_serial(app)
         self.receive(b"second one")
         app.click(S_RX_SAVE)

@@ -9,19 +9,20 @@ serial device, the placeholder of a scan that finds no port."""
 import array
 import fcntl
 import os
-import signal
 import subprocess
 import termios
 import time
 import unittest
 
 import rig
+import lb_ids as lb
 import session as _session
 from world import World
 
 BAUD = ["300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600", "115200",
         "128000", "256000"]
-SETTINGS = (1015, 1016, 1014, 1005, 1007, 1008)   # locked while the port is open
+# Locked while the port is open.
+SETTINGS = (lb.IDC_BAUD, lb.IDC_PARITY, lb.IDC_DATABITS, lb.IDC_STOPBITS, lb.IDC_PORT_LIST, lb.IDC_SCAN)
 
 COM_INTERFACE = "{86E0D1E0-8089-11D0-9CE4-08003E301F73}"
 PORTS_CLASS = "{4D36E978-E325-11CE-BFC1-08002BE10318}"
@@ -89,32 +90,32 @@ class SerialPane(unittest.TestCase):
         return app
 
     def open_port(self, app, name):
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口%s已打开" % name)
-        self.assertEqual(app.text(1009), "关闭")
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口%s已打开" % name)
+        self.assertEqual(app.text(lb.IDC_OPEN_PORT), "关闭")
         self.assertEqual([app.enabled(i) for i in SETTINGS], [False] * 6)
 
     def close_port(self, app):
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口已关闭")
-        self.assertEqual(app.text(1009), "打开")
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口已关闭")
+        self.assertEqual(app.text(lb.IDC_OPEN_PORT), "打开")
         self.assertEqual([app.enabled(i) for i in SETTINGS], [True] * 6)
 
     def test_scan_then_open_and_close_at_several_settings(self):
         app = self.start()
         pid = linux_pid()
-        self.assertEqual(app.combo(1015), (11, BAUD))
-        self.assertEqual(app.combo(1014), (3, ["5 bit", "6 bit", "7 bit", "8 bit"]))
-        self.assertEqual(app.combo(1005), (0, ["1 bit", "1.5 bit", "2 bit"]))
-        self.assertEqual(app.combo(1016), (0, ["NONE", "ODD", "EVEN", "MARK", "SPACE"]))
-        self.assertEqual(app.text(1174), "串口状态：未打开")
-        sel, ports = app.combo(1007)
+        self.assertEqual(app.combo(lb.IDC_BAUD), (11, BAUD))
+        self.assertEqual(app.combo(lb.IDC_DATABITS), (3, ["5 bit", "6 bit", "7 bit", "8 bit"]))
+        self.assertEqual(app.combo(lb.IDC_STOPBITS), (0, ["1 bit", "1.5 bit", "2 bit"]))
+        self.assertEqual(app.combo(lb.IDC_PARITY), (0, ["NONE", "ODD", "EVEN", "MARK", "SPACE"]))
+        self.assertEqual(app.text(lb.IDC_SERIAL_STATUS), "串口状态：未打开")
+        sel, ports = app.combo(lb.IDC_PORT_LIST)
         self.assertEqual(sel, 0)
         self.assertIn("COM7", ports)
         self.assertIn("COM8", ports)
         self.assertNotIn("无设备", ports)
-        app.click(1008)
-        self.assertEqual(app.combo(1007), (0, ports))
+        app.click(lb.IDC_SCAN)
+        self.assertEqual(app.combo(lb.IDC_PORT_LIST), (0, ports))
 
         pty = Pty(self.s.com_program["COM7"])
         self.addCleanup(pty.close)
@@ -144,29 +145,29 @@ class SerialPane(unittest.TestCase):
                 data = b"\x01\x00hello\xff" * 40
                 os.write(peer, data)
                 app.wait_until(lambda: pty.queued() == len(data), what="bytes queued while closed")
-                app.select(1007, ports.index("COM7"))
-                app.select(1015, baud)
-                app.select(1005, stop)
-                app.select(1014, data_bits)
-                app.select(1016, parity)
+                app.select(lb.IDC_PORT_LIST, ports.index("COM7"))
+                app.select(lb.IDC_BAUD, baud)
+                app.select(lb.IDC_STOPBITS, stop)
+                app.select(lb.IDC_DATABITS, data_bits)
+                app.select(lb.IDC_PARITY, parity)
                 self.open_port(app, "COM7")
                 self.assertEqual(pty.line(), (speed, two_stop, True))
                 # The receive worker drains them once the port is open and hands
                 # them to the pane.
                 app.wait_until(lambda: pty.queued() == 0, what="port drained by the worker")
                 received += len(data)
-                app.wait_text(1074, str(received))
+                app.wait_text(lb.IDC_S_RECV, str(received))
                 app.wait_until(lambda: threads(pid) == idle_threads + 1, what="one receive worker")
                 # Closing during a repeated send stops the send first.
-                app.set_text(1006, "tick")
-                app.click(1067)
-                app.click(1023)
-                self.assertEqual(app.text(1023), "停止发送")
+                app.set_text(lb.IDC_S_TX_AREA, "tick")
+                app.click(lb.IDC_S_TX_LOOP)
+                app.click(lb.IDC_S_SEND)
+                self.assertEqual(app.text(lb.IDC_S_SEND), "停止发送")
                 app.wait_until(peer_got_bytes, what="the send reaching the peer")
                 self.close_port(app)
-                self.assertEqual(app.text(1023), "开始发送")
-                self.assertTrue(app.enabled(1067))
-                app.click(1067)
+                self.assertEqual(app.text(lb.IDC_S_SEND), "开始发送")
+                self.assertTrue(app.enabled(lb.IDC_S_TX_LOOP))
+                app.click(lb.IDC_S_TX_LOOP)
                 app.wait_until(lambda: threads(pid) == idle_threads, what="receive worker ended")
                 # Closed: nothing reads the port any more.
                 os.write(peer, b"after close")
@@ -187,7 +188,8 @@ def reg_file(path, devices):
         ref = "##?#ROOT#LBSERIALTEST#%04d#%s" % (n, COM_INTERFACE.lower())
         lines += ["[%s\\%s]" % (DEVICE_CLASSES, ref), '"DeviceInstance"="%s"' % inst.replace("\\", "\\\\"), ""]
         lines += ["[%s\\%s\\#]" % (DEVICE_CLASSES, ref),
-                  '"SymbolicLink"="%s"' % ("\\\\?\\ROOT#LBSERIALTEST#%04d#%s" % (n, COM_INTERFACE.lower())).replace("\\", "\\\\"),
+                  '"SymbolicLink"="%s"' % ("\\\\?\\ROOT#LBSERIALTEST#%04d#%s"
+                                           % (n, COM_INTERFACE.lower())).replace("\\", "\\\\"),
                   ""]
         lines += ["[%s\\%04d]" % (ENUM_ROOT, n), '"Class"="Ports"', '"ClassGUID"="%s"' % PORTS_CLASS, ""]
         lines += ["[%s\\%04d\\Device Parameters]" % (ENUM_ROOT, n), '"PortName"="%s"' % name, ""]
@@ -237,38 +239,38 @@ class SetupServicePorts(unittest.TestCase):
     def test_listed_ports_their_failures_and_a_long_name(self):
         app = self.s.start("linkbench")
         self.addCleanup(app.close)
-        sel, ports = app.combo(1007)
+        sel, ports = app.combo(lb.IDC_PORT_LIST)
         # Only the service's ports: the device list (COM1, COM7, COM8) is not consulted.
         self.assertEqual(sel, 0)
         self.assertEqual(sorted(ports), sorted(name for _, name in self.DEVICES))
 
         for name, message in (("COM42", "串口不存在或者被占用！"), ("COM43", "串口配置失败!")):
             with self.subTest(port=name):
-                app.select(1007, ports.index(name))
-                app.click(1009)
+                app.select(lb.IDC_PORT_LIST, ports.index(name))
+                app.click(lb.IDC_OPEN_PORT)
                 box = app.wait_box(caption="提示")
                 self.assertEqual(box.text, message)
                 box.answer("OK")
                 app.sync()
-                self.assertEqual(app.text(1174), "串口状态：未打开")
-                self.assertEqual(app.text(1009), "打开")
+                self.assertEqual(app.text(lb.IDC_SERIAL_STATUS), "串口状态：未打开")
+                self.assertEqual(app.text(lb.IDC_OPEN_PORT), "打开")
                 self.assertEqual([app.enabled(i) for i in SETTINGS], [True] * 6)
 
         # A name longer than 23 characters is listed and opened whole.
         pty = Pty(self.s.com_program["COM8"])
         self.addCleanup(pty.close)
-        app.select(1007, ports.index(LONG_NAME))
-        app.select(1015, 4)   # 4800
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口%s已打开" % LONG_NAME)
+        app.select(lb.IDC_PORT_LIST, ports.index(LONG_NAME))
+        app.select(lb.IDC_BAUD, 4)   # 4800
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口%s已打开" % LONG_NAME)
         self.assertEqual(pty.line()[0], 4800)
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口已关闭")
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口已关闭")
 
         # The devices gone: the scan falls back to the device list.
         self.remove_devices()
-        app.click(1008)
-        sel, ports = app.combo(1007)
+        app.click(lb.IDC_SCAN)
+        sel, ports = app.combo(lb.IDC_PORT_LIST)
         self.assertEqual(sel, 0)
         self.assertIn("COM7", ports)
         self.assertNotIn("COM42", ports)
@@ -288,13 +290,13 @@ class NoSerialPort(unittest.TestCase):
         w = world.session
         app = w.start("linkbench")
         self.addCleanup(app.close)
-        self.assertEqual(app.combo(1007), (0, ["无设备"]))
-        app.click(1009)
+        self.assertEqual(app.combo(lb.IDC_PORT_LIST), (0, ["无设备"]))
+        app.click(lb.IDC_OPEN_PORT)
         box = app.wait_box(caption="提示")
         self.assertEqual(box.text, "未发现可用串口设备，打开失败！")
         box.answer("OK")
         app.sync()
-        self.assertEqual((app.text(1174), app.text(1009)), ("串口状态：未打开", "打开"))
+        self.assertEqual((app.text(lb.IDC_SERIAL_STATUS), app.text(lb.IDC_OPEN_PORT)), ("串口状态：未打开", "打开"))
         self.assertEqual([app.enabled(i) for i in SETTINGS], [True] * 6)
 
         # A port appears (registered with the device-setup service), then goes.
@@ -305,14 +307,14 @@ class NoSerialPort(unittest.TestCase):
         path = os.path.join(w.tmp, "world-port.reg")
         reg_file(path, [(0, "COM44")])
         self.assertEqual(wine("regedit", "/S", path), 0)
-        app.click(1008)
-        self.assertEqual(app.combo(1007), (0, ["COM44"]))
+        app.click(lb.IDC_SCAN)
+        self.assertEqual(app.combo(lb.IDC_PORT_LIST), (0, ["COM44"]))
         self.assertEqual(wine("reg", "delete", ENUM_ROOT, "/f"), 0)
-        self.assertEqual(wine("reg", "delete", "%s\\##?#ROOT#LBSERIALTEST#0000#%s" % (DEVICE_CLASSES, COM_INTERFACE.lower()),
-                              "/f"), 0)
-        app.click(1008)
-        self.assertEqual(app.combo(1007), (0, ["无设备"]))
-        app.click(1009)
+        self.assertEqual(wine("reg", "delete",
+                              "%s\\##?#ROOT#LBSERIALTEST#0000#%s" % (DEVICE_CLASSES, COM_INTERFACE.lower()), "/f"), 0)
+        app.click(lb.IDC_SCAN)
+        self.assertEqual(app.combo(lb.IDC_PORT_LIST), (0, ["无设备"]))
+        app.click(lb.IDC_OPEN_PORT)
         self.assertEqual(app.wait_box(caption="提示").text, "未发现可用串口设备，打开失败！")
 
 

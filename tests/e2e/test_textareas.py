@@ -10,13 +10,14 @@ types, key up), as the system delivers them to the focused area."""
 import unittest
 
 import rig
+import lb_ids as lb
 from peers import every_byte_hex
 
 WM_KEYDOWN, WM_KEYUP, WM_CHAR = 0x100, 0x101, 0x102
 EM_SETSEL, EM_GETLIMITTEXT, EM_POSFROMCHAR = 0xB1, 0xD5, 0xD6
 
-S_RX, N_RX, S_TX, N_TX = 1011, 1018, 1006, 1019
-S_RX_HEX, N_RX_HEX, S_TX_HEX, N_TX_HEX = 1056, 1060, 1065, 1052
+S_RX, N_RX, S_TX, N_TX = lb.IDC_S_RX_AREA, lb.IDC_N_RX_AREA, lb.IDC_S_TX_AREA, lb.IDC_N_TX_AREA
+S_RX_HEX, N_RX_HEX, S_TX_HEX, N_TX_HEX = lb.IDC_S_RX_HEX, lb.IDC_N_RX_HEX, lb.IDC_S_TX_HEX, lb.IDC_N_TX_HEX
 
 
 def press(app, ctl, key, ch=None):
@@ -272,7 +273,8 @@ class Conversions(unittest.TestCase):
 
     def test_clear_buttons_empty_the_areas(self):
         app = self.start()
-        for area, button in ((S_TX, 1036), (N_TX, 1068), (S_RX, 1039), (N_RX, 1043)):
+        for area, button in ((S_TX, lb.IDC_S_TX_CLEAR), (N_TX, lb.IDC_N_TX_CLEAR),
+                             (S_RX, lb.IDC_S_RX_CLEAR), (N_RX, lb.IDC_N_RX_CLEAR)):
             app.set_text(area, "abc")
             app.click(button)
             self.assertEqual(app.text(area), "", area)

@@ -6,10 +6,18 @@ boxes, stopping by the button and by closing the port, and file sends."""
 import os
 
 import rig
+import lb_ids as lb
 from peers import SerialPaneCase, every_byte, every_byte_hex, expect_box, open_serial, single_send
 
-S_TX, S_TX_HEX, S_TX_FILE, S_TX_NEWLINE, S_TX_LOOP, S_INTERVAL, S_TX_CLEAR, S_SEND, S_SENT = \
-    1006, 1065, 1138, 1139, 1067, 1051, 1036, 1023, 1077
+S_TX = lb.IDC_S_TX_AREA
+S_TX_HEX = lb.IDC_S_TX_HEX
+S_TX_FILE = lb.IDC_S_TX_FILE
+S_TX_NEWLINE = lb.IDC_S_TX_NEWLINE
+S_TX_LOOP = lb.IDC_S_TX_LOOP
+S_INTERVAL = lb.IDC_S_INTERVAL
+S_TX_CLEAR = lb.IDC_S_TX_CLEAR
+S_SEND = lb.IDC_S_SEND
+S_SENT = lb.IDC_S_SENT
 
 
 class SerialSend(SerialPaneCase):
@@ -102,8 +110,8 @@ class SerialSend(SerialPaneCase):
         app.click(S_SEND)
         self.assertEqual(app.text(S_SEND), "停止发送")
         self.peer.read(10)
-        app.click(1009)
-        app.wait_text(1174, "串口状态：串口已关闭")
+        app.click(lb.IDC_OPEN_PORT)
+        app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口已关闭")
         self.assertEqual(app.text(S_SEND), "开始发送")
         self.assertEqual(self.boxes(), (True, True))
         self.peer.quiet(0.2)

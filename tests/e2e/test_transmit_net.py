@@ -9,11 +9,23 @@ import time
 import unittest
 
 import rig
+import lb_ids as lb
 from peers import TakingPeer, every_byte, every_byte_hex, expect_box, single_send
 
-N_TX, N_TX_HEX, N_TX_FILE, N_TX_NEWLINE, N_TX_LOOP, N_INTERVAL, N_SEND, N_SENT = \
-    1019, 1052, 1041, 1120, 1053, 1069, 1024, 1076
-SESSION, PROTOCOL, LOCAL_PORT_BOX, TARGET_IP, TARGET_PORT, NET_STATUS = 1010, 1017, 1193, 1013, 1012, 1173
+N_TX = lb.IDC_N_TX_AREA
+N_TX_HEX = lb.IDC_N_TX_HEX
+N_TX_FILE = lb.IDC_N_TX_FILE
+N_TX_NEWLINE = lb.IDC_N_TX_NEWLINE
+N_TX_LOOP = lb.IDC_N_TX_LOOP
+N_INTERVAL = lb.IDC_N_INTERVAL
+N_SEND = lb.IDC_N_SEND
+N_SENT = lb.IDC_N_SENT
+SESSION = lb.IDC_SESSION
+PROTOCOL = lb.IDC_PROTOCOL
+LOCAL_PORT_BOX = lb.IDC_LOCAL_PORT_BOX
+TARGET_IP = lb.IDC_TARGET_IP
+TARGET_PORT = lb.IDC_TARGET_PORT
+NET_STATUS = lb.IDC_NET_STATUS
 
 
 class NetSend(unittest.TestCase):
