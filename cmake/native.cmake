@@ -10,6 +10,9 @@ endif()
 # headers outside the *_win files.
 add_test(NAME core_is_platform_free COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-core.sh ${CMAKE_SOURCE_DIR})
 
+# Python style of the tests, benchmarks and scripts (configuration: .flake8).
+add_test(NAME python_style COMMAND flake8 tests bench scripts WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+
 # Fuzz targets (libFuzzer) build only with clang: configure with
 # CXX=clang++ -DBUILD_FUZZ=ON (scripts/test.sh does this in build/fuzz).
 option(BUILD_FUZZ "Build the libFuzzer targets" OFF)

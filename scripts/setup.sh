@@ -9,6 +9,7 @@ pkgs=(
   clang libclang-rt-14-dev
   wine wine64 xvfb xauth x11-utils imagemagick fonts-wqy-microhei locales
   socat iproute2 procps psmisc e2fsprogs file
+  flake8 clang-format
 )
 missing=()
 for p in "${pkgs[@]}"; do
