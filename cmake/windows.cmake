@@ -14,7 +14,7 @@ target_compile_definitions(modcfg_core PUBLIC ${WIN_DEFS})
 # ---- linkbench ------------------------------------------------------------
 # The glue lives in a library so that the glue tests link the same objects.
 list(FILTER LB_GLUE EXCLUDE REGEX "/shell/entry_win\\.cpp$")
-add_library(linkbench_glue STATIC ${LB_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+add_library(linkbench_glue STATIC ${LB_GLUE})
 target_link_libraries(linkbench_glue PUBLIC linkbench_core ${WIN_SYSLIBS})
 add_executable(linkbench WIN32
   linkbench/shell/entry_win.cpp
@@ -23,20 +23,18 @@ target_link_libraries(linkbench linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK
 
 # ---- dialog framework and modcfg -------------------------------------------
 file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
-add_library(dlgkit STATIC ${DLGKIT_SRC} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+add_library(dlgkit STATIC ${DLGKIT_SRC})
 target_include_directories(dlgkit PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dlgkit PUBLIC ${WIN_DEFS})
 target_link_libraries(dlgkit PUBLIC ${WIN_SYSLIBS})
 
 list(FILTER MC_GLUE EXCLUDE REGEX "/app/entry_win\\.cpp$")
-add_library(modcfg_glue STATIC ${MC_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+add_library(modcfg_glue STATIC ${MC_GLUE})
 target_link_libraries(modcfg_glue PUBLIC modcfg_core dlgkit ${WIN_SYSLIBS})
-if(EXISTS ${CMAKE_SOURCE_DIR}/modcfg/app/entry_win.cpp)
-  add_executable(modcfg WIN32
-    modcfg/app/entry_win.cpp
-    modcfg/resources/modcfg.rc)
-  target_link_libraries(modcfg modcfg_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
-endif()
+add_executable(modcfg WIN32
+  modcfg/app/entry_win.cpp
+  modcfg/resources/modcfg.rc)
+target_link_libraries(modcfg modcfg_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
 
 # ---- the GUI driver of the end-to-end tests ------------------------------------
 file(GLOB DRIVER_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/guidriver/*.cpp)
@@ -46,9 +44,7 @@ target_link_libraries(guidriver ${WIN_SYSLIBS} psapi version ${WIN_LINK_STATIC})
 
 # Unit tests of the cores, Windows build.
 foreach(t linkbench_unit modcfg_unit)
-  if(TARGET ${t})
-    target_link_libraries(${t} ${WIN_LINK_STATIC})
-  endif()
+  target_link_libraries(${t} ${WIN_LINK_STATIC})
 endforeach()
 
 # ---- glue tests under Wine (no window needed: pty serial, loopback sockets) --
@@ -110,8 +106,5 @@ foreach(t ${E2E_TESTS})
 endforeach()
 
 # The shipped programs: PE32+ GUI executables importing system DLLs only.
-set(SHIPPED $<TARGET_FILE:linkbench>)
-if(TARGET modcfg)
-  list(APPEND SHIPPED $<TARGET_FILE:modcfg>)
-endif()
-add_test(NAME programs_import_system_dlls_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${SHIPPED})
+add_test(NAME programs_import_system_dlls_only
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:linkbench> $<TARGET_FILE:modcfg>)
