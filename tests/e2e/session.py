@@ -1,16 +1,27 @@
 #!/usr/bin/env python3
-"""The end-to-end session: one private Xvfb, two network namespaces joined by
-a veth pair, one Wine prefix and one wineserver started inside the Wine
-namespace, and two socat pty pairs mapped into the prefix as COM7 and COM8.
+"""The Wine environment of the end-to-end tests and of the run command: a
+display, network namespaces, a Wine prefix with its fonts and settings, and a
+wineserver started inside the namespace the programs use.
 
-    session.py setup      create it (removing leftovers of an earlier run)
+    session.py setup      create the test session (removing leftovers of an earlier run)
     session.py teardown   stop exactly what setup started, by process id
+    session.py run PROGRAM [--host-network]
+                          start linkbench or modcfg for a person (scripts/run.sh)
 
-Every Wine process of a test runs inside the Wine namespace, whose only
-interfaces are lo and the veth end 10.77.0.1/24 (default route to the peer,
-10.77.0.2), so nothing a test does can reach the host's network. The state
-(process ids, names, paths) is kept in <build>/e2e/state.json, where <build>
-is $E2E_BUILD (default: build/win of this checkout).
+The test session: a private Xvfb, two network namespaces joined by a veth
+pair, one Wine prefix and one wineserver started inside the Wine namespace,
+and two socat pty pairs mapped into the prefix as COM7 and COM8. Every Wine
+process of a test runs inside the Wine namespace, whose only interfaces are
+lo and the veth end 10.77.0.1/24 (default route to the peer, 10.77.0.2), so
+nothing a test does can reach the host's network. The state (process ids,
+names, paths) is kept in <build>/e2e/state.json, where <build> is $E2E_BUILD
+(default: build/win of this checkout).
+
+The run command builds the same environment with other choices: the current
+display when one answers (else a private Xvfb), the machine's own serial
+ports, and for modcfg the two namespaces with the module simulator answering
+in the peer one, unless --host-network runs it on the host's own network.
+Its state is kept in build/run/state.json.
 """
 import hashlib
 import json
@@ -24,6 +35,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ADDR = "10.77.0.1"
 PEER = "10.77.0.2"
+# Main window titles of the programs (modcfg in either language).
+TITLES = ("串口网络调试助手", "Lumeo网络配置工具", "Net Module Configure")
 
 
 def build_dir():
@@ -34,16 +47,22 @@ def state_dir():
     return os.path.join(build_dir(), "e2e")
 
 
-def state_path():
-    return os.path.join(state_dir(), "state.json")
+def state_path(directory=None):
+    return os.path.join(directory or state_dir(), "state.json")
 
 
-def names():
+def run_dir():
+    return os.path.join(ROOT, "build", "run")
+
+
+def names(kind="e2e"):
     """Namespace and link names of this build's session (unique per build
-    folder, so sessions of other checkouts can run beside it)."""
+    folder, so sessions of other checkouts can run beside it); kind "run"
+    names those of the run command."""
     tag = hashlib.sha1(build_dir().encode()).hexdigest()[:5]
-    return {"ns": "e2e%sw" % tag, "peer_ns": "e2e%sp" % tag,
-            "veth": "v%sw" % tag, "veth_peer": "v%sp" % tag}
+    link = "v" if kind == "e2e" else "r"
+    return {"ns": "%s%sw" % (kind, tag), "peer_ns": "%s%sp" % (kind, tag),
+            "veth": "%s%sw" % (link, tag), "veth_peer": "%s%sp" % (link, tag)}
 
 
 def run(argv, check=True, **kw):
@@ -71,7 +90,8 @@ def wine_env(state, locale="zh_CN.UTF-8", debug="-all"):
 
 
 def in_ns(ns, argv):
-    return ["ip", "netns", "exec", ns] + list(argv)
+    """argv run inside the namespace ns (None: on the host's network)."""
+    return (["ip", "netns", "exec", ns] if ns else []) + list(argv)
 
 
 def kill_pid(pid, sig=signal.SIGTERM):
@@ -113,46 +133,17 @@ def free_display():
     raise RuntimeError("no free X display")
 
 
-def save(state):
-    with open(state_path(), "w") as f:
+def save(state, directory=None):
+    with open(state_path(directory), "w") as f:
         json.dump(state, f, indent=1)
 
 
-def teardown(quiet=False):
-    path = state_path()
-    if not os.path.exists(path):
-        remove_namespaces(names())
-        return
-    with open(path) as f:
-        state = json.load(f)
-    if "prefix" in state:
-        env = wine_env(state)
-        run_wine(in_ns(state["ns"], ["wineserver", "-k"]), check=False, env=env, timeout=30)
-    for key in ("socat_pids", ):
-        for p in state.get(key, []):
-            kill_pid(p)
-    for key in ("wineserver_pid", "xvfb_pid"):
-        if state.get(key):
-            kill_pid(state[key])
-    time.sleep(0.3)
-    for key in ("wineserver_pid", "xvfb_pid"):
-        if state.get(key):
-            kill_pid(state[key], signal.SIGKILL)
-    remove_namespaces(state)
-    os.remove(path)
-    if not quiet:
-        print("e2e session stopped")
-
-
-def setup():
-    os.makedirs(state_dir(), exist_ok=True)
-    teardown(quiet=True)
-    n = names()
-    state = dict(n)
+# ---- the parts of an environment; each records what it started in `state`
+def make_network(state, n):
+    """Two namespaces joined by a veth pair: ADDR in the Wine namespace, PEER
+    in the peer one, each with its default route into the pair."""
+    state.update(n)
     state["addr"], state["peer"] = ADDR, PEER
-    state["socat_pids"] = []
-
-    # Namespaces and the link between them.
     run(["ip", "netns", "add", n["ns"]])
     run(["ip", "netns", "add", n["peer_ns"]])
     run(["ip", "link", "add", n["veth"], "type", "veth", "peer", "name", n["veth_peer"]])
@@ -164,32 +155,45 @@ def setup():
         run(in_ns(ns, ["ip", "link", "set", dev, "up"]))
         run(in_ns(ns, ["ip", "route", "add", "default", "via", gw]))
 
-    # A private X server.
+
+def start_xvfb(state, directory, size="1600x1200x24"):
     disp = free_display()
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % disp, "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"],
+    xvfb = subprocess.Popen(["Xvfb", ":%d" % disp, "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     state["xvfb_pid"] = xvfb.pid
     state["display"] = ":%d" % disp
-    save(state)
+    save(state, directory)
     for _ in range(100):
         if os.path.exists("/tmp/.X11-unix/X%d" % disp):
             break
         time.sleep(0.05)
 
-    # Serial port pairs: the program side is mapped as a COM port, the peer
-    # side is what tests read and write.
+
+def current_display():
+    """The display of the caller if one answers, else None."""
+    disp = os.environ.get("DISPLAY")
+    if not disp:
+        return None
+    ok = subprocess.run(["xdpyinfo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                        env=dict(os.environ, DISPLAY=disp)).returncode == 0
+    return disp if ok else None
+
+
+def make_com_ports(state, directory, ports=("COM7", "COM8")):
+    """socat pty pairs: the program side is mapped as a COM port, the peer
+    side is what tests read and write."""
     state["com"] = {}
     state["com_program"] = {}
-    for port in ("COM7", "COM8"):
-        a = os.path.join(state_dir(), port.lower() + "-program")
-        b = os.path.join(state_dir(), port.lower() + "-peer")
+    for port in ports:
+        a = os.path.join(directory, port.lower() + "-program")
+        b = os.path.join(directory, port.lower() + "-peer")
         for p in (a, b):
             if os.path.lexists(p):
                 os.remove(p)
         proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         state["socat_pids"].append(proc.pid)
-        save(state)
+        save(state, directory)
         for _ in range(100):
             if os.path.exists(a) and os.path.exists(b):
                 break
@@ -197,28 +201,39 @@ def setup():
         state["com_program"][port] = os.path.realpath(a)
         state["com"][port] = os.path.realpath(b)
 
-    # The Wine prefix, made once per build folder and reused.
-    prefix = os.path.join(state_dir(), "prefix")
+
+def make_prefix(state, directory, ns):
+    """The Wine prefix of the directory, made once and reused."""
+    prefix = os.path.join(directory, "prefix")
     state["prefix"] = prefix
-    save(state)
-    env = wine_env(state)
+    save(state, directory)
     if not os.path.exists(os.path.join(prefix, ".e2e-ready")):
         shutil.rmtree(prefix, ignore_errors=True)
-        run_wine(in_ns(n["ns"], ["wineboot", "-i"]), env=env, timeout=120)
+        run_wine(in_ns(ns, ["wineboot", "-i"]), env=wine_env(state), timeout=120)
         open(os.path.join(prefix, ".e2e-ready"), "w").close()
+
+
+def settings(private_display, tests, com_ports):
+    """Registry values of the prefix."""
     regs = [
-        # Without a window manager every hide or destroy would wait 2 s.
-        (r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N"),
-        # A crash must fail its test, not open a dialog that hangs the run.
-        (r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
         # The dialogs ask for SimSun; Wine has no such font, so it is drawn with
         # the CJK font of the machine in every locale (on Windows it exists).
         (r"HKCU\Software\Wine\Fonts\Replacements", "宋体", "REG_SZ", "WenQuanYi Micro Hei"),
         (r"HKCU\Software\Wine\Fonts\Replacements", "SimSun", "REG_SZ", "WenQuanYi Micro Hei"),
     ]
-    for port, dev in state["com_program"].items():
+    if private_display:
+        # Without a window manager every hide or destroy would wait 2 s.
+        regs.append((r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N"))
+    if tests:
+        # A crash must fail its test, not open a dialog that hangs the run.
+        regs.append((r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"))
+    for port, dev in com_ports.items():
         regs.append((r"HKLM\Software\Wine\Ports", port, "REG_SZ", dev))
-    reg_file = os.path.join(state_dir(), "session.reg")
+    return regs
+
+
+def apply_settings(state, directory, ns, regs):
+    reg_file = os.path.join(directory, "session.reg")
     with open(reg_file, "w", encoding="utf-16") as f:
         f.write("Windows Registry Editor Version 5.00\r\n\r\n")
         for key, name, kind, value in regs:
@@ -228,45 +243,170 @@ def setup():
                 f.write('"%s"=dword:%08x\r\n\r\n' % (name, int(value)))
             else:
                 f.write('"%s"="%s"\r\n\r\n' % (name, value.replace("\\", "\\\\")))
-    run_wine(in_ns(n["ns"], ["wine", "regedit", "/S", reg_file]), env=env, timeout=60)
-    # A short drive for file dialogs with small name buffers.
-    tdrive = os.path.join(state_dir(), "tdrive")
-    os.makedirs(tdrive, exist_ok=True)
-    link = os.path.join(prefix, "dosdevices", "t:")
-    if os.path.lexists(link):
-        os.remove(link)
-    os.symlink(tdrive, link)
-    state["tdrive"] = tdrive
-    tmp = os.path.join(state_dir(), "tmp")
-    os.makedirs(tmp, exist_ok=True)
-    state["tmp"] = tmp
+    run_wine(in_ns(ns, ["wine", "regedit", "/S", reg_file]), env=wine_env(state), timeout=60)
 
-    # The wineserver of the session, inside the Wine namespace. The port
-    # mappings are read when it starts.
-    run_wine(in_ns(n["ns"], ["wineserver", "-k"]), check=False, env=env, timeout=30)
-    run_wine(in_ns(n["ns"], ["wineserver", "-w"]), check=False, env=env, timeout=30)
-    server = subprocess.Popen(in_ns(n["ns"], ["wineserver", "-f", "-p"]), env=env,
+
+def start_wineserver(state, ns):
+    """A wineserver of the prefix inside the namespace (the port mappings are
+    read when it starts), checked to be there before any traffic."""
+    env = wine_env(state)
+    run_wine(in_ns(ns, ["wineserver", "-k"]), check=False, env=env, timeout=30)
+    run_wine(in_ns(ns, ["wineserver", "-w"]), check=False, env=env, timeout=30)
+    server = subprocess.Popen(in_ns(ns, ["wineserver", "-f", "-p"]), env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     time.sleep(0.3)
     # `ip netns exec` execs the server itself, so the pid is the server's.
     state["wineserver_pid"] = server.pid
-    if pid_netns_inode(server.pid) != netns_inode(n["ns"]):
-        raise RuntimeError("the wineserver is not inside the test namespace")
+    if ns and pid_netns_inode(server.pid) != netns_inode(ns):
+        raise RuntimeError("the wineserver is not inside the namespace %s" % ns)
+
+
+def stop(state, directory):
+    """Stops what an environment started, by process id, and removes its
+    namespaces and state file."""
+    if "prefix" in state:
+        run_wine(in_ns(state.get("ns"), ["wineserver", "-k"]), check=False, env=wine_env(state), timeout=30)
+    for p in state.get("socat_pids", []) + state.get("pids", []):
+        kill_pid(p)
+    for key in ("wineserver_pid", "xvfb_pid"):
+        if state.get(key):
+            kill_pid(state[key])
+    time.sleep(0.3)
+    for key in ("wineserver_pid", "xvfb_pid"):
+        if state.get(key):
+            kill_pid(state[key], signal.SIGKILL)
+    if state.get("ns"):
+        remove_namespaces(state)
+    if os.path.exists(state_path(directory)):
+        os.remove(state_path(directory))
+
+
+def stop_leftovers(directory, kind):
+    path = state_path(directory)
+    if os.path.exists(path):
+        with open(path) as f:
+            stop(json.load(f), directory)
+    remove_namespaces(names(kind))
+
+
+# ---- the test session
+def teardown(quiet=False):
+    stop_leftovers(state_dir(), "e2e")
+    if not quiet:
+        print("e2e session stopped")
+
+
+def setup():
+    directory = state_dir()
+    os.makedirs(directory, exist_ok=True)
+    teardown(quiet=True)
+    n = names()
+    state = {"socat_pids": []}
+    make_network(state, n)
+    start_xvfb(state, directory)
+    make_com_ports(state, directory)
+    make_prefix(state, directory, n["ns"])
+    apply_settings(state, directory, n["ns"], settings(True, True, state["com_program"]))
+    # A short drive for file dialogs with small name buffers.
+    tdrive = os.path.join(directory, "tdrive")
+    os.makedirs(tdrive, exist_ok=True)
+    link = os.path.join(state["prefix"], "dosdevices", "t:")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(tdrive, link)
+    state["tdrive"] = tdrive
+    tmp = os.path.join(directory, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    state["tmp"] = tmp
+    start_wineserver(state, n["ns"])
     # Start one Wine process so that the first test does not pay for it.
-    run_wine(in_ns(n["ns"], ["wine", "cmd", "/c", "exit"]), check=False, env=env, timeout=60)
-    with open(state_path(), "w") as f:
-        json.dump(state, f, indent=1)
-    print("e2e session ready: display %s, namespace %s, prefix %s" % (state["display"], n["ns"], prefix))
+    run_wine(in_ns(n["ns"], ["wine", "cmd", "/c", "exit"]), check=False, env=wine_env(state), timeout=60)
+    save(state, directory)
+    print("e2e session ready: display %s, namespace %s, prefix %s" % (state["display"], n["ns"], state["prefix"]))
     return state
 
 
+# ---- the run command
+def window_shown(display):
+    out = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         env=dict(os.environ, DISPLAY=display)).stdout.decode("utf-8", "replace")
+    return any('"%s"' % t in out for t in TITLES)
+
+
+def run_program(program, host_network=False):
+    """Starts the program for a person, saves a screenshot once its window
+    is up and waits until it ends (or Ctrl+C); returns its exit status."""
+    directory = run_dir()
+    os.makedirs(directory, exist_ok=True)
+    stop_leftovers(directory, "run")
+    state = {"pids": [], "socat_pids": []}
+    ns = None
+    try:
+        if program == "modcfg" and not host_network:
+            if os.geteuid() != 0:
+                print("modcfg runs in a private network namespace, which needs root (or use --host-network)",
+                      file=sys.stderr)
+                return 1
+            make_network(state, names("run"))
+            ns = state["ns"]
+        display = current_display()
+        if display:
+            state["display"] = display
+        else:
+            start_xvfb(state, directory, "1600x1000x24")
+        save(state, directory)
+        if ns:
+            modsim = os.path.join(ROOT, "build", "native", "bin", "modsim")
+            log = os.path.join(directory, "modsim.log")
+            if os.path.exists(modsim):
+                with open(log, "wb") as out:
+                    sim = subprocess.Popen(in_ns(state["peer_ns"], [modsim, "--bind", PEER, "--demo"]),
+                                           stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+                state["pids"].append(sim.pid)
+                print("module simulator: simulated modules answer on the private network (log: %s)" % log)
+        make_prefix(state, directory, ns)
+        apply_settings(state, directory, ns, settings(not display, False, {}))
+        start_wineserver(state, ns)
+        save(state, directory)
+        env = wine_env(state, locale=os.environ.get("LANG") or "zh_CN.UTF-8")
+        exe = os.path.join(build_dir(), "bin", program + ".exe")
+        prog = subprocess.Popen(in_ns(ns, ["wine", exe]), env=env, stdin=subprocess.DEVNULL)
+        state["pids"].append(prog.pid)
+        save(state, directory)
+        for _ in range(200):
+            if window_shown(state["display"]) or prog.poll() is not None:
+                break
+            time.sleep(0.1)
+        time.sleep(1)
+        shot = os.path.join(directory, program + ".png")
+        if subprocess.run(["import", "-display", state["display"], "-window", "root", shot],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            print("screenshot: %s" % shot)
+        print("%s is running on display %s; close its window or press Ctrl+C to stop." % (program, state["display"]))
+        sys.stdout.flush()
+        return prog.wait()
+    except KeyboardInterrupt:
+        return 130
+    finally:
+        stop(state, directory)
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] in ("setup", "teardown"):
+        t0 = time.time()
+        if argv[1] == "setup":
+            setup()
+        else:
+            teardown()
+        print("took %.1f s" % (time.time() - t0))
+        return 0
+    if len(argv) >= 3 and argv[1] == "run" and argv[2] in ("linkbench", "modcfg") and \
+            argv[3:] in ([], ["--host-network"]):
+        return run_program(argv[2], host_network=argv[3:] == ["--host-network"])
+    print(__doc__)
+    return 2
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2 or sys.argv[1] not in ("setup", "teardown"):
-        print(__doc__)
-        sys.exit(2)
-    t0 = time.time()
-    if sys.argv[1] == "setup":
-        setup()
-    else:
-        teardown()
-    print("took %.1f s" % (time.time() - t0))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    sys.exit(main(sys.argv))
