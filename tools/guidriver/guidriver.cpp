@@ -16,7 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/codepage_win.h"
 
 namespace {
 
@@ -57,21 +60,10 @@ std::string Encode(const std::string& s) {
     return out;
 }
 
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
-    return w;
-}
+// Requests and replies are UTF-8; the windows speak UTF-16.
+std::wstring Wide(std::string_view s) { return platform::BytesToWide(s, CP_UTF8); }
 
-std::string Utf8(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
+std::string Utf8(std::wstring_view w) { return platform::WideToBytes(w, CP_UTF8); }
 
 std::string Num(long long v) { return std::to_string(v); }
 
