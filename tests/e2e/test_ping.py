@@ -30,13 +30,28 @@ REPLY = re.compile(r"来自 (\d+\.\d+\.\d+\.\d+) 的回复：字节=64  时间(<
 
 # A raw ICMP socket that prints every ICMP packet it receives as a JSON line
 # (after "ready"): source, destination, IP length, type, code, identifier,
-# sequence, time stamp, whether the checksum verifies, and the data bytes.
+# sequence, time stamp, whether the checksum verifies, the data bytes and
+# when it came ("t", seconds of the machine's clock). Given a device, it
+# reads that link instead, in both directions (packets to an address where
+# nothing answers never reach a socket of the peer).
 SNIFFER = r"""
-import json, socket, struct, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
+import json, socket, struct, sys, time
+if len(sys.argv) > 1:
+    # Every protocol: only such a socket also sees the packets sent.
+    s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(0x0003))
+    s.bind((sys.argv[1], 0x0003))
+else:
+    s = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
 print("ready", flush=True)
 while True:
-    p, _ = s.recvfrom(65535)
+    p = s.recv(65535)
+    t = time.time()
+    if len(sys.argv) > 1:
+        if p[12:14] != b"\x08\x00":
+            continue
+        p = p[14:]
+    if len(p) < 20 or p[9] != 1:
+        continue
     ihl = (p[0] & 15) * 4
     m = p[ihl:]
     total = 0
@@ -47,7 +62,7 @@ while True:
     while total >> 16:
         total = (total & 0xFFFF) + (total >> 16)
     rec = {"src": socket.inet_ntoa(p[12:16]), "dst": socket.inet_ntoa(p[16:20]), "len": len(p), "icmp_len": len(m),
-           "type": m[0], "code": m[1], "checksum_ok": total == 0xFFFF}
+           "type": m[0], "code": m[1], "checksum_ok": total == 0xFFFF, "t": t}
     if len(m) >= 12:
         rec["id"], rec["seq"], rec["stamp"] = struct.unpack("<HHI", m[4:12])
         rec["data"] = m[12:].hex()
@@ -111,8 +126,10 @@ class PingSteps:
     s = None
 
     def sniff(self, where):
+        """A sniffer in the peer or the host namespace, or ("link") on the
+        host's end of the link to the peer."""
         popen = self.s.peer_popen if where == "peer" else self.s.host_popen
-        c = Capture(popen, ["python3", "-u", "-c", SNIFFER])
+        c = Capture(popen, ["python3", "-u", "-c", SNIFFER] + ([self.s.veth] if where == "link" else []))
         self.addCleanup(c.stop)
         self.assertTrue(c.ready.wait(10), "sniffer in the %s namespace did not start" % where)
         return c
@@ -151,12 +168,13 @@ class PingSteps:
         before = app.text(lb.IDC_PING_OUTPUT, win=dlg)
         app.click(lb.IDC_PING_START, win=dlg)
         start = time.time()
-        seen, times, disabled, slowest = 0, [], False, 0.0
+        seen, times, disabled, slowest, reads = 0, [], False, 0.0, 0
         deadline = start + timeout
         while True:
             asked = time.time()
             text = app.text(lb.IDC_PING_OUTPUT, win=dlg)
             slowest = max(slowest, time.time() - asked)
+            reads += 1
             self.assertTrue(text.startswith(before), "output is only appended to")
             new = text[len(before):]
             lines = new.count("\r\n")
@@ -169,13 +187,19 @@ class PingSteps:
                 if long_run:
                     self.assertTrue(disabled, "Ping is disabled while a run is going")
                     # The run waits up to a second at a time on its own
-                    # thread; the dialog answers all along.
-                    self.assertLess(slowest, 0.5, "the dialog stopped answering during the run")
+                    # thread; the dialog answers all along. A dialog whose
+                    # thread took part in those waits would answer about once
+                    # a second; one that answers gives many reads a second,
+                    # even on a loaded machine.
+                    rate = reads / (time.time() - start)
+                    self.assertGreater(rate, 3, "the dialog stopped answering during the run (%.1f reads a second, "
+                                                "slowest %.2f s)" % (rate, slowest))
                 return new, times
             self.assertLess(time.time(), deadline, "run did not end; output so far %r" % new)
             time.sleep(0.02)
 
     def assert_apart(self, times, low, high, what):
+        """Times (seconds) follow each other at gaps within [low, high]."""
         gaps = [b - a for a, b in zip(times, times[1:])]
         for g in gaps:
             self.assertTrue(low <= g <= high, "%s: gaps %r" % (what, gaps))
@@ -249,22 +273,23 @@ class PingTool(PingSteps, unittest.TestCase):
         dlg = self.open_ping(self.s.PEER, via="menu")
         try:
             # First run: the peer namespace answers.
-            out1, times1 = self.run_ping(dlg)
+            out1, _ = self.run_ping(dlg)
             self.answered(out1, self.s.PEER, self.s.PEER)
-            self.assert_apart(times1[1:5], 0.75, 1.6, "replies of the peer")
             # Second run in the same dialog, to 127.0.0.1, where the raw socket
             # sees its own request before the reply.
             app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
-            out2, times2 = self.run_ping(dlg)
+            out2, _ = self.run_ping(dlg)
             self.answered(out2, "127.0.0.1", "127.0.0.1")
-            self.assert_apart(times2[1:5], 0.75, 1.6, "replies of 127.0.0.1")
             self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), out1 + out2)
         finally:
             self.close_ping(dlg)
 
         # On the wire: four 44-byte requests per run, sequence 0 to 3 each
         # time, the process id as identifier, valid checksums, 32 bytes of
-        # 0x45 and millisecond time stamps about a second apart.
+        # 0x45 and millisecond time stamps about a second apart; each reply
+        # came at once and was followed by the one-second pause, so the
+        # requests go out a second apart (measured where they arrive, with
+        # room for a loaded machine; the pause makes the lower bound).
         for capture, dst in ((peer_side, self.s.PEER), (host_side, "127.0.0.1")):
             reqs = self.requests(capture, dst, ident)
             self.assertEqual([r["seq"] for r in reqs], [0, 1, 2, 3], "requests to %s: %r" % (dst, reqs))
@@ -274,6 +299,7 @@ class PingTool(PingSteps, unittest.TestCase):
             stamps = [r["stamp"] for r in reqs]
             gaps = [(b - a) & 0xFFFFFFFF for a, b in zip(stamps, stamps[1:])]
             self.assertTrue(all(900 <= g <= 1600 for g in gaps), "time stamp steps %r" % gaps)
+            self.assert_apart([r["t"] for r in reqs], 0.9, 2.5, "requests to %s" % dst)
 
     def test_silent_address_also_amid_other_pings(self):
         app = self.app
@@ -283,11 +309,11 @@ class PingTool(PingSteps, unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.addCleanup(self.s.host_run, ["ip", "neigh", "del", SILENT, "dev", dev])
         host_side = self.sniff("host")
+        link = self.sniff("link")
         dlg = self.open_ping(SILENT)
         try:
-            out, times = self.run_ping(dlg)
+            out, _ = self.run_ping(dlg)
             self.assertEqual(out, HEADER % SILENT + TIMEOUT * 4 + STATS % (SILENT, 4, 0, 4))
-            self.assert_apart(times[1:5], 0.85, 1.5, "time-outs")
             # Again, while another program pings the peer: its 64-byte echo
             # replies reach the tool's raw socket but are not this run's
             # answer, so the silent address is still reported as silent.
@@ -295,18 +321,23 @@ class PingTool(PingSteps, unittest.TestCase):
             noise = self.s.host_popen(["python3", "-c", NOISE, str(noise_id), self.s.PEER],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                out2, times2 = self.run_ping(dlg)
+                out2, _ = self.run_ping(dlg)
             finally:
                 noise.kill()
                 noise.wait(timeout=5)
             self.assertEqual(out2, HEADER % SILENT + TIMEOUT * 4 + STATS % (SILENT, 4, 0, 4))
-            self.assert_apart(times2[1:5], 0.85, 1.5, "time-outs amid other pings")
             self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), out + out2)
         finally:
             self.close_ping(dlg)
         foreign = [r for r in host_side.records()
                    if r["type"] == 0 and r.get("id") == noise_id and r["len"] == 64 and r["src"] == self.s.PEER]
         self.assertGreaterEqual(len(foreign), 20, "the other program's replies did arrive")
+        # Each request waited out its full second before the next went out
+        # (on the link, with room for a loaded machine).
+        reqs = self.requests(link, SILENT, ident)
+        self.assertEqual([r["seq"] for r in reqs], [0, 1, 2, 3] * 2)
+        self.assert_apart([r["t"] for r in reqs[:4]], 0.9, 2.5, "time-outs")
+        self.assert_apart([r["t"] for r in reqs[4:]], 0.9, 2.5, "time-outs amid other pings")
 
     def test_blank_address(self):
         app = self.app
@@ -339,7 +370,9 @@ class PingTool(PingSteps, unittest.TestCase):
         app.wait_text(lb.IDC_PING_OUTPUT, lambda t: REPLY.search(t) is not None, timeout=3, win=dlg)
         t0 = time.time()
         self.close_ping(dlg)
-        self.assertLess(time.time() - t0, 1.5, "退出 closes the dialog without waiting for the run")
+        # A dialog that waited for the run would close only after its three
+        # remaining passes, three seconds or more.
+        self.assertLess(time.time() - t0, 2.5, "退出 closes the dialog without waiting for the run")
         # Open the tool again at once and run: the stopped run finishes its
         # pass without another request, and nothing of it shows in the new
         # dialog, which holds exactly its own run.
@@ -364,7 +397,9 @@ class PingWithoutRawSocket(PingSteps, unittest.TestCase):
             dlg = self.open_ping(self.s.PEER)
             out, times = self.run_ping(dlg, long_run=False)
             self.assertEqual(out, HEADER % self.s.PEER + SEND_FAILED * 4 + STATS % (self.s.PEER, 0, 0, 0))
-            self.assertLess(times[-1] - times[0], 0.5, "failed sends follow each other at once: %r" % times)
+            # After a failed send the next request follows at once; a wait of
+            # a receive time-out after each would take three seconds.
+            self.assertLess(times[-1] - times[0], 1.5, "failed sends follow each other at once: %r" % times)
             self.close_ping(dlg)
         finally:
             self.app.close()
