@@ -156,12 +156,15 @@ class ModcfgSearch(unittest.TestCase):
 
     def test_silence_trickle_and_malformed_replies(self):
         app = self.start()
-        # Nobody answers: an empty list, finished about 2 s after the click.
+        # Nobody answers: an empty list, finished after four receive
+        # time-outs of 500 ms (the count of them is the exchange engine's,
+        # unit-tested; here the lower bound is what the wait needs, the upper
+        # one leaves room for a loaded machine).
         with Modsim(self.s) as sim:
             took = search_and_wait(self, app)
             self.assertEqual(app.lv_rows(LIST), [])
             self.assertGreater(took, 1.8)
-            self.assertLess(took, 3.2)
+            self.assertLess(took, 6)
             self.assertEqual(len(sim.requests()), 1)
         # Foreign datagrams 1.5 s apart keep the search alive: 4 of them,
         # then four time-outs.
@@ -169,7 +172,7 @@ class ModcfgSearch(unittest.TestCase):
             took = search_and_wait(self, app, timeout=20)
             self.assertEqual(sim.stats().get("foreign"), 4)
             self.assertGreater(took, 4 * 1.5 + 1.8)
-            self.assertLess(took, 4 * 1.5 + 3.2)
+            self.assertLess(took, 4 * 1.5 + 6)
         # Malformed replies, 100 ms apart: a short datagram reads as padded
         # with zeros, other codes are ignored, data length 255 shows no
         # version, an over-long datagram is a receive error that ends the
@@ -189,7 +192,10 @@ class ModcfgSearch(unittest.TestCase):
                 ["Sh", "10.1.1.3", "02:00:00:00:00:03", "0"],
                 ["Full", "10.1.1.4", "02:00:00:00:00:04", ""],
             ])
-            self.assertLess(took, 1.5)  # ended by the error, not by time-outs
+            # Ended by the error, not by time-outs: the module after it would
+            # have answered 0.1 s later, and the time-outs after that would
+            # have taken two seconds more (it is not listed either).
+            self.assertLess(took, 2.4)
 
     def test_bind_error_then_search_works_again(self):
         app = self.start()

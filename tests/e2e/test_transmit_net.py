@@ -192,14 +192,17 @@ class NetSend(unittest.TestCase):
         text = line * 2500   # 200000 bytes
         app.set_text(N_TX, text)
         app.click(N_SEND)
-        # The window keeps answering while the job waits on the full window.
+        # The window keeps answering while the job waits on the full window:
+        # each round trip is answered (a window whose thread waited on the
+        # job would not answer within the two seconds at all), quickly
+        # enough for a loaded machine.
         time.sleep(1.0)
         sent = int(app.text(N_SENT))
         self.assertLess(sent, 200000)
         for _ in range(5):
             rt = app.sync(timeout_ms=2000)
             self.assertIsNotNone(rt)
-            self.assertLess(rt, 500000)
+            self.assertLess(rt, 1500000)
         self.assertEqual(app.text(N_SEND), "停止发送")
         # The peer reads again: the rest goes out, nothing lost or doubled.
         client.say("resume")
