@@ -317,7 +317,7 @@ def choose_file(app, win_path, timeout=10):
     deadline = time.time() + timeout
     while True:
         for b in app.boxes():
-            for cid in (0x480, 0x47C):
+            for cid in rig.FILE_NAME_FIELDS:
                 try:
                     app.find(cid, win=b.hwnd)
                 except Exception:

@@ -236,11 +236,13 @@ def wait_count(app, counter, count, timeout=5):
 
 
 def single_send(app, button, counter, count):
-    """Clicks the send button for a single send and waits until the job has
-    ended (caption "发送") and the sent counter shows count."""
+    """Clicks the send button for a single send and waits until the sent
+    counter shows count and then until the job has ended (caption "发送",
+    which the button also shows before the click, so it is waited for only
+    once the job has sent everything)."""
     app.click(button)
-    app.wait_text(button, "发送")
     wait_count(app, counter, count)
+    app.wait_text(button, "发送")
 
 
 def expect_box(test, app, caption, text, owner, icon=None, answer="OK"):

@@ -53,6 +53,8 @@ SHOW = {"hide": 0, "normal": 1, "minimize": 6, "maximize": 3, "restore": 9, "sho
 
 WM_COMMAND = 0x0111
 BM_CLICK = 0x00F5
+# The file name field of the common file dialogs (new style, classic).
+FILE_NAME_FIELDS = (0x480, 0x47C)
 
 
 class DriverError(Exception):
@@ -616,7 +618,7 @@ class App:
         deadline = time.time() + timeout
         while True:
             for b in self.boxes():
-                for cid in (0x480, 0x47C):
+                for cid in FILE_NAME_FIELDS:
                     try:
                         self.find(cid, win=b.hwnd)
                     except DriverError:
@@ -672,6 +674,17 @@ class App:
         except (DriverError, OSError):
             pass
         self.driver.close()
+
+
+def is_file_dialog(app, box):
+    """Whether a box is a common file dialog (it has a file name field)."""
+    for cid in FILE_NAME_FIELDS:
+        try:
+            app.find(cid, win=box.hwnd)
+            return True
+        except DriverError:
+            pass
+    return False
 
 
 def box_icon(app, box):

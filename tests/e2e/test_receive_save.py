@@ -11,6 +11,7 @@ import unittest
 import rig
 import lb_ids as lb
 from peers import SerialPaneCase, ScriptPeer, expect_box, open_serial, wait_count
+from rig import is_file_dialog
 
 S_RX = lb.IDC_S_RX_AREA
 S_RX_HEX = lb.IDC_S_RX_HEX
@@ -169,7 +170,9 @@ class SaveSerial(SerialPaneCase):
         target = self.path("kept.txt")
         app.click(S_RX_SAVE)
         dialog = app.wait_box()
+        self.assertTrue(is_file_dialog(app, dialog), dialog)
         self.receive(b"while the dialog is open")   # counted, neither saved nor shown
+        self.assertTrue(any(b.hwnd == dialog.hwnd for b in app.boxes()), "the chunk came while the dialog was open")
         self.assertEqual(app.text(S_RX), "")
         app.file_dialog(r"T:\kept.txt")
         app.sync()
@@ -181,7 +184,6 @@ class SaveSerial(SerialPaneCase):
         app.click(S_RX_SAVE)
         with open(target, "rb") as f:
             self.assertEqual(f.read(), b"first port session;second one")
-        self.assertIsNotNone(dialog)
 
 
 class SaveNet(unittest.TestCase):
