@@ -118,6 +118,30 @@ class SerialSend(SerialPaneCase):
         self.assertEqual(self.peer.quiet(0.4), b"")
         app.no_box(0.3)
 
+    def test_interval_is_read_as_at_most_seven_characters(self):
+        app = self.app
+        open_serial(app)
+        app.set_text(S_TX, "tick")
+        app.click(S_TX_LOOP)
+        # The check before a loop job: only the first seven characters count,
+        # so these read as 0 (the whole texts would be 5 and 150 ms).
+        for text in ("00000005", "0000000150"):
+            app.set_text(S_INTERVAL, text)
+            app.click(S_SEND)
+            expect_box(self, app, "警告", "时间间隔值不能为 \"0\" ！", app.main, icon="warning")
+            self.assertEqual(app.text(S_SEND), "开始发送", text)
+        self.assertEqual(self.peer.quiet(0.2), b"")
+        # The job reads its interval the same way: "00001001" waits 100 ms
+        # between passes (read whole, 1001 ms, eight passes would take seven
+        # seconds).
+        app.set_text(S_INTERVAL, "00001001")
+        app.click(S_SEND)
+        got = self.peer.read(4 * 8, timeout=4)
+        app.click(S_SEND)
+        self.assertEqual(app.text(S_SEND), "开始发送")
+        self.assertTrue(got.startswith(b"tick" * 8), "eight passes within four seconds: %r" % got)
+        app.click(S_TX_LOOP)
+
     def test_file_send_once_and_in_a_loop(self):
         app = self.app
         s = self.s
