@@ -8,7 +8,6 @@ control as the program does and follows any renumbering.
 For each MODULE (e.g. lb_ids) it writes OUT_DIR/MODULE.py with one constant
 per numeric #define of RESOURCE_H. It fails (and writes no STAMP) when
 
-  - a #define of the header has a value it cannot read,
   - a dialog of one of the listed .rc files gives two of its controls the
     same identifier (a renumbering that collides), or
   - a Python file uses a name that a module does not define (a control that
@@ -24,7 +23,6 @@ import re
 import sys
 
 DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)(?:\s+(.*?))?\s*$")
-NUMBER = re.compile(r"^\(?\s*(-?)\s*(0[xX][0-9A-Fa-f]+|\d+)[uUlL]*\s*\)?$")
 DIALOG_START = re.compile(r"^\s*([A-Za-z_]\w*|\d+)\s+DIALOG(?:EX)?\b")
 IDENT = re.compile(r"\b[A-Za-z_]\w*\b")
 # Identifiers the dialog templates use that are not in resource.h: the
@@ -41,23 +39,48 @@ def strip_comment(line):
     return line.split("//", 1)[0]
 
 
+def evaluate(text, ids):
+    """The value of a #define: an integer (decimal or hexadecimal, with
+    suffixes) or arithmetic (+ - * | << >> and parentheses) over integers
+    and names defined before; None for anything else."""
+    text = re.sub(r"\b(0[xX][0-9A-Fa-f]+|\d+)[uUlL]+\b", r"\1", text)
+    try:
+        tree = ast.parse(text, mode="eval")
+    except SyntaxError:
+        return None
+    ops = {ast.Add: lambda a, b: a + b, ast.Sub: lambda a, b: a - b, ast.Mult: lambda a, b: a * b,
+           ast.BitOr: lambda a, b: a | b, ast.LShift: lambda a, b: a << b, ast.RShift: lambda a, b: a >> b}
+
+    def value(node):
+        if isinstance(node, ast.Constant) and isinstance(node.value, int):
+            return node.value
+        if isinstance(node, ast.Name) and node.id in ids:
+            return ids[node.id]
+        if isinstance(node, ast.UnaryOp) and isinstance(node.op, ast.USub):
+            return -value(node.operand)
+        if isinstance(node, ast.BinOp) and type(node.op) in ops:
+            return ops[type(node.op)](value(node.left), value(node.right))
+        raise ValueError(ast.dump(node))
+    try:
+        return value(tree.body)
+    except ValueError:
+        return None
+
+
 def read_header(path):
-    """{name: value} of every #define with a number (or the name of an
-    earlier one) as its value; guards without a value are skipped."""
+    """{name: value} of every #define whose value is a number or arithmetic
+    over numbers and earlier names. Guards without a value and macros of
+    anything else (texts, say) are left out: a test that names one fails the
+    check as naming no identifier."""
     ids = {}
     with open(path, encoding="utf-8") as f:
-        for no, raw in enumerate(f, 1):
+        for raw in f:
             m = DEFINE.match(strip_comment(raw))
-            if not m or not m.group(2):
+            if not m or not m.group(2) or "(" in m.group(1):
                 continue
-            name, value = m.group(1), m.group(2).strip()
-            n = NUMBER.match(value)
-            if n:
-                ids[name] = int(n.group(2), 0) * (-1 if n.group(1) else 1)
-            elif value in ids:
-                ids[name] = ids[value]
-            else:
-                raise Failure("%s:%d: cannot read the value of %s: %r" % (path, no, name, value))
+            v = evaluate(m.group(2).strip(), ids)
+            if v is not None:
+                ids[m.group(1)] = v
     return ids
 
 
