@@ -13,6 +13,9 @@ add_test(NAME core_is_platform_free COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-co
 # Python style of the tests, benchmarks and scripts (configuration: .flake8).
 add_test(NAME python_style COMMAND flake8 tests bench scripts WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 
+# The build step that makes the tests' control identifier modules.
+add_test(NAME control_ids_tool COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_control_ids.py)
+
 # Fuzz targets (libFuzzer) build only with clang: configure with
 # CXX=clang++ -DBUILD_FUZZ=ON (scripts/test.sh does this in build/fuzz).
 option(BUILD_FUZZ "Build the libFuzzer targets" OFF)
