@@ -204,7 +204,7 @@ void ConfigMainDialog::OnGetConfig(NMHDR* header, LRESULT* result) {
 
     // 8-9.
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::GetConfig, ModuleListMac(list, row));
-    exchange.Start(request, std::make_shared<GetHandler>(this), IDC_MODULE_LIST, UiChinese());
+    exchange.Start(request, std::make_shared<GetHandler>(this), ExchangeControl::ModuleList, UiChinese());
 }
 
 // The four set commands: the whole record goes out with code `command`.
@@ -279,7 +279,7 @@ void ConfigMainDialog::OnFactoryReset() {
     }
     // 6-7. sent at once: no question, no lock
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::FactoryReset, ModuleListMac(list, row));
-    exchange.Start(request, std::make_shared<ResetHandler>(this), IDC_FACTORY_RESET, UiChinese());
+    exchange.Start(request, std::make_shared<ResetHandler>(this), ExchangeControl::ResetButton, UiChinese());
 }
 
 // Reboot timer expiry: the lock ends after one period.

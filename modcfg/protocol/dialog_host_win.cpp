@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "modcfg/app/main_dialog_win.h"
+#include "modcfg/protocol/dialog_controls_win.h"
 
 namespace modcfg {
 
@@ -20,7 +21,7 @@ class DialogHost : public ExchangeHost {
       dialog_.ShowStatus(L"%ls", text.c_str());
     }
   }
-  void EnableExchangeControl(int id) override { dialog_.EnableItem(id, true); }
+  void EnableExchangeControl(ExchangeControl role) override { dialog_.EnableItem(DialogControlId(role), true); }
 
  private:
   ConfigMainDialog& dialog_;

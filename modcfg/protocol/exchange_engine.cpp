@@ -26,7 +26,8 @@ std::string AdapterTraceLine(const std::string& addressText, const MacAddress& m
   return "ip:" + addressText + "\t\tmac: " + FormatMac(mac);
 }
 
-bool ExchangeEngine::Arm(const ConfigPacket& request, ResponseHandler& handler, int reenableControl, bool chinese) {
+bool ExchangeEngine::Arm(const ConfigPacket& request, ResponseHandler& handler, ExchangeControl reenableControl,
+                         bool chinese) {
   if (busy_.load()) return false;
   reenable_ = reenableControl;
   request_ = request;
@@ -45,7 +46,7 @@ bool ExchangeEngine::Arm(const ConfigPacket& request, ResponseHandler& handler, 
 std::vector<ExchangeEffect> ExchangeEngine::AbandonBeforeSend() {
   request_.Clear();
   return {{ExchangeEffect::Kind::CloseSocket, {}, exchange::kNoControl},
-          {ExchangeEffect::Kind::EnableControl, {}, exchange::kAdapterSelectorId}};
+          {ExchangeEffect::Kind::EnableControl, {}, ExchangeControl::AdapterSelector}};
 }
 
 ExchangeStep ExchangeEngine::Begin() {
@@ -101,7 +102,7 @@ ExchangeStep ExchangeEngine::End(const std::string& errorText) {
   effects_.push_back({ExchangeEffect::Kind::ClearBusy, {}, exchange::kNoControl});
   if (reenable_ != exchange::kNoControl)
     effects_.push_back({ExchangeEffect::Kind::EnableControl, {}, reenable_});
-  effects_.push_back({ExchangeEffect::Kind::EnableControl, {}, exchange::kAdapterSelectorId});
+  effects_.push_back({ExchangeEffect::Kind::EnableControl, {}, ExchangeControl::AdapterSelector});
   if (search_) effects_.push_back({ExchangeEffect::Kind::ShowStatus, SearchFinishedText(chinese_), exchange::kNoControl});
   handler_ = nullptr;
   return ExchangeStep::Ended;

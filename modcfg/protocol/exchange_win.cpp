@@ -8,8 +8,21 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace modcfg {
+
+// The completion of one worker: set by that worker when it can no longer
+// touch the shared state.
+struct WorkerRun {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~WorkerRun() {
+    if (done != nullptr) CloseHandle(done);
+  }
+  WorkerRun() = default;
+  WorkerRun(const WorkerRun&) = delete;
+  WorkerRun& operator=(const WorkerRun&) = delete;
+};
 
 // Everything the worker touches lives here, shared between the dialog's
 // ConfigExchange and the worker, so neither outlives what it uses.
@@ -21,17 +34,16 @@ struct ConfigExchange::Shared {
   std::atomic<SOCKET> socket{INVALID_SOCKET};
   std::shared_ptr<ResponseHandler> handler;  // written before the worker starts
   std::atomic<bool> stop{false};             // set by Detach
-  HANDLE workerDone = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // manual-reset, set while no worker runs
+  ConfigExchange::SocketFactory makeSocket;  // set before a worker starts
 
   std::mutex lock;  // guards the fields below, and queueWindow
   HWND dialog = nullptr;
   ExchangeHost* host = nullptr;
   std::deque<std::function<void()>> queue;
   bool posted = false;  // kUiMessage posted and not yet handled
-
-  ~Shared() {
-    if (workerDone != nullptr) CloseHandle(workerDone);
-  }
+  // The completion of the latest worker started; a worker still finishing an
+  // earlier exchange keeps its own.
+  std::shared_ptr<WorkerRun> running;
 
   void Post(std::function<void()> update) {
     std::lock_guard<std::mutex> g(lock);
@@ -49,37 +61,45 @@ struct ConfigExchange::Shared {
 
 namespace {
 
-// Sink of the engine's effects: each becomes a queued update.
+// Sink of the engine's effects. The end of an exchange reaches the
+// user-interface thread as one queued update: its status texts and the
+// controls it enables are shown together, and busy clears only after them,
+// so a command started as soon as the exchange is idle finds every step of
+// the end already done (none can re-enable its controls or overwrite its
+// status afterwards).
 class QueuedSink : public ExchangeSink {
  public:
-  explicit QueuedSink(std::shared_ptr<ConfigExchange::Shared> s) : s_(std::move(s)) {}
   void Apply(const ExchangeEffect& effect) override {
-    ConfigExchange::Shared* s = s_.get();
-    switch (effect.kind) {
-      case ExchangeEffect::Kind::ShowStatus: {
-        std::string text = effect.text;
-        s->Post([s, text] {
-          if (s->host != nullptr) s->host->ShowExchangeStatus(text);
-        });
-        break;
+    if (effect.kind != ExchangeEffect::Kind::CloseSocket) effects_.push_back(effect);  // the worker closes it
+  }
+  // Queues what was gathered as one update.
+  void PostEnd(const std::shared_ptr<ConfigExchange::Shared>& shared) {
+    if (effects_.empty()) return;
+    ConfigExchange::Shared* s = shared.get();
+    s->Post([s, effects = std::move(effects_)] {
+      bool clearBusy = false;
+      for (const ExchangeEffect& e : effects) {
+        switch (e.kind) {
+          case ExchangeEffect::Kind::ShowStatus:
+            if (s->host != nullptr) s->host->ShowExchangeStatus(e.text);
+            break;
+          case ExchangeEffect::Kind::EnableControl:
+            if (s->host != nullptr) s->host->EnableExchangeControl(e.control);
+            break;
+          case ExchangeEffect::Kind::ClearBusy:
+            clearBusy = true;
+            break;
+          case ExchangeEffect::Kind::CloseSocket:
+            break;
+        }
       }
-      case ExchangeEffect::Kind::EnableControl: {
-        const int id = effect.control;
-        s->Post([s, id] {
-          if (s->host != nullptr) s->host->EnableExchangeControl(id);
-        });
-        break;
-      }
-      case ExchangeEffect::Kind::ClearBusy:
-        s->Post([s] { s->engine.ClearBusy(); });
-        break;
-      case ExchangeEffect::Kind::CloseSocket:
-        break;  // carried out by the worker loop
-    }
+      if (clearBusy) s->engine.ClearBusy();
+    });
+    effects_.clear();
   }
 
  private:
-  std::shared_ptr<ConfigExchange::Shared> s_;
+  std::vector<ExchangeEffect> effects_;
 };
 
 class WinsockExchangeSocket : public ExchangeSocket {
@@ -118,25 +138,54 @@ class WinsockExchangeSocket : public ExchangeSocket {
   ConfigExchange::Shared& s_;
 };
 
+// The socket a worker runs on: the one `makeSocket` gives, seen through the
+// stop request of Detach.
+class StoppableSocket : public ExchangeSocket {
+ public:
+  StoppableSocket(ConfigExchange::Shared& s, std::unique_ptr<ExchangeSocket> inner) : s_(s), inner_(std::move(inner)) {}
+  int SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t address, std::uint16_t port) override {
+    return inner_->SendTo(data, size, address, port);
+  }
+  ReceiveOutcome Receive(std::uint8_t* buffer, std::size_t capacity) override {
+    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
+    const ReceiveOutcome got = inner_->Receive(buffer, capacity);
+    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
+    return got;
+  }
+  void Close() override { inner_->Close(); }
+
+ private:
+  ConfigExchange::Shared& s_;
+  std::unique_ptr<ExchangeSocket> inner_;
+};
+
 struct WorkerArgs {
   std::shared_ptr<ConfigExchange::Shared> shared;
+  std::shared_ptr<WorkerRun> run;
 };
 
 DWORD WINAPI ExchangeWorker(LPVOID param) {
   std::unique_ptr<WorkerArgs> args(static_cast<WorkerArgs*>(param));
   std::shared_ptr<ConfigExchange::Shared> s = std::move(args->shared);
+  const std::shared_ptr<WorkerRun> run = std::move(args->run);
   try {
-    WinsockExchangeSocket socket(*s);
-    QueuedSink sink(s);
-    RunExchange(s->engine, socket, sink);
+    QueuedSink sink;
+    std::unique_ptr<ExchangeSocket> socket;
+    if (s->makeSocket)
+      socket = std::make_unique<StoppableSocket>(*s, s->makeSocket());
+    else
+      socket = std::make_unique<WinsockExchangeSocket>(*s);
+    RunExchange(s->engine, *socket, sink);
+    sink.PostEnd(s);
   } catch (...) {
-    // Nothing may leave the thread; the socket is closed below, and busy is
+    // Nothing may leave the thread; the socket is closed here, and busy is
     // cleared so later commands can run.
+    OutputDebugStringA("modcfg: the exchange worker failed; its exchange is ended\n");
     const SOCKET sock = s->socket.exchange(INVALID_SOCKET);
     if (sock != INVALID_SOCKET) closesocket(sock);
     s->Post([p = s.get()] { p->engine.ClearBusy(); });
   }
-  SetEvent(s->workerDone);
+  SetEvent(run->done);
   return 0;
 }
 
@@ -154,6 +203,7 @@ LRESULT CALLBACK QueueWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
   } catch (...) {
+    OutputDebugStringA("modcfg: a queued exchange update failed\n");
   }
   return DefWindowProcW(wnd, msg, wp, lp);
 }
@@ -214,14 +264,19 @@ void ConfigExchange::Detach() {
     shared_->posted = false;
   }
   shared_->stop.store(true);
+  std::shared_ptr<WorkerRun> run;
+  {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    run = shared_->running;
+  }
   // The worker sees the stop at its next receive, within one receive
   // time-out. A handler may be in a synchronous call into this thread
   // meanwhile: such calls are served while waiting.
   const DWORD deadline = GetTickCount() + 10000;
-  for (;;) {
+  for (; run != nullptr;) {
     const DWORD now = GetTickCount();
     const DWORD left = static_cast<int>(deadline - now) > 0 ? deadline - now : 0;
-    const DWORD r = MsgWaitForMultipleObjects(1, &shared_->workerDone, FALSE, left, QS_SENDMESSAGE);
+    const DWORD r = MsgWaitForMultipleObjects(1, &run->done, FALSE, left, QS_SENDMESSAGE);
     if (r != WAIT_OBJECT_0 + 1) break;
     MSG m;
     PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -281,23 +336,26 @@ void ConfigExchange::CloseSocket() {
 }
 
 bool ConfigExchange::Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler,
-                           int reenableControl, bool chinese) {
+                           ExchangeControl reenableControl, bool chinese) {
   Shared& s = *shared_;
   if (s.engine.Busy() || !handler) return false;
   s.handler = std::move(handler);
   if (!s.engine.Arm(request, *s.handler, reenableControl, chinese)) return false;
   s.stop.store(false);
-  ResetEvent(s.workerDone);
-  auto* args = new WorkerArgs{shared_};
+  auto run = std::make_shared<WorkerRun>();
+  auto* args = new WorkerArgs{shared_, run};
   HANDLE thread = CreateThread(nullptr, 0, ExchangeWorker, args, 0, nullptr);
   if (thread == nullptr) {
     // No worker: end the exchange here as if nothing had been sent.
     delete args;
-    SetEvent(s.workerDone);
     s.engine.ClearBusy();
     AbandonStart();
     if (reenableControl != exchange::kNoControl && s.host != nullptr) s.host->EnableExchangeControl(reenableControl);
     return false;
+  }
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    s.running = run;
   }
   CloseHandle(thread);  // released at once; the end of the exchange is seen through the queue
   return true;
@@ -329,11 +387,13 @@ void ConfigExchange::RunQueued() {
     try {
       update();
     } catch (...) {
-      // One failed update must not drop the ones after it (busy is cleared
-      // by one of them).
+      // One failed update must not drop the ones after it.
+      OutputDebugStringA("modcfg: an exchange update failed; the next ones still run\n");
     }
   }
 }
+
+void ConfigExchange::SetSocketFactory(SocketFactory make) { shared_->makeSocket = std::move(make); }
 
 void ConfigExchange::PostToUi(std::function<void()> update) { shared_->Post(std::move(update)); }
 

@@ -42,8 +42,8 @@ class ExchangeHost {
   // Shows a status message (UTF-8) after the status line's language prefix;
   // an empty message leaves the prefix alone.
   virtual void ShowExchangeStatus(const std::string& utf8) = 0;
-  // Enables a control of the dialog.
-  virtual void EnableExchangeControl(int id) = 0;
+  // Enables the dialog's control for `role`.
+  virtual void EnableExchangeControl(ExchangeControl role) = 0;
 };
 
 class ConfigExchange {
@@ -78,13 +78,19 @@ class ConfigExchange {
   // for none), copies the request, sets busy, installs the handler. The
   // handler is kept alive until the next Start. Returns false when busy or
   // when the thread cannot be started (the exchange then ends at once).
-  bool Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler, int reenableControl,
+  bool Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler, ExchangeControl reenableControl,
              bool chinese);
   // A starter that stops after opening the socket: closes it, clears the
   // request, enables the adapter selector.
   void AbandonStart();
   // Runs the queued updates in order (done by the queue's window).
   void RunQueued();
+  // The socket each following worker runs its exchange on. By default (an
+  // empty function) the Winsock socket opened by OpenSocket; glue tests put
+  // scripted sockets here. Whatever the socket, a Detach stops the worker at
+  // its next receive.
+  using SocketFactory = std::function<std::unique_ptr<ExchangeSocket>()>;
+  void SetSocketFactory(SocketFactory make);
 
   // ---- any thread ----------------------------------------------------------------
   // Queues an update for the user-interface thread, after every update queued

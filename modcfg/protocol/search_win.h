@@ -1,4 +1,4 @@
-// Win32 side of the device search and the module list (list control 1017):
+// Win32 side of the device search and the module list (the module list, IDC_MODULE_LIST):
 // the search starter, the rows appended on the user-interface thread, and
 // reading a row's MAC back for the other commands.
 #pragma once
@@ -13,12 +13,6 @@
 #include "modcfg/protocol/search_handler.h"
 
 namespace modcfg {
-
-namespace search_ids {
-constexpr int kSearchButton = 1014;
-constexpr int kModuleList = 1017;
-constexpr int kAdapterSelector = 1043;
-}  // namespace search_ids
 
 // The Search button (user-interface thread) of `dialog`, whose exchange is
 // attached: does nothing while an exchange runs; else clears the status line
