@@ -136,6 +136,12 @@ class ExchangeEngine {
   ExchangeStep OnReceive(const ReceiveOutcome& outcome);
   // After a step returned Ended: the ordered effects of the end (taken once).
   std::vector<ExchangeEffect> TakeEffects();
+  // True once after a receive whose handler failed by throwing.
+  bool TakeHandlerFailure() {
+    const bool failed = handlerFailed_;
+    handlerFailed_ = false;
+    return failed;
+  }
 
   // ---- either thread, as the state allows ------------------------------------
   const ConfigPacket& Request() const { return request_; }
@@ -158,6 +164,7 @@ class ExchangeEngine {
   bool search_ = false;
   int timeouts_ = 0;
   bool ended_ = false;
+  bool handlerFailed_ = false;
   std::vector<ExchangeEffect> effects_;
   // Set by the user-interface thread (Arm), cleared through the ClearBusy effect.
   std::atomic<bool> busy_{false};
@@ -184,6 +191,9 @@ class ExchangeSink {
  public:
   virtual ~ExchangeSink() = default;
   virtual void Apply(const ExchangeEffect& effect) = 0;
+  // A line for the debugger output (a handler that failed by throwing); none
+  // by default.
+  virtual void Trace(const std::string& line) { (void)line; }
 };
 
 // The worker: one exchange from the send to its end. Call after Arm.

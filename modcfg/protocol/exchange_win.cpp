@@ -72,6 +72,7 @@ class QueuedSink : public ExchangeSink {
   void Apply(const ExchangeEffect& effect) override {
     if (effect.kind != ExchangeEffect::Kind::CloseSocket) effects_.push_back(effect);  // the worker closes it
   }
+  void Trace(const std::string& line) override { OutputDebugStringA(line.c_str()); }
   // Queues what was gathered as one update.
   void PostEnd(const std::shared_ptr<ConfigExchange::Shared>& shared) {
     if (effects_.empty()) return;
@@ -304,6 +305,7 @@ bool ConfigExchange::OpenSocket(const std::string& addressText, const MacAddress
   }
   const DWORD timeoutMs = exchange::kReceiveTimeoutMs;
   setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof timeoutMs);
+  // The adapter line is expected output on the debugger channel.
   OutputDebugStringA(AdapterTraceLine(addressText, mac).c_str());
   sockaddr_in local{};
   local.sin_family = AF_INET;

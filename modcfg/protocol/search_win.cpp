@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "dlgkit/text.h"
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/app/ui_language.h"
-#include "modcfg/protocol/dialog_host_win.h"
 #include "modcfg/resources/resource.h"
 
 namespace modcfg {
@@ -71,8 +68,9 @@ class QueuedSearchHandler : public ResponseHandler, private ModuleListSink {
 
 }  // namespace
 
-bool StartSearch(ConfigExchange& exchange, HWND dialog, const std::string& adapterAddress,
-                 const MacAddress& adapterMac, bool chinese) {
+bool ModuleSearch::Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac,
+                         bool chinese) {
+  ConfigExchange& exchange = exchange_;
   if (exchange.Busy()) return false;
   ExchangeHost* host = exchange.Host();
   if (host != nullptr) host->ShowExchangeStatus({});
@@ -132,11 +130,3 @@ int ModuleListSelectedRow(HWND list) {
 }
 
 }  // namespace modcfg
-
-void ConfigMainDialog::OnSearch() {
-  modcfg::ConnectExchange(*this);
-  const LocalAdapter adapter = LocalAdapterCopy();
-  modcfg::MacAddress mac;
-  for (int i = 0; i < 6; ++i) mac[i] = adapter.mac[i];
-  modcfg::StartSearch(exchange, hwnd(), adapter.address, mac, UiChinese());
-}

@@ -237,11 +237,11 @@ TEST_F(ExchangeSocketTest, BindErrorIsShownAndTheSocketStaysClosed) {
 
 TEST_F(ExchangeSocketTest, SilentSearchEndsAfterFourTimeoutsInOrder) {
   FakeDialog dlg;
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
   EXPECT_FALSE(dlg.Enabled(1014));
   EXPECT_FALSE(dlg.Enabled(1043));
   // A second start while the exchange runs changes nothing.
-  EXPECT_FALSE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  EXPECT_FALSE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
   const double seconds = dlg.PumpUntilIdle();
   EXPECT_GT(seconds, 1.8);
   EXPECT_LT(seconds, 3.0);
@@ -256,7 +256,7 @@ TEST_F(ExchangeSocketTest, UnicastAndBroadcastRepliesAreBothListed) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, true));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, true));
   module.SendTo(addr, 60000, SearchReply(1, "unicast"));
   module.SendTo("255.255.255.255", 60000, SearchReply(2, "broadcast"));
   dlg.PumpUntilIdle();
@@ -269,7 +269,7 @@ TEST_F(ExchangeSocketTest, OverLongDatagramIsAReceiveError) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
   std::vector<std::uint8_t> longOne = SearchReply(1, "toolong");
   longOne.resize(286, 0);
   module.SendTo(addr, 60000, longOne);
@@ -285,7 +285,7 @@ TEST_F(ExchangeSocketTest, BurstIsListedWhileTheUserInterfaceThreadIsBusy) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
   constexpr int kReplies = 1000;
   std::thread sender([&] {
     for (int i = 1; i <= kReplies; ++i) module.SendTo(addr, 60000, SearchReply(i, "m" + std::to_string(i)));
@@ -303,7 +303,7 @@ TEST_F(ExchangeSocketTest, RequestGoesToTheBroadcastAddressFromPort60000) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr, 50000);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
   std::vector<std::uint8_t> got;
   sockaddr_in from{};
   int fromLen = sizeof from;
@@ -323,7 +323,7 @@ TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwa
   const std::string addr = SessionAddress();
   auto dlg = std::make_unique<FakeDialog>();
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg->exchange, dlg->hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg->exchange).Start(dlg->hwnd, addr, {}, false));
   module.SendTo(addr, 60000, SearchReply(1, "late"));
   Sleep(100);  // the worker has queued the row, the dialog has not run it
   const std::size_t before = dlg->log.size();
@@ -345,7 +345,7 @@ TEST_F(ExchangeSocketTest, EndOfAnExchangeIsShownWholeBeforeItIsIdle) {
   FakeDialog dlg;
   dlg.noteBusy = true;
   dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(0, 10054); });
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
   dlg.PumpUntilIdle();
   EXPECT_EQ(dlg.log, (std::vector<std::string>{"status: (idle)", "status:Searching Device..... (idle)",
                                                "status:recvfrom error : 10054 (busy)", "enable:1014 (busy)",
@@ -356,13 +356,13 @@ TEST_F(ExchangeSocketTest, EndOfAnExchangeIsShownWholeBeforeItIsIdle) {
   // controls disabled and its own status while it runs.
   for (int round = 0; round < 10; ++round) {
     dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(0, 10054); });
-    ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
     while (dlg.exchange.Busy()) {
       MSG m;
       if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     }
     dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(100, 10054); });
-    ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false)) << round;
+    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false)) << round;
     dlg.Pump(30);
     dlg.Pump(0);
     EXPECT_TRUE(dlg.exchange.Busy()) << round;

@@ -101,6 +101,7 @@ class RecordingSink : public ExchangeSink {
       case Kind::CloseSocket: log_.lines.push_back("sink-close"); break;
     }
   }
+  void Trace(const std::string& line) override { log_.lines.push_back("trace:" + line); }
   std::vector<ExchangeEffect> effects;
 
  private:
@@ -321,7 +322,8 @@ TEST(ExchangeEngine, ThrowingHandlerFailsTheExchangeButItStillEnds) {
   ScriptedHandler handler([](const ConfigPacket&) -> int { throw std::runtime_error("no memory"); });
   ScriptedSocket socket(run.log, {Scripted::Bytes(Reply(0x84)), Scripted::Bytes(Reply(0x84))});
   const auto lines = run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket);
-  EXPECT_EQ(lines, Concat({"send"}, kSearchEnd));
+  // The failure is traced once, before the end.
+  EXPECT_EQ(lines, Concat({"send", "trace:modcfg: a response handler failed; the exchange ends\n"}, kSearchEnd));
   EXPECT_EQ(socket.receives, 1);
 }
 
