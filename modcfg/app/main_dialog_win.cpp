@@ -26,7 +26,7 @@ using modcfg::UiWide;
 
 namespace {
 
-// The About box: template 100, no behaviour of its own.
+// The About box: template IDD_ABOUT, no behaviour of its own.
 class AboutDialog : public dlgkit::Dialog {
 public:
     AboutDialog() : dlgkit::Dialog(IDD_ABOUT) {}
