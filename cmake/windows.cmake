@@ -11,6 +11,18 @@ set(WIN_SYSLIBS ws2_32 iphlpapi setupapi comctl32 comdlg32 gdi32 user32 kernel32
 target_compile_definitions(linkbench_core PUBLIC ${WIN_DEFS})
 target_compile_definitions(modcfg_core PUBLIC ${WIN_DEFS})
 
+# The manifest and version resource of both programs come from one shared
+# fragment, resources/common/version.rc2; each program's manifest is made from
+# one template with the program's name and version.
+function(program_resources target name version)
+  set(PROGRAM_NAME ${name})
+  set(PROGRAM_VERSION ${version})
+  configure_file(${CMAKE_SOURCE_DIR}/resources/common/program.manifest.in
+                 ${CMAKE_BINARY_DIR}/resources/${name}/${name}.manifest @ONLY)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources/common
+                             ${CMAKE_BINARY_DIR}/resources/${name})
+endfunction()
+
 # ---- linkbench ------------------------------------------------------------
 # The glue lives in a library so that the glue tests link the same objects.
 list(FILTER LB_GLUE EXCLUDE REGEX "/shell/entry_win\\.cpp$")
@@ -20,6 +32,7 @@ add_executable(linkbench WIN32
   linkbench/shell/entry_win.cpp
   linkbench/resources/linkbench.rc)
 target_link_libraries(linkbench linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+program_resources(linkbench linkbench 1.1.0.0)
 
 # ---- dialog framework and modcfg -------------------------------------------
 file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
@@ -36,6 +49,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/modcfg/app/entry_win.cpp)
     modcfg/app/entry_win.cpp
     modcfg/resources/modcfg.rc)
   target_link_libraries(modcfg modcfg_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+  program_resources(modcfg modcfg 2.0.2.2)
 endif()
 
 # ---- the GUI driver of the end-to-end tests ------------------------------------
