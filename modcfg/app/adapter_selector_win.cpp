@@ -1,19 +1,12 @@
 // The adapter selector (see adapter_selector_win.h).
 #include "modcfg/app/adapter_selector_win.h"
 
-#include <winsock2.h>
-#include <iphlpapi.h>
-
-#include <memory>
+#include <vector>
 
 #include "dlgkit/controls.h"
-#include "dlgkit/text.h"
 #include "modcfg/resources/resource.h"
-
-namespace {
-// The first request is sized for one adapter record.
-const ULONG kFirstBufferSize = 640;
-}  // namespace
+#include "platform/adapters_win.h"
+#include "platform/codepage_win.h"
 
 AdapterSelector::AdapterSelector(dlgkit::Dialog& dialog, modcfg::ConfigExchange& exchange)
     : dialog_(dialog), exchange_(exchange) {}
@@ -29,19 +22,17 @@ void AdapterSelector::Choose(const LocalAdapter& adapter) {
 }
 
 bool AdapterSelector::List(int wanted, bool fill) {
-    ULONG size = kFirstBufferSize;
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
-    if (GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.get()), &size) == ERROR_BUFFER_OVERFLOW)
-        buffer.reset(new unsigned char[size]);
-    if (GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.get()), &size) != NO_ERROR) return false;
+    std::vector<platform::AdapterInfo> adapters;
+    if (!platform::ListAdapters(adapters)) return false;
 
     dlgkit::ComboBox selector(dialog_.Item(IDC_ADAPTER));
-    const auto isLead = [](unsigned char b) { return IsDBCSLeadByte(b) != FALSE; };
     int number = 1;
-    for (auto* a = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.get()); a; a = a->Next, ++number) {
-        if (fill) selector.AddString(dlgkit::AnsiToWide(AdapterEntryText(number, a->Description, isLead)));
-        if (number == wanted + 1)
-            Choose(MakeLocalAdapter(a->IpAddressList.IpAddress.String, a->Address, a->AddressLength));
+    for (const platform::AdapterInfo& a : adapters) {
+        if (fill)
+            selector.AddString(platform::BytesToWide(
+                platform::NumberedAdapterEntry(number, a.description, platform::AcpLeadBytes())));
+        if (number == wanted + 1) Choose(MakeLocalAdapter(a.address.c_str(), a.mac, a.macLength));
+        ++number;
     }
     if (fill) selector.SetCurSel(0);
     return true;

@@ -9,6 +9,7 @@
 
 #include "dlgkit/text.h"
 #include "modcfg/app/status_text.h"
+#include "platform/trace_win.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ LRESULT CALLBACK AnsiLimitedEdit::SubclassProc(HWND wnd, UINT msg, WPARAM wParam
         }
     } catch (...) {
         // The control's own handling goes on.
-        OutputDebugStringA("modcfg: the byte limit of an edit box failed on a message\n");
+        platform::TraceCaught("modcfg byte-limited edit box");
     }
     return DefSubclassProc(wnd, msg, wParam, lParam);
 }

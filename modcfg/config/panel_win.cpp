@@ -14,6 +14,7 @@
 #include "modcfg/config/user_info_win.h"
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
 namespace modcfg {
 
@@ -105,7 +106,7 @@ void RecordPanel::StoreRecord(bool withMac) {
 
     PanelControls c;
     // The name box holds at most 20 bytes of text in the record.
-    c.deviceName = CutToWholeCharacters(deviceName_, RecordLayout::kDeviceNameWidth - 1, AnsiLeadByte);
+    c.deviceName = platform::CutToWholeChars(deviceName_, RecordLayout::kDeviceNameWidth - 1, platform::AcpLeadBytes());
     // The hardware-address boxes, each read up to its first 4 characters.
     if (withMac) {
         for (int i = 0; i < 6; ++i) c.macBoxes[i] = dlgkit::WideToAnsi(d.ItemText(kMacBoxes[i]).substr(0, 4));

@@ -14,6 +14,7 @@
 #include "modcfg/config/text_win.h"
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
 namespace modcfg {
 
@@ -189,7 +190,7 @@ void PortPageDialog::StoreBlock(DeviceConfig& record) {
     c.clearOnConnect = IsChecked(IDC_PP_CLEAR_ON_CONNECT);
     // The field holds 33 bytes of text: a longer name keeps its first 33
     // bytes, without splitting a double-byte character.
-    c.domainName = CutToWholeCharacters(domainName, PortLayout::kDomainNameWidth - 1, AnsiLeadByte);
+    c.domainName = platform::CutToWholeChars(domainName, PortLayout::kDomainNameWidth - 1, platform::AcpLeadBytes());
     c.retryCount = retryCount;
 
     // The block in its fixed order, with the packing-length warning at its

@@ -1,7 +1,6 @@
 // Small text helpers of modcfg's glue: the UTF-8 texts of the cores as
-// Unicode for the controls, the text of the current language, and the
-// lead-byte test of the system's ANSI code page for cutting record text on
-// character boundaries.
+// Unicode for the controls, and the text of the current language. (Record
+// text is cut on character boundaries with platform::CutToWholeChars.)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,9 +14,5 @@ std::wstring Wide(const char* utf8);
 
 // The text of the current language, for the controls.
 inline std::wstring UiWide(const TextPair& text) { return Wide(UiText(text)); }
-
-// True when `b` is the first byte of a double-byte character of the system
-// ANSI code page.
-bool AnsiLeadByte(std::uint8_t b);
 
 }  // namespace modcfg

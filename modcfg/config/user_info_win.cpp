@@ -4,6 +4,7 @@
 #include "dlgkit/text.h"
 #include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
 namespace modcfg {
 
@@ -28,9 +29,9 @@ void UserInfoDialog::OnOK() {
     // At most 7 bytes of each text; a double-byte character that would
     // straddle the limit is left out whole rather than cut in half.
     credentials_.userName =
-        CredentialBuffer(CutToWholeCharacters(dlgkit::WideToAnsi(ItemText(IDC_UI_NAME)), 7, AnsiLeadByte));
+        CredentialBuffer(platform::CutToWholeChars(dlgkit::WideToAnsi(ItemText(IDC_UI_NAME)), 7, platform::AcpLeadBytes()));
     credentials_.password =
-        CredentialBuffer(CutToWholeCharacters(dlgkit::WideToAnsi(ItemText(IDC_UI_PASSWORD)), 7, AnsiLeadByte));
+        CredentialBuffer(platform::CutToWholeChars(dlgkit::WideToAnsi(ItemText(IDC_UI_PASSWORD)), 7, platform::AcpLeadBytes()));
     EndDialog(IDOK);
 }
 

@@ -1,62 +1,54 @@
-// Win32 side of the exchange: Winsock socket, worker thread, ordered
-// updates to the user-interface thread.
+// Win32 side of the exchange: Winsock socket, the worker of each exchange,
+// ordered updates to the user-interface thread.
 #include "modcfg/protocol/exchange_win.h"
 
 #include <ws2tcpip.h>
 
 #include <atomic>
-#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
+#include "platform/ui_thread_win.h"
+#include "platform/worker_win.h"
+
 namespace modcfg {
 
-// The completion of one worker: set by that worker when it can no longer
-// touch the shared state.
-struct WorkerRun {
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ~WorkerRun() {
-    if (done != nullptr) CloseHandle(done);
-  }
-  WorkerRun() = default;
-  WorkerRun(const WorkerRun&) = delete;
-  WorkerRun& operator=(const WorkerRun&) = delete;
-};
-
 // Everything the worker touches lives here, shared between the dialog's
-// ConfigExchange and the worker, so neither outlives what it uses.
-struct ConfigExchange::Shared {
+// ConfigExchange and its workers, so neither outlives what it uses.
+struct ConfigExchange::Shared : std::enable_shared_from_this<ConfigExchange::Shared> {
   ExchangeEngine engine;
   // The socket: opened on the user-interface thread before the worker starts,
   // closed by the worker at the end of the exchange (or by the
   // user-interface thread outside an exchange).
   std::atomic<SOCKET> socket{INVALID_SOCKET};
   std::shared_ptr<ResponseHandler> handler;  // written before the worker starts
-  std::atomic<bool> stop{false};             // set by Detach
-  ConfigExchange::SocketFactory makeSocket;  // set before a worker starts
+  ConfigExchange::SocketFactory makeSocket;  // written before a worker starts
 
-  std::mutex lock;  // guards the fields below, and queueWindow
+  std::mutex lock;  // guards the fields below
   HWND dialog = nullptr;
   ExchangeHost* host = nullptr;
-  std::deque<std::function<void()>> queue;
-  bool posted = false;  // kUiMessage posted and not yet handled
-  // The completion of the latest worker started; a worker still finishing an
-  // earlier exchange keeps its own.
-  std::shared_ptr<WorkerRun> running;
+  platform::UiThread* ui = nullptr;  // the thread that attached
+  // Counts attachments and detachments: an update queued under one runs only
+  // while it is still current.
+  unsigned attachment = 0;
 
+  // Any thread. Queues `update` for the user-interface thread, after every
+  // update queued before it; it runs there only while the exchange is still
+  // attached as it was and the dialog window exists.
   void Post(std::function<void()> update) {
     std::lock_guard<std::mutex> g(lock);
-    if (queueWindow == nullptr) return;
-    queue.push_back(std::move(update));
-    if (!posted) {
-      // Posted under the lock: Detach cannot destroy the window in between.
-      posted = PostMessageW(queueWindow, kQueueMessage, 0, 0) != FALSE;
-    }
+    if (ui == nullptr) return;
+    ui->Post([self = shared_from_this(), at = attachment, update = std::move(update)] {
+      {
+        std::lock_guard<std::mutex> g(self->lock);
+        if (self->attachment != at || self->dialog == nullptr || !IsWindow(self->dialog)) return;
+      }
+      update();
+    });
   }
-
-  static constexpr UINT kQueueMessage = WM_APP + 0x3A;
-  HWND queueWindow = nullptr;  // guarded by lock once attached
 };
 
 namespace {
@@ -116,12 +108,10 @@ class WinsockExchangeSocket : public ExchangeSocket {
     return n == SOCKET_ERROR ? WSAGetLastError() : 0;
   }
   ReceiveOutcome Receive(std::uint8_t* buffer, std::size_t capacity) override {
-    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
     sockaddr_in from{};
     int fromLen = sizeof from;
     const int n = recvfrom(s_.socket.load(), reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
                            reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
     if (n == SOCKET_ERROR) {
       const int e = WSAGetLastError();
       // A datagram over the 285-byte buffer is WSAEMSGSIZE, reported as a
@@ -139,110 +129,65 @@ class WinsockExchangeSocket : public ExchangeSocket {
   ConfigExchange::Shared& s_;
 };
 
-// The socket a worker runs on: the one `makeSocket` gives, seen through the
-// stop request of Detach.
+// The socket a worker runs on, seen through its stop request: a receive
+// after the stop (or one that returns after it) fails, which ends the
+// exchange within one receive time-out.
 class StoppableSocket : public ExchangeSocket {
  public:
-  StoppableSocket(ConfigExchange::Shared& s, std::unique_ptr<ExchangeSocket> inner) : s_(s), inner_(std::move(inner)) {}
+  StoppableSocket(const platform::StopSignal& stop, std::unique_ptr<ExchangeSocket> inner)
+      : stop_(stop), inner_(std::move(inner)) {}
   int SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t address, std::uint16_t port) override {
     return inner_->SendTo(data, size, address, port);
   }
   ReceiveOutcome Receive(std::uint8_t* buffer, std::size_t capacity) override {
-    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
+    if (stop_.Raised()) return ReceiveOutcome::Failed(WSAEINTR);
     const ReceiveOutcome got = inner_->Receive(buffer, capacity);
-    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
+    if (stop_.Raised()) return ReceiveOutcome::Failed(WSAEINTR);
     return got;
   }
   void Close() override { inner_->Close(); }
 
  private:
-  ConfigExchange::Shared& s_;
+  const platform::StopSignal& stop_;
   std::unique_ptr<ExchangeSocket> inner_;
 };
 
-struct WorkerArgs {
-  std::shared_ptr<ConfigExchange::Shared> shared;
-  std::shared_ptr<WorkerRun> run;
-};
-
-DWORD WINAPI ExchangeWorker(LPVOID param) {
-  std::unique_ptr<WorkerArgs> args(static_cast<WorkerArgs*>(param));
-  std::shared_ptr<ConfigExchange::Shared> s = std::move(args->shared);
-  const std::shared_ptr<WorkerRun> run = std::move(args->run);
+// The body of an exchange's worker: one exchange from the send to its end.
+void RunWorker(const std::shared_ptr<ConfigExchange::Shared>& s, const platform::StopSignal& stop) {
   try {
     QueuedSink sink;
-    std::unique_ptr<ExchangeSocket> socket;
+    std::unique_ptr<ExchangeSocket> inner;
     if (s->makeSocket)
-      socket = std::make_unique<StoppableSocket>(*s, s->makeSocket());
+      inner = s->makeSocket();
     else
-      socket = std::make_unique<WinsockExchangeSocket>(*s);
-    RunExchange(s->engine, *socket, sink);
+      inner = std::make_unique<WinsockExchangeSocket>(*s);
+    StoppableSocket socket(stop, std::move(inner));
+    RunExchange(s->engine, socket, sink);
     sink.PostEnd(s);
   } catch (...) {
     // Nothing may leave the thread; the socket is closed here, and busy is
     // cleared so later commands can run.
-    OutputDebugStringA("modcfg: the exchange worker failed; its exchange is ended\n");
+    platform::TraceCaught("modcfg exchange worker");
     const SOCKET sock = s->socket.exchange(INVALID_SOCKET);
     if (sock != INVALID_SOCKET) closesocket(sock);
     s->Post([p = s.get()] { p->engine.ClearBusy(); });
   }
-  SetEvent(run->done);
-  return 0;
 }
 
 }  // namespace
 
-namespace {
-
-const wchar_t kQueueWindowClass[] = L"ModcfgExchangeQueue";
-
-LRESULT CALLBACK QueueWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-  try {
-    if (msg == ConfigExchange::Shared::kQueueMessage) {
-      auto* exchange = reinterpret_cast<ConfigExchange*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-      if (exchange != nullptr) exchange->RunQueued();
-      return 0;
-    }
-  } catch (...) {
-    OutputDebugStringA("modcfg: a queued exchange update failed\n");
-  }
-  return DefWindowProcW(wnd, msg, wp, lp);
-}
-
-HWND CreateQueueWindow(ConfigExchange* owner) {
-  static const ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = QueueWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kQueueWindowClass;
-    return RegisterClassW(&wc);
-  }();
-  (void)atom;
-  HWND wnd = CreateWindowExW(0, kQueueWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  if (wnd != nullptr) SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-  return wnd;
-}
-
-}  // namespace
-
-ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()), socket(shared_->socket) {}
+ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()) {}
 
 // A worker still running holds its own reference to the shared state.
 ConfigExchange::~ConfigExchange() { Detach(); }
 
 void ConfigExchange::Attach(HWND dialog, ExchangeHost* host) {
-  if (queueWindow_ == nullptr) queueWindow_ = CreateQueueWindow(this);
+  platform::UiThread& ui = platform::UiThread::Current();
   std::lock_guard<std::mutex> g(shared_->lock);
   shared_->dialog = dialog;
   shared_->host = host;
-  shared_->queueWindow = queueWindow_;
-  shared_->posted = false;
-}
-
-void ConfigExchange::AttachOwned(HWND dialog, std::unique_ptr<ExchangeHost> host) {
-  Attach(dialog, host.get());
-  ownedHost_ = std::move(host);
+  shared_->ui = &ui;
+  ++shared_->attachment;
 }
 
 bool ConfigExchange::Attached() const {
@@ -257,36 +202,24 @@ ExchangeHost* ConfigExchange::Host() const {
 
 void ConfigExchange::Detach() {
   {
+    // Updates already queued find the exchange detached and run nothing.
     std::lock_guard<std::mutex> g(shared_->lock);
     shared_->dialog = nullptr;
     shared_->host = nullptr;
-    shared_->queue.clear();
-    shared_->queueWindow = nullptr;
-    shared_->posted = false;
+    shared_->ui = nullptr;
+    ++shared_->attachment;
   }
-  shared_->stop.store(true);
-  std::shared_ptr<WorkerRun> run;
-  {
-    std::lock_guard<std::mutex> g(shared_->lock);
-    run = shared_->running;
+  if (worker_) {
+    // The worker sees the stop at its next receive, within one receive
+    // time-out. Calls sent to this thread meanwhile are served while waiting.
+    worker_->RequestStop();
+    const DWORD deadline = GetTickCount() + 10000;
+    while (!worker_->Wait(0) && static_cast<int>(deadline - GetTickCount()) > 0) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+      MSG m;
+      PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
   }
-  // The worker sees the stop at its next receive, within one receive
-  // time-out. A handler may be in a synchronous call into this thread
-  // meanwhile: such calls are served while waiting.
-  const DWORD deadline = GetTickCount() + 10000;
-  for (; run != nullptr;) {
-    const DWORD now = GetTickCount();
-    const DWORD left = static_cast<int>(deadline - now) > 0 ? deadline - now : 0;
-    const DWORD r = MsgWaitForMultipleObjects(1, &run->done, FALSE, left, QS_SENDMESSAGE);
-    if (r != WAIT_OBJECT_0 + 1) break;
-    MSG m;
-    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
-  if (queueWindow_ != nullptr) {
-    DestroyWindow(queueWindow_);
-    queueWindow_ = nullptr;
-  }
-  ownedHost_.reset();
   CloseSocket();
 }
 
@@ -343,23 +276,18 @@ bool ConfigExchange::Start(const ConfigPacket& request, std::shared_ptr<Response
   if (s.engine.Busy() || !handler) return false;
   s.handler = std::move(handler);
   if (!s.engine.Arm(request, *s.handler, reenableControl, chinese)) return false;
-  s.stop.store(false);
-  auto run = std::make_shared<WorkerRun>();
-  auto* args = new WorkerArgs{shared_, run};
-  HANDLE thread = CreateThread(nullptr, 0, ExchangeWorker, args, 0, nullptr);
-  if (thread == nullptr) {
+  // A new worker for every exchange, with its own stop request and
+  // completion: the worker of the exchange before may still be finishing.
+  auto worker = std::make_unique<platform::Worker>();
+  const std::shared_ptr<Shared> shared = shared_;
+  if (!worker->Start([shared](const platform::StopSignal& stop) { RunWorker(shared, stop); })) {
     // No worker: end the exchange here as if nothing had been sent.
-    delete args;
     s.engine.ClearBusy();
     AbandonStart();
     if (reenableControl != exchange::kNoControl && s.host != nullptr) s.host->EnableExchangeControl(reenableControl);
     return false;
   }
-  {
-    std::lock_guard<std::mutex> g(s.lock);
-    s.running = run;
-  }
-  CloseHandle(thread);  // released at once; the end of the exchange is seen through the queue
+  worker_ = std::move(worker);
   return true;
 }
 
@@ -375,38 +303,12 @@ void ConfigExchange::AbandonStart() {
   }
 }
 
-void ConfigExchange::RunQueued() {
-  std::deque<std::function<void()>> batch;
-  {
-    std::lock_guard<std::mutex> g(shared_->lock);
-    batch.swap(shared_->queue);
-    shared_->posted = false;
-    // Updates are for the dialog's controls: none runs once its window is
-    // gone (the dialog ended while a worker was still running).
-    if (shared_->dialog == nullptr || !IsWindow(shared_->dialog)) return;
-  }
-  for (auto& update : batch) {
-    try {
-      update();
-    } catch (...) {
-      // One failed update must not drop the ones after it.
-      OutputDebugStringA("modcfg: an exchange update failed; the next ones still run\n");
-    }
-  }
-}
-
 void ConfigExchange::SetSocketFactory(SocketFactory make) { shared_->makeSocket = std::move(make); }
 
 void ConfigExchange::PostToUi(std::function<void()> update) { shared_->Post(std::move(update)); }
 
 ConfigPacket ConfigExchange::RequestSnapshot() const { return shared_->engine.Request(); }
 
-std::wstring WideFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
-  return w;
-}
+std::wstring WideFromUtf8(const std::string& utf8) { return platform::BytesToWide(utf8, CP_UTF8); }
 
 }  // namespace modcfg
