@@ -111,7 +111,22 @@ void ModuleCommands::HidePort2Box() {
     dialog_.SetItemText(IDC_ENABLE_PORT2, UiWide(ConfigTexts::kEnablePort2));
 }
 
-void ModuleCommands::ShowNoModuleBox() { dialog_.MessageBox(UiWide(ConfigTexts::kNoModuleSelected), MB_OK); }
+int ModuleCommands::SelectedRowForCommand() {
+    if (exchange_.Busy()) return -1;
+    host_.ShowStatusMessage(L"");
+    const int row = ModuleListSelectedRow(dialog_.Item(IDC_MODULE_LIST));
+    if (row < 0) dialog_.MessageBox(UiWide(ConfigTexts::kNoModuleSelected), MB_OK);
+    return row;
+}
+
+bool ModuleCommands::OpenSocket(std::initializer_list<int> disable, std::initializer_list<int> enableOnFailure,
+                                AdapterChoice& adapter) {
+    for (int id : disable) dialog_.EnableItem(id, false);
+    adapter = host_.ChosenAdapter();
+    if (exchange_.OpenSocket(adapter.address, adapter.mac)) return true;
+    for (int id : enableOnFailure) dialog_.EnableItem(id, true);
+    return false;
+}
 
 void ModuleCommands::OnGetConfig(NMHDR* header, LRESULT* result) {
     *result = 0;
@@ -129,14 +144,8 @@ void ModuleCommands::OnGetConfig(NMHDR* header, LRESULT* result) {
 
     if (row < 0 || exchange_.Busy()) return;
     host_.ShowStatusMessage(L"");
-    dialog_.EnableItem(IDC_MODULE_LIST, false);
-    dialog_.EnableItem(IDC_ADAPTER, false);
-    const AdapterChoice adapter = host_.ChosenAdapter();
-    if (!exchange_.OpenSocket(adapter.address, adapter.mac)) {
-        dialog_.EnableItem(IDC_MODULE_LIST, true);
-        dialog_.EnableItem(IDC_ADAPTER, true);
-        return;
-    }
+    AdapterChoice adapter;
+    if (!OpenSocket({IDC_MODULE_LIST, IDC_ADAPTER}, {IDC_MODULE_LIST, IDC_ADAPTER}, adapter)) return;
 
     // The port-2 box hidden; "Set Basic" and the single page's "Set Port" shown.
     HidePort2Box();
@@ -149,22 +158,11 @@ void ModuleCommands::OnGetConfig(NMHDR* header, LRESULT* result) {
 
 // The four set commands: the whole record goes out with code `command`.
 void ModuleCommands::StartSet(ConfigCommand command) {
-    if (exchange_.Busy()) return;
-    host_.ShowStatusMessage(L"");
+    const int row = SelectedRowForCommand();
+    if (row < 0) return;
     const HWND list = dialog_.Item(IDC_MODULE_LIST);
-    const int row = ModuleListSelectedRow(list);
-    if (row < 0) {
-        ShowNoModuleBox();
-        return;
-    }
-
-    dialog_.EnableItem(IDC_ADAPTER, false);
-    const AdapterChoice adapter = host_.ChosenAdapter();
-    if (!exchange_.OpenSocket(adapter.address, adapter.mac)) {
-        dialog_.EnableItem(IDC_SET_ALL, true);
-        dialog_.EnableItem(IDC_ADAPTER, true);
-        return;
-    }
+    AdapterChoice adapter;
+    if (!OpenSocket({IDC_ADAPTER}, {IDC_SET_ALL, IDC_ADAPTER}, adapter)) return;
 
     // The record refreshed from the dialog (boxes it shows do not stop the
     // command) and sent whole, with our adapter's MAC.
@@ -193,22 +191,11 @@ void ModuleCommands::OnSetPort(WPARAM portIndex) {
 }
 
 void ModuleCommands::OnFactoryReset() {
-    if (exchange_.Busy()) return;
-    host_.ShowStatusMessage(L"");
+    const int row = SelectedRowForCommand();
+    if (row < 0) return;
     const HWND list = dialog_.Item(IDC_MODULE_LIST);
-    const int row = ModuleListSelectedRow(list);
-    if (row < 0) {
-        ShowNoModuleBox();
-        return;
-    }
-    dialog_.EnableItem(IDC_FACTORY_RESET, false);
-    dialog_.EnableItem(IDC_ADAPTER, false);
-    const AdapterChoice adapter = host_.ChosenAdapter();
-    if (!exchange_.OpenSocket(adapter.address, adapter.mac)) {
-        dialog_.EnableItem(IDC_FACTORY_RESET, true);
-        dialog_.EnableItem(IDC_ADAPTER, true);
-        return;
-    }
+    AdapterChoice adapter;
+    if (!OpenSocket({IDC_FACTORY_RESET, IDC_ADAPTER}, {IDC_FACTORY_RESET, IDC_ADAPTER}, adapter)) return;
     // Sent at once: no question, no lock.
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::FactoryReset, ModuleListMac(list, row));
     exchange_.Start(request, std::make_shared<ResetHandler>(this), ExchangeControl::ResetButton, UiChinese());

@@ -14,6 +14,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <initializer_list>
+
 #include "dlgkit/dialog.h"
 #include "modcfg/config/panel_win.h"
 #include "modcfg/config/ui_text.h"
@@ -48,7 +50,15 @@ private:
     void StartRebootLock();
     void EnableSetPortButtons(bool enable);
     void HidePort2Box();
-    void ShowNoModuleBox();
+    // The first steps of a command on the selected module: nothing while an
+    // exchange runs, else the status line cleared and, without a selected
+    // row, the "no module" box. The row, or -1 when the command stops here.
+    int SelectedRowForCommand();
+    // Disables `disable`, then opens the exchange socket on the adapter
+    // chosen now (given back in `adapter`); on failure (its status shown)
+    // enables `enableOnFailure` and returns false.
+    bool OpenSocket(std::initializer_list<int> disable, std::initializer_list<int> enableOnFailure,
+                    AdapterChoice& adapter);
 
     dlgkit::Dialog& dialog_;
     ConfigExchange& exchange_;
