@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "linkbench/net/net_system_win.h"
+#include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
 
 namespace {
@@ -90,7 +91,8 @@ protected:
         Child(L"EDIT", L"", ES_NUMBER, IDC_N_INTERVAL);
         g_boxes = &boxes_;
         NetSystemCalls().messageBox = RecordBox;
-        InitNetPane(wnd_);
+        pane_ = new panes::TerminalPane(PaneId::Net, wnd_, platform::UiThread::Current());
+        InitNetPane(wnd_, *pane_);
         DWORD target = 0;
         SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&target));
         adapterNet_ = htonl(target);   // the first adapter's address, put into the target field
@@ -192,6 +194,9 @@ protected:
     }
 
     HWND wnd_ = nullptr;
+    // Kept for the test program's life, as the program keeps its own: a
+    // worker that ends late still finds its pane.
+    panes::TerminalPane* pane_ = nullptr;
     std::vector<Box> boxes_;
     std::vector<SOCKET> sockets_;
     uint32_t adapterNet_ = 0;
@@ -293,12 +298,12 @@ TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
         }
         const std::wstring caption = Text(IDC_SESSION);
         boxes_.clear();
-        ToggleSession(nullptr);
+        ToggleSession();
         ASSERT_EQ(boxes_.size(), 1u) << c.mode << " " << (c.targetPort ? c.targetPort : L"-");
         EXPECT_EQ(boxes_[0].text, c.message);
         EXPECT_EQ(boxes_[0].caption, L"错误");
         EXPECT_EQ(boxes_[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-        const NetLinkView v = NetLink();
+        const panes::NetLinkView v = NetLink();
         EXPECT_FALSE(v.active);
         EXPECT_EQ(v.endpoint, INVALID_SOCKET);
         EXPECT_EQ(Text(IDC_SESSION), caption);
@@ -311,14 +316,14 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_TRUE(v.active);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -355,7 +360,7 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     EXPECT_TRUE(boxes_.empty());
 
     // Closing ends the client's connection, unlocks, and leaves no worker.
-    ToggleSession(nullptr);
+    ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"监听");
     ExpectLocked({IDC_LOCAL_PORT_BOX, IDC_TARGET_IP, IDC_TARGET_PORT},
@@ -375,7 +380,7 @@ TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     SOCKET client = Client(adapterNet_, port);
     ASSERT_TRUE(StatusIs(ClientStatus(client), 3000));
@@ -393,7 +398,7 @@ TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
     OnNetEvent(static_cast<WPARAM>(data), (10054 << 16) | 32);
     EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
     EXPECT_TRUE(PeerClosed(client));
-    ToggleSession(nullptr);
+    ToggleSession();
     // Announcements after the close: no message, no change.
     OnNetEvent(static_cast<WPARAM>(listening), 8);
     OnNetEvent(static_cast<WPARAM>(data), 32);
@@ -406,7 +411,7 @@ TEST_F(NetPaneTest, ServerPortInUseOrAddressGone) {
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     Listener(adapterNet_, port);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"本地端口已使用，请更换端口号！");
     EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
@@ -421,14 +426,14 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     SOCKET server = Listener(kLoopback, port);
     SelectMode(2);
     SetTarget(kLoopback, port);
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_PROTOCOL, IDC_TARGET_IP, IDC_ADAPTER_LIST, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.endpoint, v.data);
     EXPECT_EQ(v.remote.sin_port, htons(port));
@@ -449,11 +454,11 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     EXPECT_NE(v.endpoint, INVALID_SOCKET);   // still names the closed socket until the next open
 
     // Connecting again reuses the running worker; closing leaves none.
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
     Sleep(20);
     EXPECT_EQ(NetReceiversRunning(), 1);
-    ToggleSession(nullptr);
+    ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_TRUE(ReceiversReach(0));
@@ -465,12 +470,12 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     const u_short closedPort = FreePort(SOCK_STREAM, kLoopback);
     SelectMode(2);
     SetTarget(kLoopback, closedPort);
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, kConnectError);
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -485,7 +490,7 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     ToggleBox();
     SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
     boxes_.clear();
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"地址或端口号绑定失败！");
     v = NetLink();
@@ -500,14 +505,14 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     SelectMode(0);
     SetTarget(kLoopback, 9123);
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：UDP服务器创建成功");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.data, v.endpoint);
     EXPECT_EQ(v.remote.sin_addr.s_addr, kLoopback);
@@ -520,7 +525,7 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     EXPECT_NE(bound.sin_port, 0);
     EXPECT_TRUE(ReceiversReach(1));
     // The worker waits inside its receive; closing wakes and ends it.
-    ToggleSession(nullptr);
+    ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"创建");
     EXPECT_TRUE(ReceiversReach(0));
@@ -538,7 +543,7 @@ TEST_F(NetPaneTest, UdpBindFailure) {
     SetTarget(kLoopback, 9124);
     ToggleBox();
     SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"地址绑定失败！");
     EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
