@@ -312,6 +312,14 @@ void OpenSession() {
     }
 }
 
+// Socket notifications that arrive while a client is being taken. The pause
+// between the two status texts answers sent messages, and a worker's warning
+// box shown meanwhile runs a message loop of its own, which would hand this
+// window the next notification before the client is taken. Such
+// notifications wait here and are handled, in their order, once it is.
+bool g_accepting = false;   // window's thread only
+std::vector<std::pair<WPARAM, LPARAM>> g_deferredEvents;   // window's thread only
+
 void AcceptClient() {
     sockaddr_in peer{};
     int length = sizeof peer;
@@ -332,6 +340,7 @@ void AcceptClient() {
     g_net.state = NextNetState(g_net.state, g_net.mode, NetEvent::ClientAccepted);
     SetStatus(L"网络状态：客户端已连接至本服务器");
     UpdateWindow(GetDlgItem(g_wnd, IDC_NET_STATUS));
+    g_accepting = true;
     PauseWindowThread(1000);
     uint8_t address[4];
     memcpy(address, &peer.sin_addr.s_addr, 4);
@@ -339,6 +348,10 @@ void AcceptClient() {
     SetText(IDC_SESSION, L"断开");
     StartNetReceiver();
     WSAAsyncSelect(client, g_wnd, WM_NET_EVENT, FD_CLOSE);
+    g_accepting = false;
+    std::vector<std::pair<WPARAM, LPARAM>> waiting;
+    waiting.swap(g_deferredEvents);
+    for (const auto& e : waiting) OnNetEvent(e.first, e.second);
 }
 
 void OnPeerClosed(SOCKET s) {
@@ -469,6 +482,10 @@ void CloseSession() {
 }
 
 void OnNetEvent(WPARAM wParam, LPARAM lParam) {
+    if (g_accepting) {
+        g_deferredEvents.emplace_back(wParam, lParam);
+        return;
+    }
     const SOCKET s = static_cast<SOCKET>(wParam);
     switch (ClassifyNetEvent(static_cast<uint32_t>(lParam))) {
     case NetEventAction::Accept:

@@ -8,7 +8,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,78 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     // The port is free again.
     SOCKET again = Listener(adapterNet_, port);
     EXPECT_NE(again, INVALID_SOCKET);
+}
+
+// A send worker's warning box shown while the server pauses between its two
+// status texts runs a message loop of its own. A client that leaves while the
+// box is up must not be handled inside that loop, before the server has
+// finished taking it: its departure is handled once the client is taken, so
+// the status ends showing the server listening, never a client that is gone.
+TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledAfterIt) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    ToggleSession();
+    ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    const DWORD uiThread = GetCurrentThreadId();
+    platform::UiThread& ui = pane_->Ui();
+    HWND wnd = wnd_;
+    std::atomic<bool> boxSeen{false}, boxDone{false};
+    std::wstring statusInBox;
+    SOCKET client = INVALID_SOCKET;
+    // The worker side: a client comes; once the first status text shows, a
+    // warning is shown from another thread as a send worker shows its
+    // warnings; while it is up the client leaves, then the box is dismissed.
+    std::thread worker([&] {
+        platform::StopSignal stop;
+        client = Client(adapterNet_, port);
+        for (int i = 0; i < 2000 && !boxSeen; ++i) {
+            wchar_t buf[64] = {};
+            GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);   // answered during the pause
+            if (std::wstring(buf) == L"网络状态：客户端已连接至本服务器") {
+                ui.CallOwned([wnd] { MessageBoxW(wnd, L"无客户端接入，无法发送数据", L"警告", MB_OK | MB_ICONWARNING); },
+                             &stop);
+                boxDone = true;
+                return;
+            }
+            Sleep(1);
+        }
+    });
+    std::thread closer([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 3000 && !box; ++i) {
+            EnumThreadWindows(
+                uiThread,
+                [](HWND w, LPARAM found) {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(w, cls, 16);
+                    if (std::wstring(cls) != L"#32770") return TRUE;
+                    *reinterpret_cast<HWND*>(found) = w;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (!box) Sleep(1);
+        }
+        if (!box) return;
+        boxSeen = true;
+        closesocket(client);   // the client leaves while the box is up
+        Sleep(300);            // time for the box's loop to see the notification
+        wchar_t buf[64] = {};
+        GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);
+        statusInBox = buf;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    const bool ended = PumpUntil([&] { return boxDone.load(); }, 8000);
+    worker.join();
+    closer.join();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(boxSeen.load()) << "no warning box appeared during the pause";
+    EXPECT_EQ(statusInBox, L"网络状态：客户端已连接至本服务器");
+    EXPECT_TRUE(StatusIs(L"客户端断开连接，服务器监听中...", 3000)) << Text(IDC_NET_STATUS).c_str();
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
+    EXPECT_EQ(NetLink().data, INVALID_SOCKET);
+    EXPECT_TRUE(NetLink().active);
 }
 
 TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
