@@ -25,6 +25,13 @@ add_executable(linkbench WIN32
   linkbench/shell/entry_win.cpp
   linkbench/resources/linkbench.rc)
 target_link_libraries(linkbench linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+# A test build whose Ping runs cannot open a raw socket, as for a user without
+# the right to open one; the end-to-end test of that case starts it. The
+# shipped program has no such switch.
+add_executable(linkbench_no_raw_socket WIN32
+  tests/programs/linkbench_no_raw_socket.cpp
+  linkbench/resources/linkbench.rc)
+target_link_libraries(linkbench_no_raw_socket linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
 
 # ---- dialog framework and modcfg -------------------------------------------
 file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
@@ -107,3 +114,4 @@ if(TARGET modcfg)
   list(APPEND SHIPPED $<TARGET_FILE:modcfg>)
 endif()
 add_test(NAME programs_import_system_dlls_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${SHIPPED})
+add_test(NAME programs_read_no_environment COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-no-environment.sh ${SHIPPED})

@@ -91,28 +91,44 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     }
     if (boxes_.stop.load()) return;  // counted, not shown
     // Shown: decided again and appended on the window's thread.
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
     bool save = false, hex = false;
-    pane_.Ui().Call(
-        [&] {
-            hex = Checked(wnd, ids.rxHex);
-            if (Checked(wnd, ids.rxSave)) {
-                save = true;
-                return;
+    const bool ran = pane_.Ui().Call([&] { save = ShowOnWindow(bytes, count, hex); }, stop);
+    if (!ran) {
+        // The worker is being stopped while the chunk waited for the window:
+        // it was read and counted, so it is still shown, once the window's
+        // thread is free again.
+        std::string copy(reinterpret_cast<const char*>(bytes), count);
+        pane_.Ui().Post([this, copy] {
+            const auto* b = reinterpret_cast<const uint8_t*>(copy.data());
+            bool late = false;
+            if (ShowOnWindow(b, copy.size(), late)) {
+                std::lock_guard<std::mutex> hold(save_.lock);
+                WriteSaveFileLocked(save_, b, copy.size(), late);
             }
-            if (Checked(wnd, ids.rxStop)) return;
-            counters.ShowNow();  // the count first, then the chunk
-            if (TextArea* a = pane_.RxArea()) {
-                std::lock_guard<std::mutex> hold(a->Lock());
-                a->AppendReceived(bytes, count, hex);
-            }
-        },
-        stop);
+        });
+        return;
+    }
     if (save) {
         std::lock_guard<std::mutex> hold(save_.lock);
         WriteSaveFileLocked(save_, bytes, count, hex);
     }
+}
+
+// Window's thread: the boxes read again. Saving now: true (the caller writes
+// the chunk). Display stopped: dropped. Else the count is shown first, then
+// the chunk is appended. `hex` gets the hex box's state.
+bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    hex = Checked(wnd, ids.rxHex);
+    if (Checked(wnd, ids.rxSave)) return true;
+    if (Checked(wnd, ids.rxStop)) return false;
+    pane_.Counters().ShowNow();  // the count first, then the chunk
+    if (TextArea* a = pane_.RxArea()) {
+        std::lock_guard<std::mutex> hold(a->Lock());
+        a->AppendReceived(bytes, count, hex);
+    }
+    return false;
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into
