@@ -22,10 +22,6 @@ const wchar_t kPortError[] = L"本地端口号输入有误！\n请重新输入�
 const wchar_t kConnectError[] = L"连接至服务器失败！\n请检查服务器IP及端口号是否正确。";
 const wchar_t kPortInUse[] = L"本地端口已使用，请更换端口号！";
 
-// How long a stopped receiver is waited for once its sockets are closed (a
-// receive on a closed socket returns at once).
-constexpr DWORD kReceiverStopWaitMs = 2000;
-
 std::atomic<int> g_receiversRunning{0};
 
 const NetSystem kRealCalls = {MessageBoxW};
@@ -137,7 +133,7 @@ void NetSession::StopNetReceiver() {
 
 void NetSession::FinishNetReceiver() {
     if (!receiver_) return;
-    if (!receiver_->Wait(kReceiverStopWaitMs)) platform::Trace("network receiver", "still running after its stop");
+    receiver_->Finish("network receiver");
     receiver_.reset();
 }
 

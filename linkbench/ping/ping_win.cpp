@@ -16,9 +16,6 @@ namespace {
 
 // The longest a run's wait for a reply goes without looking at its stop.
 constexpr DWORD kStopSliceMs = 20;
-// How long stopping waits for the run after the 50 ms pause; a stopped run
-// ends within one slice of its wait.
-constexpr DWORD kRunStopWaitMs = 2000;
 
 const PingSystem kRealCalls = {socket};
 PingSystem g_calls = kRealCalls;
@@ -175,7 +172,7 @@ bool PingTool::RunActive() const {
 void PingTool::StartPing(HWND dialog) {
     if (RunActive()) return;
     // A run that ended by itself may still be closing its socket.
-    if (run_ && !run_->Wait(kRunStopWaitMs)) platform::Trace("ping run", "still running after its end");
+    if (run_) run_->Finish("ping run");
     const WPARAM number = ++number_;
     SetWindowLongPtrW(dialog, DWLP_USER, static_cast<LONG_PTR>(number));
     auto run = std::make_unique<platform::Worker>();
@@ -198,7 +195,7 @@ void PingTool::StopPing() {
         run_->RequestStop();
         Sleep(50);
     }
-    if (run_ && !run_->Wait(kRunStopWaitMs)) platform::Trace("ping run", "still running after its stop");
+    if (run_) run_->Finish("ping run");
     run_.reset();
 }
 

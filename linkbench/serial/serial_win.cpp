@@ -21,10 +21,6 @@ const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0
 // The settings controls that stay locked while the port is open.
 const int kSettingsControls[] = {IDC_BAUD, IDC_PARITY, IDC_DATABITS, IDC_STOPBITS, IDC_PORT_LIST, IDC_SCAN};
 
-// How long closing waits for the reader after the 50 ms pause. A reader asks
-// only for bytes already queued, so it sees its stop within a pass.
-constexpr DWORD kReaderStopWaitMs = 2000;
-
 std::atomic<int> g_readersRunning{0};
 
 // The reader's port calls, and its stop.
@@ -245,7 +241,7 @@ void SerialSession::ClosePort() {
     Sleep(50);
     // The reader gives up any call into this thread once stopped, so the
     // wait cannot hang here.
-    if (reader_ && !reader_->Wait(kReaderStopWaitMs)) platform::Trace("serial reader", "still running after its stop");
+    if (reader_) reader_->Finish("serial reader");
     SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"打开");
     SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, L"串口状态：串口已关闭");
     SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
