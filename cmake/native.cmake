@@ -9,6 +9,7 @@ endif()
 # Core files must stay free of Win32: no windows.h, winsock or other platform
 # headers outside the *_win files.
 add_test(NAME core_is_platform_free COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-core.sh ${CMAKE_SOURCE_DIR})
+add_test(NAME modcfg_layers_have_no_cycle COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-modcfg-layers.sh ${CMAKE_SOURCE_DIR})
 
 # Python style of the tests, benchmarks and scripts (configuration: .flake8).
 add_test(NAME python_style COMMAND flake8 tests bench scripts WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -137,16 +137,22 @@ private:
 
 enum class Kind { Search, Get, Reset, Set };
 
+// Each command with the control its starter has the end of the exchange
+// enable again, as the dialog arms it.
 struct Target {
     Kind kind;
     ConfigCommand command;
+    ExchangeControl control;
 };
 
 const Target kTargets[] = {
-    {Kind::Search, ConfigCommand::Search},  {Kind::Get, ConfigCommand::GetConfig},
-    {Kind::Reset, ConfigCommand::FactoryReset}, {Kind::Set, ConfigCommand::SetAll},
-    {Kind::Set, ConfigCommand::SetBasic},   {Kind::Set, ConfigCommand::SetPort1},
-    {Kind::Set, ConfigCommand::SetPort2},
+    {Kind::Search, ConfigCommand::Search, ExchangeControl::SearchButton},
+    {Kind::Get, ConfigCommand::GetConfig, ExchangeControl::ModuleList},
+    {Kind::Reset, ConfigCommand::FactoryReset, ExchangeControl::ResetButton},
+    {Kind::Set, ConfigCommand::SetAll, ExchangeControl::None},
+    {Kind::Set, ConfigCommand::SetBasic, ExchangeControl::None},
+    {Kind::Set, ConfigCommand::SetPort1, ExchangeControl::None},
+    {Kind::Set, ConfigCommand::SetPort2, ExchangeControl::None},
 };
 
 ConfigPacket RequestFor(const Target& t) {
@@ -276,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     ExchangeEngine engine;
-    Check(engine.Arm(request, *handler, 1014, false));
+    Check(engine.Arm(request, *handler, target.control, false));
     Sink sink(engine);
     RunExchange(engine, socket, sink);
     Check(!engine.Busy());
