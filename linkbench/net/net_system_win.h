@@ -1,11 +1,16 @@
 // What the network pane's glue tests may replace or watch: the message box
 // through which errors are shown (a modal box would hold a test's thread),
-// and the number of receive workers that are running.
+// the calls that open a session's socket (to make them fail as a system
+// might), and the number of receive workers that are running.
 #pragma once
+#include <winsock2.h>
 #include <windows.h>
 
 struct NetSystem {
     int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT);
+    SOCKET(WSAAPI* socket)(int, int, int);
+    int(WSAAPI* bind)(SOCKET, const sockaddr*, int);
+    int(WSAAPI* listen)(SOCKET, int);
 };
 
 // The calls in use; replaced on the window's thread only.

@@ -24,7 +24,7 @@ const wchar_t kPortInUse[] = L"本地端口已使用，请更换端口号！";
 
 std::atomic<int> g_receiversRunning{0};
 
-const NetSystem kRealCalls = {MessageBoxW};
+const NetSystem kRealCalls = {MessageBoxW, socket, bind, listen};
 NetSystem g_calls = kRealCalls;
 
 // Waits on the window's thread without taking input or posted messages
@@ -188,7 +188,9 @@ void NetSession::OpenSession() {
             return;
         }
     }
-    const SOCKET s = mode == ProtocolMode::Udp ? socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP) : socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const NetSystem& sys = NetSystemCalls();
+    const SOCKET s = mode == ProtocolMode::Udp ? sys.socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)
+                                               : sys.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     net_.endpoint.store(s);
     if (s == INVALID_SOCKET) {
         Error(L"创建套接字失败！");
@@ -211,7 +213,7 @@ void NetSession::OpenSession() {
 
     switch (mode) {
     case ProtocolMode::TcpServer: {
-        if (bind(s, localAddr, sizeof local) != 0) {
+        if (sys.bind(s, localAddr, sizeof local) != 0) {
             const bool inUse = GetLastError() == WSAEADDRINUSE;
             Error(inUse ? kPortInUse : kConnectError);
             closesocket(s);
@@ -219,7 +221,7 @@ void NetSession::OpenSession() {
             return;
         }
         WSAAsyncSelect(s, wnd_, WM_NET_EVENT, FD_ACCEPT | FD_CLOSE);
-        if (listen(s, 5) != 0) {
+        if (sys.listen(s, 5) != 0) {
             Error(L"监听失败！");
             closesocket(s);
             net_.endpoint.store(INVALID_SOCKET);

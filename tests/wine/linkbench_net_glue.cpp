@@ -67,6 +67,30 @@ sockaddr_in Address(uint32_t addressNet, u_short port) {
 
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
+// Socket calls that fail as the system may make them fail; the socket a
+// failing bind or listen was given is kept, to see that it gets closed.
+SOCKET g_refusedSocket = INVALID_SOCKET;
+SOCKET WSAAPI NoSocket(int, int, int) {
+    WSASetLastError(WSAEMFILE);
+    return INVALID_SOCKET;
+}
+int WSAAPI BindAddressGone(SOCKET s, const sockaddr*, int) {
+    g_refusedSocket = s;
+    WSASetLastError(WSAEADDRNOTAVAIL);
+    return SOCKET_ERROR;
+}
+int WSAAPI ListenRefused(SOCKET s, int) {
+    g_refusedSocket = s;
+    WSASetLastError(WSAENOBUFS);
+    return SOCKET_ERROR;
+}
+bool SocketClosed(SOCKET s) {
+    int type = 0;
+    int length = sizeof type;
+    return getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == SOCKET_ERROR &&
+           WSAGetLastError() == WSAENOTSOCK;
+}
+
 class NetPaneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -363,7 +387,8 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     // The next client is served by the same worker.
     SOCKET third = Client(adapterNet_, port);
     ASSERT_TRUE(StatusIs(ClientStatus(third), 3000));
-    Sleep(20);
+    // A worker is counted on the window's thread as it is started, so the
+    // count is exact once the client is shown: no second worker came.
     EXPECT_EQ(NetReceiversRunning(), 1);
     EXPECT_TRUE(boxes_.empty());
 
@@ -501,6 +526,59 @@ TEST_F(NetPaneTest, ServerPortInUseOrAddressGone) {
     EXPECT_TRUE(Enabled(IDC_PROTOCOL));
 }
 
+// A server whose socket cannot be made, whose bind fails for another reason
+// than a port in use (the address has gone from the adapter) or whose listen
+// fails: one error box each, the socket closed, nothing named and the pane
+// idle; with the system's calls back, the same server opens.
+TEST_F(NetPaneTest, ServerOpenFailuresOfTheSystem) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    struct Case {
+        const char* what;
+        SOCKET(WSAAPI* socket)(int, int, int);
+        int(WSAAPI* bind)(SOCKET, const sockaddr*, int);
+        int(WSAAPI* listen)(SOCKET, int);
+        const wchar_t* text;
+    };
+    const NetSystem real = NetSystemCalls();
+    const Case cases[] = {
+        {"no socket", NoSocket, real.bind, real.listen, L"创建套接字失败！"},
+        {"address gone", real.socket, BindAddressGone, real.listen, kConnectError},
+        {"listen refused", real.socket, real.bind, ListenRefused, L"监听失败！"},
+    };
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        g_refusedSocket = INVALID_SOCKET;
+        NetSystemCalls().socket = c.socket;
+        NetSystemCalls().bind = c.bind;
+        NetSystemCalls().listen = c.listen;
+        net_->ToggleSession();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, c.text);
+        EXPECT_EQ(boxes_[0].caption, L"错误");
+        if (g_refusedSocket != INVALID_SOCKET) {
+            EXPECT_TRUE(SocketClosed(g_refusedSocket));
+        }
+        EXPECT_EQ(c.socket == NoSocket, g_refusedSocket == INVALID_SOCKET);
+        EXPECT_EQ(net_->LinkView().endpoint, INVALID_SOCKET);
+        EXPECT_FALSE(net_->LinkView().active);
+        EXPECT_EQ(Text(IDC_SESSION), L"监听");
+        EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
+        EXPECT_TRUE(Enabled(IDC_PROTOCOL));
+        EXPECT_EQ(NetReceiversRunning(), 0);
+    }
+    NetSystemCalls().socket = real.socket;
+    NetSystemCalls().bind = real.bind;
+    NetSystemCalls().listen = real.listen;
+    boxes_.clear();
+    net_->ToggleSession();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    EXPECT_TRUE(net_->LinkView().active);
+}
+
 TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     const u_short port = FreePort(SOCK_STREAM, kLoopback);
     SOCKET server = Listener(kLoopback, port);
@@ -536,8 +614,7 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     // Connecting again reuses the running worker; closing leaves none.
     net_->ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
-    Sleep(20);
-    EXPECT_EQ(NetReceiversRunning(), 1);
+    EXPECT_EQ(NetReceiversRunning(), 1);   // counted as it starts: exact at once
     net_->ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
