@@ -45,6 +45,25 @@ protected:
     HWND host_ = nullptr;
 };
 
+// The counters are unsigned 32-bit: they show values up to 4294967295 as
+// such and wrap past it, as after more than 4 GiB through a pane.
+TEST_F(CountersTest, CountersShowUnsignedValuesAndWrapAt2To32) {
+    PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+    c.AddReceived(0xFFFFFFFEu);
+    c.AddSent(0xFFFFFFFFu);
+    c.ShowNow();
+    EXPECT_EQ(Text(IDC_S_RECV), L"4294967294");
+    EXPECT_EQ(Text(IDC_S_SENT), L"4294967295");
+    c.AddReceived(5);
+    c.AddSent(1);
+    c.ShowSoon();
+    Pump();
+    EXPECT_EQ(c.Received(), 3u);
+    EXPECT_EQ(c.Sent(), 0u);
+    EXPECT_EQ(Text(IDC_S_RECV), L"3");
+    EXPECT_EQ(Text(IDC_S_SENT), L"0");
+}
+
 TEST_F(CountersTest, ShowRequestReachesTheWindowWhateverTheMemoryHeldBefore) {
     // Counters made in memory that held all ones before: a flag that started
     // from those bytes would read as a request already waiting, and no
