@@ -1,7 +1,8 @@
 // What the network pane's glue tests may replace or watch: the message box
 // through which errors are shown (a modal box would hold a test's thread),
-// the calls that open a session's socket (to make them fail as a system
-// might), and the number of receive workers that are running.
+// the calls that open a session's socket and accept a client (to make them
+// fail as a system might), and the number of receive workers that are
+// running.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -11,6 +12,7 @@ struct NetSystem {
     SOCKET(WSAAPI* socket)(int, int, int);
     int(WSAAPI* bind)(SOCKET, const sockaddr*, int);
     int(WSAAPI* listen)(SOCKET, int);
+    SOCKET(WSAAPI* accept)(SOCKET, sockaddr*, int*);
 };
 
 // The calls in use; replaced on the window's thread only.

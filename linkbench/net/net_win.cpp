@@ -24,7 +24,7 @@ const wchar_t kPortInUse[] = L"本地端口已使用，请更换端口号！";
 
 std::atomic<int> g_receiversRunning{0};
 
-const NetSystem kRealCalls = {MessageBoxW, socket, bind, listen};
+const NetSystem kRealCalls = {MessageBoxW, socket, bind, listen, accept};
 NetSystem g_calls = kRealCalls;
 
 // Waits on the window's thread without taking input or posted messages
@@ -281,7 +281,7 @@ void NetSession::OpenSession() {
 void NetSession::AcceptClient() {
     sockaddr_in peer{};
     int length = sizeof peer;
-    const SOCKET client = accept(net_.endpoint.load(), reinterpret_cast<sockaddr*>(&peer), &length);
+    const SOCKET client = NetSystemCalls().accept(net_.endpoint.load(), reinterpret_cast<sockaddr*>(&peer), &length);
     if (client == INVALID_SOCKET) {
         Error(L"连接失败！");
         return;

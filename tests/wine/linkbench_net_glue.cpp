@@ -84,6 +84,14 @@ int WSAAPI ListenRefused(SOCKET s, int) {
     WSASetLastError(WSAENOBUFS);
     return SOCKET_ERROR;
 }
+// Takes the waiting connection as the system would (which also lets the
+// listening socket announce the next one), drops it and reports a failure.
+SOCKET WSAAPI AcceptFails(SOCKET s, sockaddr* address, int* length) {
+    const SOCKET taken = accept(s, address, length);
+    if (taken != INVALID_SOCKET) closesocket(taken);
+    WSASetLastError(WSAENOBUFS);
+    return INVALID_SOCKET;
+}
 bool SocketClosed(SOCKET s) {
     int type = 0;
     int length = sizeof type;
@@ -577,6 +585,34 @@ TEST_F(NetPaneTest, ServerOpenFailuresOfTheSystem) {
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     EXPECT_TRUE(net_->LinkView().active);
+}
+
+// A client announced to a server that cannot be accepted: "连接失败！" and
+// the server listens on; the next client is served.
+TEST_F(NetPaneTest, ClientThatCannotBeAcceptedLeavesTheServerListening) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    net_->ToggleSession();
+    ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    const NetSystem real = NetSystemCalls();
+    NetSystemCalls().accept = AcceptFails;
+    Client(adapterNet_, port);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 3000));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, L"连接失败！");
+    EXPECT_EQ(boxes_[0].caption, L"错误");
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    panes::NetLinkView v = net_->LinkView();
+    EXPECT_TRUE(v.active);
+    EXPECT_NE(v.endpoint, INVALID_SOCKET);
+    EXPECT_EQ(v.data, INVALID_SOCKET);
+    EXPECT_EQ(Text(IDC_SESSION), L"断开");
+    NetSystemCalls().accept = real.accept;
+    boxes_.clear();
+    SOCKET next = Client(adapterNet_, port);
+    EXPECT_TRUE(StatusIs(ClientStatus(next), 3000));
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
