@@ -194,7 +194,7 @@ bool ParseDecimal(std::string_view text, std::uint64_t max, std::uint64_t* out) 
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (n > (max - digit) / 10) return false;  // n * 10 + digit would pass max
+    if (digit > max || n > (max - digit) / 10) return false;  // n * 10 + digit would pass max
     n = n * 10 + digit;
   }
   *out = n;
