@@ -6,7 +6,6 @@ the simulator's faults, replies unicast and broadcast, the bad-input table
 port, and a plan of 250 modules with one silent and one with a bad echo."""
 import json
 import os
-import socket
 import struct
 import subprocess
 import sys
@@ -252,7 +251,8 @@ class Commands(Base):
         self.assertEqual(sim.record(MAC1), before)
         for command, code, status, lock in (("port1", 6, "Port 1 Config Success!", False),
                                             ("port2", 7, "Port 2 Config Success!", False),
-                                            ("basic", 5, "Basic Setting success,rebooting,please opearate later!", True)):
+                                            ("basic", 5, "Basic Setting success,rebooting,please opearate later!",
+                                             True)):
             with self.subTest(command=command):
                 n = len(sim.requests())
                 start = time.time()
@@ -279,7 +279,8 @@ class Commands(Base):
         self.assertEqual(got[32:36], bytes([192, 168, 9, 11]))
         self.assertEqual(got[36:], t[36:])
         diff = json.loads(self.ok("diff", tpl, MAC1, "--json"))
-        self.assertEqual([d["field"] for d in diff["differences"]], ["serialNumber", "softwareVersion", "mac", "ipAddress"])
+        self.assertEqual([d["field"] for d in diff["differences"]],
+                         ["serialNumber", "softwareVersion", "mac", "ipAddress"])
 
     def test_set_failures(self):
         cases = [
