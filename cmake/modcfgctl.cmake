@@ -14,9 +14,11 @@ file(GLOB MCTL_UNIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/modcfgc
 if(WIN32)
   add_executable(modcfgctl modcfgctl/main_win.cpp modcfgctl/platform_win.cpp)
   target_link_libraries(modcfgctl modcfgctl_core ws2_32 iphlpapi ${WIN_LINK_STATIC} -municode)
-  if(TARGET platform)
-    target_link_libraries(modcfgctl platform)
-  endif()
+  target_compile_definitions(modcfgctl PRIVATE ${WIN_DEFS})
+  target_compile_definitions(modcfgctl_core PUBLIC ${WIN_DEFS})
+  # A console program that imports system DLLs only.
+  add_test(NAME modcfgctl_imports_system_dlls_only
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh --console $<TARGET_FILE:modcfgctl>)
 else()
   add_executable(modcfgctl modcfgctl/main_posix.cpp modcfgctl/platform_posix.cpp)
   target_link_libraries(modcfgctl modcfgctl_core)
