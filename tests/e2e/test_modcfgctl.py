@@ -142,8 +142,9 @@ class ModcfgctlUnderWine(unittest.TestCase):
         self.sim("--count", "1")
         first = self.s.host_popen(["wine", self.exe, "search", "--timeout-ms", "1500"], env=self.s.env(),
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(first.wait)
-        self.addCleanup(first.kill)
+        # The search ends by itself (four silent waits of 1.5 s); later tests
+        # need the port, so the test waits for it.
+        self.addCleanup(first.wait, 20)
         time.sleep(2.0)
         self.assertIsNone(first.poll())
         _, err = self.tool("get", "02:5A:51:00:00:01", code=1)
