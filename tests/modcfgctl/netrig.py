@@ -83,8 +83,10 @@ class Modsim:
 
 
 class NetRig:
-    def __init__(self):
-        tag = hashlib.sha1(ROOT.encode()).hexdigest()[:5]
+    def __init__(self, kind="t"):
+        """kind: one letter that tells users of one checkout apart (the
+        tests "t", the benchmarks "b")."""
+        tag = hashlib.sha1(ROOT.encode()).hexdigest()[:5] + kind
         self.tool_ns = "mct%st" % tag
         self.sim_ns = "mct%ss" % tag
         self.veth = "vmc%st" % tag
