@@ -13,7 +13,7 @@ file(GLOB MCTL_UNIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/modcfgc
 
 if(WIN32)
   add_executable(modcfgctl modcfgctl/main_win.cpp modcfgctl/platform_win.cpp)
-  target_link_libraries(modcfgctl modcfgctl_core ws2_32 iphlpapi ${WIN_LINK_STATIC} -municode)
+  target_link_libraries(modcfgctl modcfgctl_core platform ws2_32 iphlpapi ${WIN_LINK_STATIC} -municode)
   target_compile_definitions(modcfgctl PRIVATE ${WIN_DEFS})
   target_compile_definitions(modcfgctl_core PUBLIC ${WIN_DEFS})
   # A console program that imports system DLLs only.

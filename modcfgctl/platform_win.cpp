@@ -10,9 +10,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "modcfgctl/platform_win.h"
+#include "platform/adapters_win.h"
+#include "platform/codepage_win.h"
 
 namespace modcfgctl {
 
@@ -93,62 +96,29 @@ class WinLink : public DatagramLink {
   Clock& clock_;
 };
 
+// Conversions through the shared code-page pair. The pair replaces what it
+// cannot convert; a conversion counts only when it converts back unchanged,
+// so a text the code page cannot hold, or bytes that are no valid text, are
+// refused instead of being changed.
 class WinCodec : public TextCodec {
  public:
   explicit WinCodec(unsigned cp) : cp_(cp) {}
   unsigned CodePage() const override { return cp_; }
 
   bool Encode(std::string_view utf8, std::string* bytes) const override {
-    std::wstring wide;
-    if (!ToWide(CP_UTF8, utf8, &wide)) return false;
-    if (wide.empty()) {
-      bytes->clear();
-      return true;
-    }
-    const bool utf8Target = cp_ == CP_UTF8;
-    BOOL usedDefault = FALSE;
-    const DWORD flags = utf8Target ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    const int n = WideCharToMultiByte(cp_, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      utf8Target ? nullptr : &usedDefault);
-    if (n <= 0 || usedDefault) return false;
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(cp_, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                        utf8Target ? nullptr : &usedDefault);
-    if (usedDefault) return false;
-    // Without best-fit mapping, a character the code page lacks may still
-    // come out as '?': make sure the text converts back unchanged.
-    std::wstring back;
-    if (!ToWide(cp_, out, &back) || back != wide) return false;
+    const std::wstring wide = platform::BytesToWide(utf8, CP_UTF8);
+    if (platform::WideToBytes(wide, CP_UTF8) != utf8) return false;  // not UTF-8
+    std::string out = platform::WideToBytes(wide, cp_);
+    if (platform::BytesToWide(out, cp_) != wide) return false;
     *bytes = std::move(out);
     return true;
   }
 
   bool Decode(std::string_view bytes, std::string* utf8) const override {
-    std::wstring wide;
-    if (!ToWide(cp_, bytes, &wide)) return false;
-    *utf8 = FromWide(wide);
+    const std::wstring wide = platform::BytesToWide(bytes, cp_);
+    if (platform::WideToBytes(wide, cp_) != bytes) return false;
+    *utf8 = platform::WideToBytes(wide, CP_UTF8);
     return true;
-  }
-
-  static bool ToWide(unsigned cp, std::string_view in, std::wstring* out) {
-    if (in.empty()) {
-      out->clear();
-      return true;
-    }
-    const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()), nullptr, 0);
-    if (n <= 0) return false;
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()), w.data(), n);
-    *out = std::move(w);
-    return true;
-  }
-
-  static std::string FromWide(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
   }
 
  private:
@@ -168,13 +138,9 @@ std::string LastErrorText() {
 
 }  // namespace
 
-std::string Utf8Of(const wchar_t* text) { return WinCodec::FromWide(text ? std::wstring(text) : std::wstring()); }
+std::string Utf8Of(const wchar_t* text) { return text ? platform::WideToBytes(text, CP_UTF8) : std::string(); }
 
-std::wstring WideOf(const std::string& utf8) {
-  std::wstring w;
-  WinCodec::ToWide(CP_UTF8, utf8, &w);
-  return w;
-}
+std::wstring WideOf(const std::string& utf8) { return platform::BytesToWide(utf8, CP_UTF8); }
 
 WinPlatform::WinPlatform() : clock_(std::make_unique<TickClock>()) {
   WSADATA data;
@@ -191,33 +157,21 @@ bool WinPlatform::Started(std::string* error) const {
   return false;
 }
 
-bool WinPlatform::ListAdapters(std::vector<Adapter>* out, std::string* error) {
-  // The size the system asks for can grow between the calls: ask again.
-  ULONG size = 16 * 1024;
-  std::vector<unsigned char> buffer;
-  DWORD rc = ERROR_BUFFER_OVERFLOW;
-  for (int attempt = 0; attempt < 4 && rc == ERROR_BUFFER_OVERFLOW; ++attempt) {
-    buffer.assign(size, 0);
-    rc = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
-  }
+bool WinPlatform::ListAdapters(std::vector<Adapter>* out, std::string*) {
+  // The shared listing reports no adapter and a failed call alike; both
+  // leave the list empty, which the command reports.
+  std::vector<platform::AdapterInfo> list;
   out->clear();
-  if (rc == ERROR_NO_DATA) return true;
-  if (rc != ERROR_SUCCESS) {
-    *error = "GetAdaptersInfo error " + std::to_string(rc);
-    return false;
-  }
+  if (!platform::ListAdapters(list)) return true;
   WinCodec ansi(GetACP());
-  for (auto* a = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()); a != nullptr; a = a->Next) {
-    for (IP_ADDR_STRING* ip = &a->IpAddressList; ip != nullptr; ip = ip->Next) {
-      const std::string address = ip->IpAddress.String;
-      if (address.empty() || address == "0.0.0.0" || address.rfind("127.", 0) == 0) continue;
-      Adapter ad;
-      ad.address = address;
-      if (a->AddressLength == 6) std::memcpy(ad.mac.data(), a->Address, 6);
-      std::string name;
-      ad.name = ansi.Decode(a->Description, &name) ? name : a->Description;
-      out->push_back(ad);
-    }
+  for (const platform::AdapterInfo& a : list) {
+    if (a.address.empty() || a.address == "0.0.0.0" || a.address.rfind("127.", 0) == 0) continue;
+    Adapter ad;
+    ad.address = a.address;
+    if (a.macLength == 6) std::memcpy(ad.mac.data(), a.mac, 6);
+    std::string name;
+    ad.name = ansi.Decode(a.description, &name) ? name : a.description;
+    out->push_back(ad);
   }
   return true;
 }

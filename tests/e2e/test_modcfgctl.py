@@ -132,8 +132,12 @@ class ModcfgctlUnderWine(unittest.TestCase):
         self.assertEqual(sets[0][23:29], mac_bytes(self.adapter_mac()))
         # A value out of range is refused before anything is sent.
         n = len(sim.requests())
-        _, err = self.tool("set", MAC1, "port1.dataBits=9", code=2)
-        self.assertIn("port1.dataBits", err)
+        for argv, words in ((["set", MAC1, "port1.dataBits=9"], "port1.dataBits"),
+                            (["set", MAC1, "deviceName=pump😀"], "cannot be written in code page 936"),
+                            (["--codepage", "1252", "set", MAC1, "deviceName=产线"], "code page 1252"),
+                            (["set", MAC1, "deviceName=" + "产" * 11], "22 bytes in code page 936")):
+            _, err = self.tool(*argv, code=2)
+            self.assertIn(words, err)
         _, err = self.tool("get", "02:5A:51:3D:00:77", code=1)
         self.assertIn("no answer from 02:5A:51:3D:00:77 to GetConfig", err)
         self.assertEqual(len(sim.requests()), n + 1)
