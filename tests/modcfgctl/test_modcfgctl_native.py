@@ -242,7 +242,8 @@ class Commands(Base):
         self.assertGreater(len(codes), 3)
 
     def test_set_commands_dry_run_and_json(self):
-        sim = self.sim("--module", "name=P,mac=%s" % MAC1)
+        # This module answers to the broadcast address.
+        sim = self.sim("--module", "name=P,mac=%s,reply=broadcast" % MAC1)
         before = sim.record(MAC1)
         data = json.loads(self.ok("set", MAC1, "port1.localPort=1000", "--dry-run", "--json"))
         self.assertEqual(data["changes"], [{"field": "port1.localPort", "from": 20105, "to": 1000}])
