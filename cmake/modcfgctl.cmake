@@ -17,6 +17,13 @@ if(WIN32)
   target_compile_definitions(modcfgctl PRIVATE ${WIN_DEFS})
   target_compile_definitions(modcfgctl_core PUBLIC ${WIN_DEFS})
   # A console program that imports system DLLs only.
+  if(MCTL_UNIT_SRC)
+    # The same unit tests under Wine, with the Win32 code-page conversion.
+    add_executable(modcfgctl_unit ${MCTL_UNIT_SRC} modcfgctl/platform_win.cpp)
+    target_link_libraries(modcfgctl_unit modcfgctl_core platform gtest gmock gtest_main ws2_32 iphlpapi
+                          ${WIN_LINK_STATIC})
+    add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)
+  endif()
   add_test(NAME modcfgctl_imports_system_dlls_only
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh --console $<TARGET_FILE:modcfgctl>)
 else()
@@ -24,7 +31,7 @@ else()
   target_link_libraries(modcfgctl modcfgctl_core)
   if(MCTL_UNIT_SRC)
     # The unit tests drive the core with a fake socket and also exercise the
-    # POSIX code-page conversion.
+    # code-page conversion of the build's platform layer.
     add_executable(modcfgctl_unit ${MCTL_UNIT_SRC} modcfgctl/platform_posix.cpp)
     target_link_libraries(modcfgctl_unit modcfgctl_core ${UNIT_GTEST})
     add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)

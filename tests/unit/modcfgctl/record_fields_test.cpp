@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "modcfgctl/platform_posix.h"
 #include "modcfgctl/record_fields.h"
+#include "test_platform.h"
 
 namespace {
 
 using modcfgctl::FieldValue;
 
 struct Codecs {
-  modcfgctl::PosixPlatform platform;
+  modcfgctl_test::TestPlatform platform;
   std::unique_ptr<modcfgctl::TextCodec> gbk, western;
   Codecs() {
     std::string why;
@@ -175,13 +175,14 @@ TEST(RecordFields, DecodingShowsNamesAndEscapesInvalidText) {
   r[157] = 9;   // port1.parity: no name
   const char name[] = "\xCD\xF8\xB9\xD8";  // 网关 in GBK
   std::memcpy(r.data() + 5, name, 4);
-  r[170] = 0xFF;  // not GBK text
-  r[171] = '\\';
+  r[170] = 0x81;  // a lead byte with no valid second byte: no GBK text on either platform
+  r[171] = ' ';
+  r[172] = '\\';
   auto decode = [&](const char* n, modcfgctl::TextCodec& c) { return modcfgctl::DecodeField(r, *modcfgctl::FindField(n), c); };
   EXPECT_EQ(decode("port1.netMode", *C().gbk), "UdpClient");
   EXPECT_EQ(decode("port1.parity", *C().gbk), "9");
   EXPECT_EQ(decode("deviceName", *C().gbk), "网关");
-  EXPECT_EQ(decode("port1.domainName", *C().gbk), "\\xFF\\\\");
+  EXPECT_EQ(decode("port1.domainName", *C().gbk), "\\x81 \\\\");
   // A name that fills its field without a zero byte is read up to the field's end only.
   for (std::size_t i = 5; i < 26; ++i) r[i] = 'x';
   r[26] = 'M';
