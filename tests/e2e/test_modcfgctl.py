@@ -143,16 +143,22 @@ class ModcfgctlUnderWine(unittest.TestCase):
         self.assertEqual(len(sim.requests()), n + 1)
 
     def test_port_busy_while_another_exchange_holds_it(self):
-        self.sim("--count", "1")
+        sim = self.sim("--count", "1")
         first = self.s.host_popen(["wine", self.exe, "search", "--timeout-ms", "1500"], env=self.s.env(),
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # The search ends by itself (four silent waits of 1.5 s); later tests
         # need the port, so the test waits for it.
         self.addCleanup(first.wait, 20)
-        time.sleep(2.0)
+        # The search holds the port from its request until four silent
+        # waits of 1.5 s have passed.
+        deadline = time.time() + 30
+        while not sim.requests() and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(len(sim.requests()), 1)
         self.assertIsNone(first.poll())
         _, err = self.tool("get", "02:5A:51:00:00:01", code=1)
         self.assertIn("port 60000 on %s is in use" % self.s.ADDR, err)
+        self.assertEqual(len(sim.requests()), 1)  # the refused get sent nothing
 
     def test_a_file_written_by_get_is_loaded_by_modcfg(self):
         sim = self.sim("--module", "name=CfgOut,ip=192.168.8.30,mac=%s" % MAC1)
