@@ -93,13 +93,6 @@ if(MC_WINE_TESTS)
   set_tests_properties(glue_modcfg PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
-if(PF_WINE_TESTS)
-  add_executable(platform_glue_tests ${PF_WINE_TESTS})
-  target_link_libraries(platform_glue_tests platform gtest gmock gtest_main ${WIN_LINK_STATIC})
-  add_test(NAME glue_platform COMMAND python3 ${E2E_DIR}/run_in_session.py bin/platform_glue_tests.exe)
-  set_tests_properties(glue_platform PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
-endif()
-
 # ---- control identifiers of the end-to-end tests and benchmarks -----------------
 # Each program's resource.h becomes a Python module (ids/lb_ids.py,
 # ids/mc_ids.py) that the tests and benchmarks import through the rig. The
@@ -120,6 +113,13 @@ add_custom_command(
   COMMENT "Control identifiers for the end-to-end tests"
   VERBATIM)
 add_custom_target(control_ids ALL DEPENDS ${CMAKE_BINARY_DIR}/ids/checked.stamp)
+
+if(PF_WINE_TESTS)
+  add_executable(platform_glue_tests ${PF_WINE_TESTS})
+  target_link_libraries(platform_glue_tests platform gtest gmock gtest_main ${WIN_LINK_STATIC})
+  add_test(NAME glue_platform COMMAND python3 ${E2E_DIR}/run_in_session.py bin/platform_glue_tests.exe)
+  set_tests_properties(glue_platform PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
 
 # ---- end-to-end tests ------------------------------------------------------------
 # One ctest entry per test file, run one at a time, each with a hard time-out
