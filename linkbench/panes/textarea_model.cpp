@@ -17,6 +17,11 @@ size_t TextAreaModel::Append(const char* text, size_t length, const PieceSink& s
     return n;
 }
 
+void TextAreaModel::Truncate(size_t length) {
+    if (length < bytes_.size()) bytes_.resize(length);
+    while (!nuls_.empty() && nuls_.back() >= length) nuls_.pop_back();
+}
+
 size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool hex, const PieceSink& sink) {
     size_t accepted = 0;
     if (hex) {

@@ -29,6 +29,9 @@ public:
     void SetLimit(size_t limit) { limit_ = limit; }
     // Empties the text; the list is left alone.
     void Clear() { bytes_.clear(); }
+    // Cuts the text back to its first length characters; listed offsets
+    // from there on go with it.
+    void Truncate(size_t length);
 
     // Appends as much of the text as the limit allows, in pieces, and returns
     // the count accepted.
