@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "linkbench/panes/frames.h"
 #include "linkbench/panes/hexfilter.h"
 #include "linkbench/panes/textarea_model.h"
 #include "linkbench/shell/app_win.h"
@@ -74,6 +75,16 @@ public:
     void ConvertToHex();
     void ConvertToText();
 
+    // Frames of a receive display (the caller holds the lock). Clear empties
+    // them too.
+    FrameDisplay& Frames() { return frames_; }
+    void AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style, bool hex);
+    void AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex);
+    // Renders the frames again in the given style and mode (whose limit is set).
+    void RenderFrames(FrameStyle style, bool hex);
+    // Frames stop being shown: the display keeps only their data.
+    void FlattenFrames(bool hex);
+
     // The hex edit filter of a send area.
     void AttachFilter();
     void DetachFilter();
@@ -85,6 +96,7 @@ private:
     PieceSink ControlSink();
     void GiveControl(const char* bytes, size_t length);
     void ResetControl();
+    void CutControl(size_t byteLength);
 
     bool RunFilter(const HexEvent& event, bool rebuildCaret);
     void RebuildBlockCaret(const HexArea& area);
@@ -97,6 +109,7 @@ private:
     bool sendArea_;
     std::mutex lock_;
     TextAreaModel model_;
+    FrameDisplay frames_;
     std::wstring shown_;     // what the control was given, in full
     std::string pending_;    // bytes of an unfinished character held back from the control
     WNDPROC original_ = nullptr;
@@ -151,6 +164,28 @@ void SetText(int id, const wchar_t* text);
 void ShowCounter(int id, uint32_t value);
 // Reads an interval edit as the send path does: at most 7 characters, decimal.
 long ReadInterval(int id);
+
+// ---- frames of the receive displays (frames_win.cpp)
+// A pane's frame settings, as the receive settings dialog left them: read
+// by any thread.
+struct FrameOptions {
+    FrameStyle style;
+    uint32_t gap = kFrameGapDefault;
+};
+FrameOptions FrameOptionsOf(PaneId pane);
+// The local time now, to the millisecond, and a monotonic tick (any thread).
+FrameStamp FrameStampNow();
+// Hex saving of frames (receive_win.cpp). Received: the caller holds the
+// slot's lock. Sent: takes the lock itself; writes only while the pane
+// saves as hex. FinishSavedFrames ends the file's open line before the file
+// is closed (the caller holds the lock).
+void SaveReceivedFrame(PaneId pane, FileSlot* slot, const uint8_t* bytes, size_t count, FrameStamp at,
+                       const FrameOptions& options);
+void SaveSentFrame(PaneId pane, const uint8_t* bytes, size_t count, FrameStamp at, const FrameOptions& options);
+void FinishSavedFrames(PaneId pane, FileSlot* slot);
+// A completed send pass of the pane with the bytes that went out, shown as a
+// frame while "显示发送数据" is checked (worker thread).
+void ShowSentFrame(PaneId pane, const std::string& bytes, FrameStamp at);
 
 // The file dialog of a save box (save) or a send-file box (open), owned by
 // the main window: "Text Files(*.txt)" and "All Files", the first selected,

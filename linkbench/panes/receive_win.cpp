@@ -27,10 +27,21 @@ void WriteAll(HANDLE file, const char* bytes, size_t count) {
     }
 }
 
-// The caller holds the slot's lock.
-void WriteSaveFileLocked(FileSlot* slot, const uint8_t* bytes, size_t count, bool hex) {
+// Hex save lines of the frames, one per pane, guarded by the save-file
+// slot's lock.
+FrameSaver& Saver(PaneId pane) {
+    static FrameSaver* savers = new FrameSaver[2];  // never destroyed: workers may outlive the window
+    return savers[pane == PaneId::Serial ? 0 : 1];
+}
+
+// The caller holds the slot's lock. Raw saving stays raw whatever the frame
+// settings; hex saving writes frame lines while the pane shows frames.
+void WriteSaveFileLocked(PaneId pane, FileSlot* slot, const uint8_t* bytes, size_t count, bool hex,
+                         const FrameOptions& frames, FrameStamp at) {
     if (slot->file == INVALID_HANDLE_VALUE) return;  // the save dialog is still open: dropped
-    if (hex) {
+    if (hex && frames.style.On()) {
+        SaveReceivedFrame(pane, slot, bytes, count, at, frames);
+    } else if (hex) {
         FormatHexPieces(bytes, count, [&](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
     } else {
         WriteAll(slot->file, reinterpret_cast<const char*>(bytes), count);
@@ -55,6 +66,10 @@ void ChooseSaveFile(PaneId pane) {
         return;
     }
     FillFileSlot(SaveFileSlot(pane), file);
+    {
+        std::lock_guard<std::mutex> hold(SaveFileSlot(pane)->lock);
+        Saver(pane) = FrameSaver();  // a new file starts with its first line
+    }
     if (TextArea* a = AreaById(ids.rxArea)) {
         std::lock_guard<std::mutex> hold(a->Lock());
         a->Clear();
@@ -68,12 +83,39 @@ void ChooseSaveFile(PaneId pane) {
 
 }  // namespace
 
+void SaveReceivedFrame(PaneId pane, FileSlot* slot, const uint8_t* bytes, size_t count, FrameStamp at,
+                       const FrameOptions& options) {
+    if (slot->file == INVALID_HANDLE_VALUE) return;
+    Saver(pane).Received(bytes, count, at, options.gap, options.style,
+                         [slot](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
+}
+
+void SaveSentFrame(PaneId pane, const uint8_t* bytes, size_t count, FrameStamp at, const FrameOptions& options) {
+    FileSlot* slot = SaveFileSlot(pane);
+    std::lock_guard<std::mutex> hold(slot->lock);
+    const ReceiveBoxes& boxes = Boxes(pane);
+    if (!boxes.save.load() || !boxes.hex.load() || slot->file == INVALID_HANDLE_VALUE) return;
+    Saver(pane).Sent(bytes, count, at, options.style,
+                     [slot](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
+}
+
+void FinishSavedFrames(PaneId pane, FileSlot* slot) {
+    Saver(pane).Finish([slot](const char* piece, size_t length) {
+        if (slot->file != INVALID_HANDLE_VALUE) WriteAll(slot->file, piece, length);
+    });
+}
+
 }  // namespace panes
 
 using namespace panes;
 
 void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_t count) {
     if (count == 0) return;
+    // A frame's time is the moment its read returned, taken here, on the
+    // worker, before anything else.
+    const FrameOptions frames = FrameOptionsOf(pane);
+    FrameStamp at;
+    if (frames.style.On()) at = FrameStampNow();
     PaneState& p = Pane(pane);
     const PaneIds& ids = Ids(pane);
     const ReceiveBoxes& boxes = Boxes(pane);
@@ -86,7 +128,7 @@ void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_
     if (saveSlot) {
         std::lock_guard<std::mutex> hold(saveSlot->lock);
         if (boxes.save.load()) {
-            WriteSaveFileLocked(saveSlot, bytes, count, boxes.hex.load());
+            WriteSaveFileLocked(pane, saveSlot, bytes, count, boxes.hex.load(), frames, at);
             return;
         }
     }
@@ -103,12 +145,19 @@ void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_
         ShowCountersNow(pane);  // the count first, then the chunk
         if (TextArea* a = AreaById(ids.rxArea)) {
             std::lock_guard<std::mutex> hold(a->Lock());
-            a->AppendReceived(bytes, count, hex);
+            // The settings as the display knows them (they change on this thread).
+            const FrameOptions now = FrameOptionsOf(pane);
+            if (now.style.On()) {
+                if (!frames.style.On()) at = FrameStampNow();
+                a->AddReceivedFrame(bytes, count, at, now.gap, now.style, hex);
+            } else {
+                a->AppendReceived(bytes, count, hex);
+            }
         }
     });
     if (save && saveSlot) {
         std::lock_guard<std::mutex> hold(saveSlot->lock);
-        WriteSaveFileLocked(saveSlot, bytes, count, hex);
+        WriteSaveFileLocked(pane, saveSlot, bytes, count, hex, frames, at);
     }
 }
 
@@ -117,6 +166,11 @@ void OnSaveBoxToggled(PaneId pane) {
     if (Checked(ids.rxSave)) {
         ChooseSaveFile(pane);
         return;
+    }
+    {
+        // The last frame line of a hex save file ends with its CR LF.
+        std::lock_guard<std::mutex> hold(SaveFileSlot(pane)->lock);
+        FinishSavedFrames(pane, SaveFileSlot(pane));
     }
     CloseFileSlot(SaveFileSlot(pane));
     Enable(ids.rxArea, true);

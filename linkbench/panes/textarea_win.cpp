@@ -146,6 +146,28 @@ void TextArea::ResetControl() {
 void TextArea::Clear() {
     ResetControl();
     model_.Clear();
+    frames_.Clear();
+}
+
+// The model was cut back to byteLength characters: the control loses the
+// same end. Where the kept text no longer matches the start of what the
+// control shows (a character that the cut split), the control is given the
+// kept text anew.
+void TextArea::CutControl(size_t byteLength) {
+    const std::string& kept = model_.Bytes();
+    const size_t n = std::min(byteLength, kept.size());
+    const size_t whole = CompleteCharsPrefix(kept.data(), n, AcpShape());
+    const std::wstring wide = AcpToWide(kept.data(), whole);
+    if (wide.size() <= shown_.size() && shown_.compare(0, wide.size(), wide) == 0) {
+        SendMessageW(control_, EM_SETSEL, wide.size(), shown_.size());
+        SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+        shown_.resize(wide.size());
+        pending_.assign(kept.data() + whole, n - whole);
+        return;
+    }
+    QuietControl quiet(control_);
+    ResetControl();
+    for (size_t at = 0; at < n; at += kPieceChars) GiveControl(kept.data() + at, std::min(kPieceChars, n - at));
 }
 
 PieceSink TextArea::ControlSink() {
@@ -180,6 +202,35 @@ void TextArea::AppendReceived(const uint8_t* bytes, size_t count, bool hex) {
     SyncIfLengthChanged();
     SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
     if (model_.AppendReceived(bytes, count, hex, ControlSink()) > 0) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+// Frames: the receive display is read-only, so its model is not taken anew
+// from the control here; the frames are what it shows.
+void TextArea::AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
+                                bool hex) {
+    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    const FrameDisplay::Outcome out = frames_.AddReceived(model_, bytes, count, at, gap, style, hex, ControlSink());
+    if (out.cut) CutControl(out.cutTo);
+    if (out.shown) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+void TextArea::AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex) {
+    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    if (frames_.AddSent(model_, bytes, count, at, style, hex, ControlSink()).shown)
+        SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+void TextArea::RenderFrames(FrameStyle style, bool hex) {
+    QuietControl quiet(control_);
+    ResetControl();
+    SetLimit(hex ? kHexLimit : kTextLimit);
+    frames_.Render(model_, style, hex, ControlSink());
+}
+
+void TextArea::FlattenFrames(bool hex) {
+    QuietControl quiet(control_);
+    ResetControl();
+    frames_.Flatten(model_, hex, ControlSink());
 }
 
 void TextArea::ConvertToHex() {
@@ -391,6 +442,7 @@ LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace panes
 
 using panes::AreaById;
+using panes::FrameOptions;
 using panes::TextArea;
 
 void AttachTextArea(HWND wnd, int areaId) {
@@ -423,6 +475,14 @@ void OnHexBoxToggled(HWND wnd, int boxId) {
     if (!a) return;
     const bool hex = IsDlgButtonChecked(wnd, boxId) == BST_CHECKED;
     std::lock_guard<std::mutex> hold(a->Lock());
+    if (!a->IsSendArea()) {
+        // A display that shows frames renders them again from their bytes.
+        const FrameOptions frames = panes::FrameOptionsOf(areaId == IDC_S_RX_AREA ? PaneId::Serial : PaneId::Net);
+        if (frames.style.On()) {
+            a->RenderFrames(frames.style, hex);
+            return;
+        }
+    }
     if (hex) {
         if (a->IsSendArea()) a->AttachFilter();
         a->ConvertToHex();

@@ -17,6 +17,22 @@ struct panes::SendJob {
     PaneId pane = PaneId::Serial;
     FileSlot* file = nullptr;  // the send-file slot, or none: the send area
     std::atomic<bool> running{true};
+    // Worker only: the bytes the link took during the current pass, kept
+    // while the pane shows sent data. A pass of more than a display can hold
+    // in either mode is not kept (it could never be shown whole).
+    bool keepSent = false;
+    bool sentTooLong = false;
+    std::string sent;
+    void Went(const char* bytes, size_t count) {
+        if (!keepSent || sentTooLong) return;
+        if (sent.size() + count > kTextLimit) {
+            sentTooLong = true;
+            sent.clear();
+            sent.shrink_to_fit();
+            return;
+        }
+        sent.append(bytes, count);
+    }
 };
 
 namespace panes {
@@ -59,7 +75,12 @@ long LinkSend(PaneId pane, const char* bytes, size_t count) {
 SendLink LinkOf(const std::shared_ptr<SendJob>& job) {
     const PaneId pane = job->pane;
     SendLink l;
-    l.send = [pane](const char* b, size_t n) { return LinkSend(pane, b, n); };
+    SendJob* j = job.get();
+    l.send = [pane, j](const char* b, size_t n) {
+        const long accepted = LinkSend(pane, b, n);
+        if (accepted > 0) j->Went(b, static_cast<size_t>(accepted));
+        return accepted;
+    };
     l.running = [job] { return job->running.load(); };
     l.counted = [pane](uint32_t added) {
         Pane(pane).sent.fetch_add(added);
@@ -157,7 +178,11 @@ void Worker(std::shared_ptr<SendJob> job) {
         long interval = 0;
         RunOnUi([&] { interval = ReadInterval(ids.interval); });
         while (job->running) {
+            job->keepSent = FrameOptionsOf(job->pane).style.marker;
+            job->sentTooLong = false;
+            job->sent.clear();
             if (job->file) SendFileOnce(job); else SendOnce(job);
+            if (job->keepSent && !job->sentTooLong) ShowSentFrame(job->pane, job->sent, FrameStampNow());
             bool loop = true;
             RunOnUi([&] {
                 loop = Checked(ids.txLoop);

@@ -34,6 +34,7 @@ void OnSaveBoxToggled(PaneId pane);                // 1147, 1145
 void OnSendFileBoxToggled(PaneId pane);            // 1138, 1041
 void OnSendButton(PaneId pane);                    // 1023, 1024
 void ResetCounters(PaneId pane);                   // 1071, 1070
+void RunReceiveSettings(HWND owner);               // menu 40010
 bool SendJobRunning(PaneId pane);
 void StopSendJob(PaneId pane);
 // Called by the receive workers for every non-empty read (worker thread).

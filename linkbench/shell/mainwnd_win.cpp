@@ -98,6 +98,7 @@ const Command kCommands[] = {
     {IDC_PING, Notify::Any, PingLaunch},
     {IDM_ABOUT, Notify::Any, RunAbout},
     {IDM_PING, Notify::Any, [](HWND w) { CheckDlgButton(w, IDC_PING, BST_CHECKED); PingLaunch(w); }},
+    {IDM_RECEIVE_SETTINGS, Notify::Any, RunReceiveSettings},
 };
 
 void Dispatch(HWND wnd, WPARAM wParam) {
