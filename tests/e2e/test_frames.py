@@ -187,8 +187,8 @@ class FramesCommon:
             before = host_ms_of_day()
             self.feed(b"hello")
             time.sleep(0.2)
-            self.receive(b"world")
-            self.received += 5
+            self.feed(b"world")
+            self.received += 10
             wait_count(app, self.RECV, self.received)
             after = host_ms_of_day()
             frames = self.frames()
@@ -202,10 +202,10 @@ class FramesCommon:
 
     def test_hex_switching_keeps_every_time_marker_and_byte(self):
         app = self.app
-        self.settings(time=True, sent=True, gap="50")
+        self.settings(time=True, sent=True, gap="1000")
         everything = bytes(range(256))
         self.receive(everything)
-        time.sleep(0.2)
+        time.sleep(1.2)
         self.receive(b"\x00\x07A")
         text = app.text(self.RX)
         heads = [m.group(0) for m in HEAD.finditer(text)]
@@ -350,8 +350,8 @@ class NetFrames(FramesCommon, unittest.TestCase):
         app.click(N_RX_HEX)
         target = self.save_to("frames.txt")
         self.feed(b"abc")
-        self.receive(b"\x00")          # the same frame
-        self.received += 3
+        self.feed(b"\x00")             # the same frame
+        self.received += 4
         wait_count(app, N_RECV, self.received)
         time.sleep(0.5)
         self.receive(bytes(range(256)))
