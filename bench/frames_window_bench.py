@@ -5,11 +5,13 @@ sent-data marker, gap 20 ms) beside the same runs without them, run by hand
 
     E2E_BUILD=build/win python3 bench/frames_window_bench.py [display] [save] [memory]
 
-display  a TCP peer streams 768 KiB of text into the display (it fits with
-         and without frame heads); time until the counter shows it all
+display  a TCP peer streams 768 KiB of text lines and 256 KiB of text
+         without line breaks into the display (they fit with and without frame
+         heads); time until the counter shows it all
 save     a TCP peer streams 32 MiB with raw saving and 8 MiB with hex saving
          (frame lines when frames are on); each file is checked
-memory   the program's working set after a full display, frames on and off
+memory   the program's working set after 1000 KiB of text lines in the display,
+         frames on and off
 
 Each measurement alternates off and on in the same session, ROUNDS times
 (default 3), and prints the medians and the ratio on/off.
@@ -33,6 +35,8 @@ import socket, sys
 host, port, size, kind = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 if kind == "text":
     block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
+elif kind == "lines":
+    block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
 else:
     block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
 s = socket.create_connection((host, port), timeout=30)
@@ -51,6 +55,8 @@ sys.stdin.readline()
 def pattern(size, kind):
     if kind == "text":
         block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
+    elif kind == "lines":
+        block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
     else:
         block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
     return (block * (size // len(block) + 1))[:size]
@@ -108,24 +114,26 @@ class Bench:
     @staticmethod
     def report(what, size, off, on):
         rate_off, rate_on = size / off / 1e6, size / on / 1e6
-        print("%-26s off %7.2f MB/s   on %7.2f MB/s   on/off %5.1f %%" % (what, rate_off, rate_on,
+        print("%-34s off %7.2f MB/s   on %7.2f MB/s   on/off %5.1f %%" % (what, rate_off, rate_on,
                                                                           100.0 * rate_on / rate_off))
 
     def display(self):
-        size = 768 * 1024
-
-        def run(frames):
-            app = self.app(frames)
-            try:
-                t = self.stream(app, size, "text")
-                text = app.text(lb.IDC_N_RX_AREA)
-                data = re.sub(r"\[\d\d:\d\d:\d\d\.\d\d\d\] RX< ", "", text).replace("\r\n", "") if frames else text
-                assert data == pattern(size, "text").decode("ascii"), "display lost data"
-                return t
-            finally:
-                app.close()
-        off, on = self.rounds(run)
-        self.report("TCP into the display", size, off, on)
+        # Lines of text, as device logs come, and text without line breaks,
+        # which Wine's edit control takes slowest.
+        for kind, size in (("lines", 768 * 1024), ("text", 256 * 1024)):
+            def run(frames):
+                app = self.app(frames)
+                try:
+                    t = self.stream(app, size, kind)
+                    text = app.text(lb.IDC_N_RX_AREA)
+                    if frames:
+                        text = re.sub(r"(\r\n)?\[\d\d:\d\d:\d\d\.\d\d\d\] RX< ", "", text)
+                    assert text == pattern(size, kind).decode("ascii"), "display lost data"
+                    return t
+                finally:
+                    app.close()
+            off, on = self.rounds(run)
+            self.report("TCP into the display, %s" % kind, size, off, on)
 
     def save(self):
         for hex_mode, size in ((False, 32 * 1024 * 1024), (True, 8 * 1024 * 1024)):
@@ -158,7 +166,7 @@ class Bench:
             app = self.app(frames)
             try:
                 before = app.memory()["working_set"]
-                self.stream(app, size, "text")
+                self.stream(app, size, "lines")
                 app.sync()
                 after = app.memory()["working_set"]
             finally:

@@ -65,13 +65,15 @@ size_t FrameDisplay::RenderedSize(size_t index, FrameKind kind, size_t count, Fr
 // Appends one whole frame (the caller made sure it fits).
 void FrameDisplay::AppendFrame(TextAreaModel& area, FrameKind kind, uint32_t msOfDay, const uint8_t* bytes,
                                size_t count, FrameStyle style, bool hex, const PieceSink& sink, bool first) {
-    if (area.Empty()) area.Nuls().clear();
     openAt_ = area.Bytes().size();
-    if (!first) area.Append(kLineBreak, 2, sink);
-    char head[kFrameHeadMax];
-    const size_t headLen = FormatFrameHead(kind, msOfDay, style, head);
-    if (headLen > 0) area.Append(head, headLen, sink);
-    area.AppendReceived(bytes, count, hex, sink);
+    char lead[2 + kFrameHeadMax];
+    size_t n = 0;
+    if (!first) {
+        lead[n++] = '\r';
+        lead[n++] = '\n';
+    }
+    n += FormatFrameHead(kind, msOfDay, style, lead + n);
+    area.AppendReceivedAfter(lead, n, bytes, count, hex, sink);
 }
 
 FrameDisplay::Outcome FrameDisplay::AddReceived(TextAreaModel& area, const uint8_t* bytes, size_t count,
@@ -106,7 +108,7 @@ FrameDisplay::Outcome FrameDisplay::AddReceived(TextAreaModel& area, const uint8
         out.cutTo = openAt_;
         return out;
     }
-    area.AppendReceived(bytes, count, hex, sink);
+    area.AppendReceivedAfter(nullptr, 0, bytes, count, hex, sink);
     data_.append(reinterpret_cast<const char*>(bytes), count);
     out.shown = true;
     return out;
@@ -169,7 +171,7 @@ void FrameDisplay::Render(TextAreaModel& area, FrameStyle style, bool hex, const
 void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink) {
     area.Clear();
     area.Nuls().clear();
-    area.AppendReceived(reinterpret_cast<const uint8_t*>(data_.data()), data_.size(), hex, sink);
+    area.AppendReceivedAfter(nullptr, 0, reinterpret_cast<const uint8_t*>(data_.data()), data_.size(), hex, sink);
     Clear();
 }
 

@@ -52,6 +52,40 @@ size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool he
     return accepted;
 }
 
+void TextAreaModel::AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
+                                        bool hex, const PieceSink& sink) {
+    if (bytes_.empty()) nuls_.clear();
+    char work[kPieceChars];
+    size_t fill = 0;
+    const auto flush = [&] {
+        Append(work, fill, sink);
+        fill = 0;
+    };
+    for (size_t i = 0; i < leadLength; ++i) {
+        if (fill == kPieceChars) flush();
+        work[fill++] = lead[i];
+    }
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        if (hex) {
+            if (fill + 3 > kPieceChars) flush();
+            work[fill++] = kDigits[b >> 4];
+            work[fill++] = kDigits[b & 0x0F];
+            work[fill++] = ' ';
+        } else {
+            if (fill == kPieceChars) flush();
+            if (b == 0) {
+                nuls_.push_back(static_cast<uint32_t>(bytes_.size() + fill));
+                work[fill++] = static_cast<char>(kNulStandIn);
+            } else {
+                work[fill++] = static_cast<char>(b);
+            }
+        }
+    }
+    if (fill > 0) flush();
+}
+
 void TextAreaModel::ConvertToHex(const PieceSink& sink) {
     const std::string old = std::move(bytes_);
     bytes_.clear();

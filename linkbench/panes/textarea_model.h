@@ -41,6 +41,12 @@ public:
     // empties its list; every zero byte becomes kNulStandIn and its offset is
     // listed (only where the text is accepted). Returns the count accepted.
     size_t AppendReceived(const uint8_t* bytes, size_t count, bool hex, const PieceSink& sink);
+    // The same for a chunk that follows a lead text (no zero bytes in it):
+    // both go into the same pieces, so the control takes no more pieces than
+    // for the chunk alone where they fit. The caller made sure all of it fits
+    // the limit.
+    void AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, bool hex,
+                             const PieceSink& sink);
 
     // Rewrites the whole area as hex (limit kHexLimit; list unchanged), or
     // back to text (limit kTextLimit; list rebuilt). The sink sees the new

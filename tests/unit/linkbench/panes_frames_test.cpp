@@ -22,10 +22,12 @@ std::string Raw(std::initializer_list<int> v) {
 struct Control {
     std::string text;
     size_t maxPiece = 0;
+    size_t pieces = 0;
     PieceSink Sink() {
         return [this](const char* p, size_t n) {
             text.append(p, n);
             if (n > maxPiece) maxPiece = n;
+            ++pieces;
         };
     }
 };
@@ -156,6 +158,22 @@ TEST(FrameDisplay, TextModeLinesWithTimeMarkerAndListedZeros) {
     EXPECT_EQ(d.frames.Bytes(0), "hello");
     EXPECT_EQ(d.frames.Kind(1), FrameKind::Sent);
     EXPECT_EQ(d.frames.MsOfDay(2), Clock(10, 0, 0, 26));
+}
+
+TEST(FrameDisplay, AFrameTakesNoMorePiecesOfTheControlThanItsBytesNeed) {
+    // Each piece costs the edit control a call: the line break and head go
+    // into the same piece as the chunk.
+    Display d;
+    d.Rx("0123456789", At(0));
+    EXPECT_EQ(d.control.pieces, 1u);
+    d.Rx(std::string(kPieceChars - 21, 'a'), At(100));   // CR LF, head and chunk: one full piece
+    EXPECT_EQ(d.control.pieces, 2u);
+    d.Rx(std::string(100, 'b'), At(110));                // the same frame
+    EXPECT_EQ(d.control.pieces, 3u);
+    d.Rx(std::string(kPieceChars, 'c'), At(300));
+    EXPECT_EQ(d.control.pieces, 5u);
+    EXPECT_EQ(d.control.maxPiece, kPieceChars);
+    EXPECT_EQ(d.control.text, d.area.Bytes());
 }
 
 TEST(FrameDisplay, HexModeAndEachStyleAlone) {
