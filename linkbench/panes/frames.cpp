@@ -177,31 +177,52 @@ void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink)
 
 // ---- the hex save file
 
-void FrameSaver::StartLine(FrameKind kind, uint32_t msOfDay, FrameStyle style, const PieceSink& sink) {
-    char head[2 + kFrameHeadMax];
+// Writes the line's lead (CR LF ending the previous line, prefix, marker)
+// and the chunk's hex groups in pieces of whole groups, the lead sharing the
+// first piece, so a frame costs the file no more writes than its bytes.
+void FrameSaver::Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
+                       const PieceSink& sink) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    char work[kPieceChars];
+    size_t fill = 0;
+    for (size_t i = 0; i < leadLength; ++i) work[fill++] = lead[i];
+    for (size_t i = 0; i < count; ++i) {
+        if (fill + 3 > kPieceChars) {
+            sink(work, fill);
+            fill = 0;
+        }
+        work[fill++] = kDigits[bytes[i] >> 4];
+        work[fill++] = kDigits[bytes[i] & 0x0F];
+        work[fill++] = ' ';
+    }
+    if (fill > 0) sink(work, fill);
+}
+
+size_t FrameSaver::Lead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char* lead) {
     size_t n = 0;
     if (open_) {
-        head[n++] = '\r';
-        head[n++] = '\n';
+        lead[n++] = '\r';
+        lead[n++] = '\n';
     }
-    n += FormatFrameHead(kind, msOfDay, style, head + n);
-    if (n > 0) sink(head, n);
     open_ = true;
+    return n + FormatFrameHead(kind, msOfDay, style, lead + n);
 }
 
 void FrameSaver::Received(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
                           const PieceSink& sink) {
     if (count == 0) return;
-    if (cutter_.StartsFrame(at.tick, gap)) StartLine(FrameKind::Received, at.msOfDay, style, sink);
+    char lead[2 + kFrameHeadMax];
+    const size_t n = cutter_.StartsFrame(at.tick, gap) ? Lead(FrameKind::Received, at.msOfDay, style, lead) : 0;
     cutter_.Took(FrameKind::Received, at.tick);
-    FormatHexPieces(bytes, count, sink);
+    Write(lead, n, bytes, count, sink);
 }
 
 void FrameSaver::Sent(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, const PieceSink& sink) {
     if (count == 0) return;
-    StartLine(FrameKind::Sent, at.msOfDay, style, sink);
+    char lead[2 + kFrameHeadMax];
+    const size_t n = Lead(FrameKind::Sent, at.msOfDay, style, lead);
     cutter_.Took(FrameKind::Sent, at.tick);
-    FormatHexPieces(bytes, count, sink);
+    Write(lead, n, bytes, count, sink);
 }
 
 void FrameSaver::Finish(const PieceSink& sink) {

@@ -158,7 +158,8 @@ public:
     void Finish(const PieceSink& sink);
 
 private:
-    void StartLine(FrameKind kind, uint32_t msOfDay, FrameStyle style, const PieceSink& sink);
+    size_t Lead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char* lead);
+    static void Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, const PieceSink& sink);
 
     FrameCutter cutter_;
     bool open_ = false;

@@ -351,4 +351,17 @@ TEST(FrameSaver, OneHexLinePerFrameEndedByCrLf) {
     save.Received(reinterpret_cast<const uint8_t*>("f"), 1, At(501, 0), 50, {false, false}, nextSink);
     save.Finish(nextSink);
     EXPECT_EQ(next, "66 \r\n");
+
+    // A long frame: its head shares the first write, every write holds
+    // whole groups.
+    std::vector<std::string> writes;
+    const PieceSink each = [&](const char* p, size_t n) { writes.emplace_back(p, n); };
+    const std::string big(2000, 'A');
+    FrameSaver fresh;
+    fresh.Received(reinterpret_cast<const uint8_t*>(big.data()), big.size(), At(0, 0), 50, style, each);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].size(), kPieceChars);
+    EXPECT_EQ(writes[0].substr(0, 22), "[00:00:00.000] RX< 41 ");
+    EXPECT_EQ(writes[1].size() % 3, 0u);
+    EXPECT_EQ(writes[0].size() + writes[1].size(), 19 + 3 * big.size());
 }
