@@ -49,6 +49,10 @@ constexpr uint32_t kFrameGapMax = 60000;
 constexpr size_t kFrameTimeChars = 15;    // "[HH:MM:SS.mmm] "
 constexpr size_t kFrameMarkerChars = 4;   // "TX> " or "RX< "
 constexpr size_t kFrameHeadMax = kFrameTimeChars + kFrameMarkerChars;
+// A frame's lead (CR LF and head) rides in front of its first piece.
+static_assert(2 + kFrameHeadMax <= kLeadChars, "a frame's lead fits in front of a piece");
+// Most characters a frame gives the control at a time.
+constexpr size_t kFramePieceChars = kLeadChars + kPieceChars;
 
 // Reads the gap as typed: one or more decimal digits, nothing else, with a
 // value from 0 to kFrameGapMax. Returns false (gap untouched) otherwise.

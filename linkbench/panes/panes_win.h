@@ -93,8 +93,8 @@ public:
 
 private:
     // Gives the control the pieces that a model operation adds.
-    PieceSink ControlSink();
-    void GiveControl(const char* bytes, size_t length);
+    PieceSink ControlSink(size_t maxPiece = kPieceChars);
+    void GiveControl(const char* bytes, size_t length, size_t maxPiece = kPieceChars);
     void ResetControl();
     void CutControl(size_t byteLength);
 

@@ -55,26 +55,31 @@ size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool he
 void TextAreaModel::AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
                                         bool hex, const PieceSink& sink) {
     if (bytes_.empty()) nuls_.clear();
-    char work[kPieceChars];
-    size_t fill = 0;
-    const auto flush = [&] {
-        Append(work, fill, sink);
-        fill = 0;
-    };
-    for (size_t i = 0; i < leadLength; ++i) {
-        if (fill == kPieceChars) flush();
-        work[fill++] = lead[i];
-    }
     static const char kDigits[] = "0123456789ABCDEF";
+    char work[kLeadChars + kPieceChars];
+    if (leadLength > kLeadChars) leadLength = kLeadChars;
+    for (size_t i = 0; i < leadLength; ++i) work[i] = lead[i];
+    size_t fill = leadLength;
+    size_t room = leadLength + kPieceChars;  // the first piece carries the lead besides
+    // One piece as it is (the lead makes the first one longer than Append
+    // would hand on), within the limit.
+    const auto flush = [&] {
+        const size_t left = bytes_.size() < limit_ ? limit_ - bytes_.size() : 0;
+        const size_t n = fill < left ? fill : left;
+        bytes_.append(work, n);
+        if (sink && n > 0) sink(work, n);
+        fill = 0;
+        room = kPieceChars;
+    };
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
         if (hex) {
-            if (fill + 3 > kPieceChars) flush();
+            if (fill + 3 > room) flush();
             work[fill++] = kDigits[b >> 4];
             work[fill++] = kDigits[b & 0x0F];
             work[fill++] = ' ';
         } else {
-            if (fill == kPieceChars) flush();
+            if (fill == room) flush();
             if (b == 0) {
                 nuls_.push_back(static_cast<uint32_t>(bytes_.size() + fill));
                 work[fill++] = static_cast<char>(kNulStandIn);

@@ -16,6 +16,9 @@
 
 namespace panes {
 
+// Most characters of lead text in front of a chunk's first piece.
+constexpr size_t kLeadChars = 32;
+
 class TextAreaModel {
 public:
     const std::string& Bytes() const { return bytes_; }
@@ -41,10 +44,11 @@ public:
     // empties its list; every zero byte becomes kNulStandIn and its offset is
     // listed (only where the text is accepted). Returns the count accepted.
     size_t AppendReceived(const uint8_t* bytes, size_t count, bool hex, const PieceSink& sink);
-    // The same for a chunk that follows a lead text (no zero bytes in it):
-    // both go into the same pieces, so the control takes no more pieces than
-    // for the chunk alone where they fit. The caller made sure all of it fits
-    // the limit.
+    // The same for a chunk that follows a lead text of at most kLeadChars
+    // (no zero bytes in it): the lead rides in the first piece beside up to
+    // kPieceChars characters of the chunk, so the control takes as many
+    // pieces as for the chunk alone. The caller made sure all of it fits the
+    // limit.
     void AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, bool hex,
                              const PieceSink& sink);
 

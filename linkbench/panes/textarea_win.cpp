@@ -170,13 +170,15 @@ void TextArea::CutControl(size_t byteLength) {
     for (size_t at = 0; at < n; at += kPieceChars) GiveControl(kept.data() + at, std::min(kPieceChars, n - at));
 }
 
-PieceSink TextArea::ControlSink() {
-    return [this](const char* piece, size_t length) { GiveControl(piece, length); };
+// maxPiece: most characters the control is given in one call (a frame's
+// first piece carries its lead besides kPieceChars characters of data).
+PieceSink TextArea::ControlSink(size_t maxPiece) {
+    return [this, maxPiece](const char* piece, size_t length) { GiveControl(piece, length, maxPiece); };
 }
 
 // Puts bytes at the end of the control. A character whose bytes arrive in
 // two pieces is held back until it is whole, so it is shown as one.
-void TextArea::GiveControl(const char* bytes, size_t length) {
+void TextArea::GiveControl(const char* bytes, size_t length, size_t maxPiece) {
     std::string joined;
     if (!pending_.empty()) {
         joined = pending_ + std::string(bytes, length);
@@ -187,9 +189,9 @@ void TextArea::GiveControl(const char* bytes, size_t length) {
     std::wstring wide = AcpToWide(bytes, whole);
     pending_.assign(bytes + whole, length - whole);
     // A held-back byte in front may make one character more than the piece
-    // had bytes: the control still gets at most kPieceChars at a time.
-    for (size_t at = 0; at < wide.size(); at += kPieceChars) {
-        const std::wstring part = wide.substr(at, kPieceChars);
+    // had bytes: the control still gets at most maxPiece at a time.
+    for (size_t at = 0; at < wide.size(); at += maxPiece) {
+        const std::wstring part = wide.substr(at, maxPiece);
         SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
         SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
         shown_ += part;
@@ -209,14 +211,15 @@ void TextArea::AppendReceived(const uint8_t* bytes, size_t count, bool hex) {
 void TextArea::AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
                                 bool hex) {
     SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
-    const FrameDisplay::Outcome out = frames_.AddReceived(model_, bytes, count, at, gap, style, hex, ControlSink());
+    const FrameDisplay::Outcome out =
+        frames_.AddReceived(model_, bytes, count, at, gap, style, hex, ControlSink(kFramePieceChars));
     if (out.cut) CutControl(out.cutTo);
     if (out.shown) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
 }
 
 void TextArea::AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex) {
     SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
-    if (frames_.AddSent(model_, bytes, count, at, style, hex, ControlSink()).shown)
+    if (frames_.AddSent(model_, bytes, count, at, style, hex, ControlSink(kFramePieceChars)).shown)
         SendMessageW(control_, EM_SCROLLCARET, 0, 0);
 }
 
@@ -224,13 +227,13 @@ void TextArea::RenderFrames(FrameStyle style, bool hex) {
     QuietControl quiet(control_);
     ResetControl();
     SetLimit(hex ? kHexLimit : kTextLimit);
-    frames_.Render(model_, style, hex, ControlSink());
+    frames_.Render(model_, style, hex, ControlSink(kFramePieceChars));
 }
 
 void TextArea::FlattenFrames(bool hex) {
     QuietControl quiet(control_);
     ResetControl();
-    frames_.Flatten(model_, hex, ControlSink());
+    frames_.Flatten(model_, hex, ControlSink(kFramePieceChars));
 }
 
 void TextArea::ConvertToHex() {

@@ -160,19 +160,25 @@ TEST(FrameDisplay, TextModeLinesWithTimeMarkerAndListedZeros) {
     EXPECT_EQ(d.frames.MsOfDay(2), Clock(10, 0, 0, 26));
 }
 
-TEST(FrameDisplay, AFrameTakesNoMorePiecesOfTheControlThanItsBytesNeed) {
-    // Each piece costs the edit control a call: the line break and head go
-    // into the same piece as the chunk.
+TEST(FrameDisplay, AFrameTakesNoMorePiecesOfTheControlThanItsChunk) {
+    // Each piece costs the edit control a call: the line break and head ride
+    // in the chunk's first piece.
     Display d;
     d.Rx("0123456789", At(0));
     EXPECT_EQ(d.control.pieces, 1u);
-    d.Rx(std::string(kPieceChars - 21, 'a'), At(100));   // CR LF, head and chunk: one full piece
+    d.Rx(std::string(kPieceChars, 'a'), At(100));       // CR LF, head and a whole piece of data
     EXPECT_EQ(d.control.pieces, 2u);
+    EXPECT_EQ(d.control.maxPiece, 2 + kFrameHeadMax + kPieceChars);
     d.Rx(std::string(100, 'b'), At(110));                // the same frame
     EXPECT_EQ(d.control.pieces, 3u);
-    d.Rx(std::string(kPieceChars, 'c'), At(300));
+    d.Rx(std::string(kPieceChars + 1, 'c'), At(300));
     EXPECT_EQ(d.control.pieces, 5u);
-    EXPECT_EQ(d.control.maxPiece, kPieceChars);
+    d.hex = true;
+    d.area.SetLimit(kHexLimit);
+    d.control.text.clear();
+    d.control.pieces = 0;
+    d.frames.Render(d.area, d.style, true, d.control.Sink());
+    EXPECT_LE(d.control.maxPiece, 2 + kFrameHeadMax + kPieceChars);
     EXPECT_EQ(d.control.text, d.area.Bytes());
 }
 
