@@ -1,20 +1,16 @@
-// Receive path of both panes: what happens to every chunk a receive worker
-// reads (count, then save or show), saving to a file chosen with the save
-// dialog, and the counters' reset.
-//
-// HandleReceived runs on the worker's thread. It raises the counter and asks
-// the window to show it, then saves (written by the worker itself under the
-// save-file slot's lock, so the window never waits for disk), drops, or has
-// the window's thread append the chunk to the display. The boxes are read
-// from their mirrors, so saving and stopped display cost the window no call
-// per chunk: under Wine each call into another thread's window costs about
-// a third of a millisecond, which capped saving at about 8 MB/s.
-#include "linkbench/panes/panes_win.h"
-#include "linkbench/resources/resource.h"
+// Receive path of a pane (see receive_win.h).
+#include "linkbench/panes/receive_win.h"
+
+#include "linkbench/panes/pane_win.h"
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace panes {
 
 namespace {
+
+const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
+const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
 
 // Writes every byte (a failed write is ignored, as receiving goes on).
 void WriteAll(HANDLE file, const char* bytes, size_t count) {
@@ -27,164 +23,249 @@ void WriteAll(HANDLE file, const char* bytes, size_t count) {
     }
 }
 
-// Hex save lines of the frames, one per pane, guarded by the save-file
-// slot's lock.
-FrameSaver& Saver(PaneId pane) {
-    static FrameSaver* savers = new FrameSaver[2];  // never destroyed: workers may outlive the window
-    return savers[pane == PaneId::Serial ? 0 : 1];
+
+// A receive box keeps its mirror in step with its check state.
+LRESULT CALLBACK MirroredBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* mirror = static_cast<std::atomic<bool>*>(GetPropW(box, kMirrorProp));
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(box, kMirrorProcProp));
+    if (!original) return DefWindowProcW(box, msg, wParam, lParam);
+    LRESULT r = 0;
+    try {
+        r = CallWindowProcW(original, box, msg, wParam, lParam);
+        if (msg == BM_SETCHECK && mirror)
+            mirror->store(CallWindowProcW(original, box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        if (msg == WM_NCDESTROY) {
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            RemovePropW(box, kMirrorProp);
+            RemovePropW(box, kMirrorProcProp);
+        }
+    } catch (...) {
+        // Nothing may cross into the system's message code.
+        platform::TraceCaught("receive box procedure");
+    }
+    return r;
 }
 
-// The caller holds the slot's lock. Raw saving stays raw whatever the frame
-// settings; hex saving writes frame lines while the pane shows frames.
-void WriteSaveFileLocked(PaneId pane, FileSlot* slot, const uint8_t* bytes, size_t count, bool hex,
-                         const FrameOptions& frames, FrameStamp at) {
-    if (slot->file == INVALID_HANDLE_VALUE) return;  // the save dialog is still open: dropped
+}  // namespace
+
+ReceivePath::ReceivePath(TerminalPane& pane) : pane_(pane) {
+    const PaneIds& ids = pane_.Ids();
+    Mirror(ids.rxHex, &boxes_.hex);
+    Mirror(ids.rxStop, &boxes_.stop);
+    Mirror(ids.rxSave, &boxes_.save);
+}
+
+void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
+    HWND box = GetDlgItem(pane_.Window(), boxId);
+    if (!box || GetPropW(box, kMirrorProp)) return;
+    mirror->store(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    SetPropW(box, kMirrorProp, mirror);
+    SetPropW(box, kMirrorProcProp,
+             reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
+}
+
+// Raw saving stays raw whatever the frame settings; hex saving writes frame
+// lines while the pane shows frames.
+void ReceivePath::WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
+                                      FrameStamp at) {
+    HANDLE file = save_.file;
+    if (file == INVALID_HANDLE_VALUE) return;  // the save dialog is still open: dropped
+    const PieceSink write = [file](const char* piece, size_t length) { WriteAll(file, piece, length); };
     if (hex && frames.style.On()) {
-        SaveReceivedFrame(pane, slot, bytes, count, at, frames);
+        saver_.Received(bytes, count, at, frames.gap, frames.style, write);
     } else if (hex) {
-        FormatHexPieces(bytes, count, [&](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
+        FormatHexPieces(bytes, count, write);
     } else {
-        WriteAll(slot->file, reinterpret_cast<const char*>(bytes), count);
+        WriteAll(file, reinterpret_cast<const char*>(bytes), count);
+    }
+}
+
+// Ends the open frame line of a hex save file with its CR LF.
+void ReceivePath::FinishSavedFramesLocked() {
+    HANDLE file = save_.file;
+    saver_.Finish([file](const char* piece, size_t length) {
+        if (file != INVALID_HANDLE_VALUE) WriteAll(file, piece, length);
+    });
+}
+
+void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop) {
+    if (count == 0) return;
+    // A frame's time is the moment its read returned, taken here, on the
+    // worker, before anything else.
+    const FrameOptions frames = frames_.Get();
+    FrameStamp at;
+    if (frames.style.On()) at = FrameStampNow();
+    PaneCounters& counters = pane_.Counters();
+    counters.AddReceived(static_cast<uint32_t>(count));
+    counters.ShowSoon();
+    // Saving: the chunk goes to the file (or is dropped while the save dialog
+    // is still open). The box is read under the slot's lock, and unchecking
+    // the box closes the file under the same lock, so a chunk is either
+    // written whole or not taken for the file at all.
+    {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        if (boxes_.save.load()) {
+            WriteSaveFileLocked(bytes, count, boxes_.hex.load(), frames, at);
+            return;
+        }
+    }
+    if (boxes_.stop.load()) return;  // counted, not shown
+    // Shown: decided again and appended on the window's thread.
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    bool save = false, hex = false;
+    pane_.Ui().Call(
+        [&] {
+            hex = Checked(wnd, ids.rxHex);
+            if (Checked(wnd, ids.rxSave)) {
+                save = true;
+                return;
+            }
+            if (Checked(wnd, ids.rxStop)) return;
+            counters.ShowNow();  // the count first, then the chunk
+            if (TextArea* a = pane_.RxArea()) {
+                std::lock_guard<std::mutex> hold(a->Lock());
+                // The settings as the display knows them (they change on this thread).
+                const FrameOptions now = frames_.Get();
+                if (now.style.On()) {
+                    if (!frames.style.On()) at = FrameStampNow();
+                    a->AddReceivedFrame(bytes, count, at, now.gap, now.style, hex);
+                } else {
+                    a->AppendReceived(bytes, count, hex);
+                }
+            }
+        },
+        stop);
+    if (save) {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        WriteSaveFileLocked(bytes, count, hex, frames, at);
     }
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into
 // the emptied display, which is disabled with its hex box, clear button and
 // stop box while saving.
-void ChooseSaveFile(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
+void ReceivePath::ChooseSaveFile() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
     wchar_t name[MAX_PATH];
-    if (!AskFileName(true, name)) {
-        CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
+    if (!AskFileName(wnd, true, name)) {
+        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
         return;
     }
     HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxW(MainWindow(), L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
-        CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
+        MessageBoxW(wnd, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
         return;
     }
-    FillFileSlot(SaveFileSlot(pane), file);
+    FillFileSlot(&save_, file);
     {
-        std::lock_guard<std::mutex> hold(SaveFileSlot(pane)->lock);
-        Saver(pane) = FrameSaver();  // a new file starts with its first line
+        std::lock_guard<std::mutex> hold(save_.lock);
+        saver_ = FrameSaver();  // a new file starts with its first line
     }
-    if (TextArea* a = AreaById(ids.rxArea)) {
+    if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
         a->Clear();
-        a->AppendText(WideToAcp(name, wcslen(name)));
+        a->AppendText(platform::WideToBytes(name));
     }
-    Enable(ids.rxArea, false);
-    Enable(ids.rxHex, false);
-    Enable(ids.rxClear, false);
-    Enable(ids.rxStop, false);
+    Enable(wnd, ids.rxArea, false);
+    Enable(wnd, ids.rxHex, false);
+    Enable(wnd, ids.rxClear, false);
+    Enable(wnd, ids.rxStop, false);
 }
 
-}  // namespace
-
-void SaveReceivedFrame(PaneId pane, FileSlot* slot, const uint8_t* bytes, size_t count, FrameStamp at,
-                       const FrameOptions& options) {
-    if (slot->file == INVALID_HANDLE_VALUE) return;
-    Saver(pane).Received(bytes, count, at, options.gap, options.style,
-                         [slot](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
+void ReceivePath::OnSaveBoxToggled() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (Checked(wnd, ids.rxSave)) {
+        ChooseSaveFile();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        FinishSavedFramesLocked();
+    }
+    CloseFileSlot(&save_);
+    Enable(wnd, ids.rxArea, true);
+    Enable(wnd, ids.rxHex, true);
+    Enable(wnd, ids.rxClear, true);
+    pane_.ClearArea(ids.rxArea);
+    Enable(wnd, ids.rxStop, true);
 }
 
-void SaveSentFrame(PaneId pane, const uint8_t* bytes, size_t count, FrameStamp at, const FrameOptions& options) {
-    FileSlot* slot = SaveFileSlot(pane);
-    std::lock_guard<std::mutex> hold(slot->lock);
-    const ReceiveBoxes& boxes = Boxes(pane);
-    if (!boxes.save.load() || !boxes.hex.load() || slot->file == INVALID_HANDLE_VALUE) return;
-    Saver(pane).Sent(bytes, count, at, options.style,
-                     [slot](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
+void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop) {
+    const FrameOptions options = frames_.Get();
+    if (!options.style.marker || bytes.empty()) return;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // Decided as a received chunk is: saving takes the frame (as a hex line
+    // only: raw saving stays raw), a stopped display drops it, else the
+    // window's thread shows it.
+    {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        if (boxes_.save.load()) {
+            if (boxes_.hex.load() && save_.file != INVALID_HANDLE_VALUE) {
+                HANDLE file = save_.file;
+                saver_.Sent(data, bytes.size(), at, options.style,
+                            [file](const char* piece, size_t length) { WriteAll(file, piece, length); });
+            }
+            return;
+        }
+    }
+    if (boxes_.stop.load()) return;
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    pane_.Ui().Call(
+        [&] {
+            if (Checked(wnd, ids.rxSave) || Checked(wnd, ids.rxStop)) return;
+            const FrameOptions now = frames_.Get();
+            if (!now.style.marker) return;
+            if (TextArea* a = pane_.RxArea()) {
+                std::lock_guard<std::mutex> hold(a->Lock());
+                a->AddSentFrame(data, bytes.size(), at, now.style, Checked(wnd, ids.rxHex));
+            }
+        },
+        stop);
 }
 
-void FinishSavedFrames(PaneId pane, FileSlot* slot) {
-    Saver(pane).Finish([slot](const char* piece, size_t length) {
-        if (slot->file != INVALID_HANDLE_VALUE) WriteAll(slot->file, piece, length);
-    });
+void ReceivePath::ApplyFrameSettings(const FrameOptions& options) {
+    const FrameStyle before = frames_.Get().style, after = options.style;
+    {
+        // A hex save file gets no more frame lines once frames are off.
+        std::lock_guard<std::mutex> hold(save_.lock);
+        frames_.Set(options);
+        if (!after.On()) FinishSavedFramesLocked();
+    }
+    if (before.time == after.time && before.marker == after.marker) return;
+    TextArea* a = pane_.RxArea();
+    if (!a) return;
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    std::lock_guard<std::mutex> hold(a->Lock());
+    // While saving, the display holds the file's path and no frames.
+    const bool saving = Checked(wnd, ids.rxSave);
+    const bool hex = Checked(wnd, ids.rxHex);
+    if (!before.On()) {
+        // What the display holds stays as it is, as the first frame, plain.
+        a->Sync();
+        std::string data;
+        if (!saving) {
+            if (hex) {
+                data = a->Model().Bytes();
+                data.resize(ParseHexSend(&data[0], data.size(), nullptr));
+            } else {
+                data = a->Model().SendBytes();
+            }
+        }
+        a->Frames().Adopt(data);
+        return;
+    }
+    if (saving) {
+        a->Frames().Clear();
+        return;
+    }
+    if (after.On()) a->RenderFrames(after, hex); else a->FlattenFrames(hex);
 }
 
 }  // namespace panes
-
-using namespace panes;
-
-void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_t count) {
-    if (count == 0) return;
-    // A frame's time is the moment its read returned, taken here, on the
-    // worker, before anything else.
-    const FrameOptions frames = FrameOptionsOf(pane);
-    FrameStamp at;
-    if (frames.style.On()) at = FrameStampNow();
-    PaneState& p = Pane(pane);
-    const PaneIds& ids = Ids(pane);
-    const ReceiveBoxes& boxes = Boxes(pane);
-    p.received.fetch_add(static_cast<uint32_t>(count));
-    ShowCountersSoon(pane);
-    // Saving: the chunk goes to the file (or is dropped while the save dialog
-    // is still open). The box is read under the slot's lock, and unchecking
-    // the box closes the file under the same lock, so a chunk is either
-    // written whole or not taken for the file at all.
-    if (saveSlot) {
-        std::lock_guard<std::mutex> hold(saveSlot->lock);
-        if (boxes.save.load()) {
-            WriteSaveFileLocked(pane, saveSlot, bytes, count, boxes.hex.load(), frames, at);
-            return;
-        }
-    }
-    if (boxes.stop.load()) return;  // counted, not shown
-    // Shown: decided again and appended on the window's thread.
-    bool save = false, hex = false;
-    RunOnUi([&] {
-        hex = Checked(ids.rxHex);
-        if (Checked(ids.rxSave)) {
-            save = true;
-            return;
-        }
-        if (Checked(ids.rxStop)) return;
-        ShowCountersNow(pane);  // the count first, then the chunk
-        if (TextArea* a = AreaById(ids.rxArea)) {
-            std::lock_guard<std::mutex> hold(a->Lock());
-            // The settings as the display knows them (they change on this thread).
-            const FrameOptions now = FrameOptionsOf(pane);
-            if (now.style.On()) {
-                if (!frames.style.On()) at = FrameStampNow();
-                a->AddReceivedFrame(bytes, count, at, now.gap, now.style, hex);
-            } else {
-                a->AppendReceived(bytes, count, hex);
-            }
-        }
-    });
-    if (save && saveSlot) {
-        std::lock_guard<std::mutex> hold(saveSlot->lock);
-        WriteSaveFileLocked(pane, saveSlot, bytes, count, hex, frames, at);
-    }
-}
-
-void OnSaveBoxToggled(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
-    if (Checked(ids.rxSave)) {
-        ChooseSaveFile(pane);
-        return;
-    }
-    {
-        // The last frame line of a hex save file ends with its CR LF.
-        std::lock_guard<std::mutex> hold(SaveFileSlot(pane)->lock);
-        FinishSavedFrames(pane, SaveFileSlot(pane));
-    }
-    CloseFileSlot(SaveFileSlot(pane));
-    Enable(ids.rxArea, true);
-    Enable(ids.rxHex, true);
-    Enable(ids.rxClear, true);
-    ClearTextArea(MainWindow(), ids.rxArea);
-    Enable(ids.rxStop, true);
-}
-
-void ResetCounters(PaneId pane) {
-    PaneState& p = Pane(pane);
-    const PaneIds& ids = Ids(pane);
-    p.received.store(0);
-    p.sent.store(0);
-    ShowCounter(ids.sentCounter, 0);
-    ShowCounter(ids.recvCounter, 0);
-}
