@@ -109,8 +109,9 @@ class Bench:
         for _ in range(ROUNDS):
             for frames in (False, True):
                 times[frames].append(run(frames))
-        print("    seconds, off: %s; on: %s" % (" ".join("%.2f" % t for t in times[False]),
-                                                  " ".join("%.2f" % t for t in times[True])))
+        off = " ".join("%.2f" % t for t in times[False])
+        on = " ".join("%.2f" % t for t in times[True])
+        print("    seconds, off: %s; on: %s" % (off, on))
         return statistics.median(times[False]), statistics.median(times[True])
 
     @staticmethod
