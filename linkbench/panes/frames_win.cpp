@@ -6,7 +6,6 @@
 
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
-#include "linkbench/shell/app_win.h"
 #include "platform/trace_win.h"
 
 namespace panes {
@@ -127,9 +126,9 @@ FrameStamp FrameStampNow() {
     return at;
 }
 
-void RunReceiveSettings(HWND owner, TerminalPane& serial, TerminalPane& net) {
+void RunReceiveSettings(HINSTANCE instance, HWND owner, TerminalPane& serial, TerminalPane& net) {
     DialogPanes panes{{&serial, &net}};
-    DialogBoxParamW(g_instance, MAKEINTRESOURCEW(IDD_RECEIVE_SETTINGS), owner, SettingsProc,
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RECEIVE_SETTINGS), owner, SettingsProc,
                     reinterpret_cast<LPARAM>(&panes));
 }
 

@@ -47,8 +47,9 @@ private:
 // (any thread).
 FrameStamp FrameStampNow();
 
-// Runs the dialog modally, owned by `owner`; 确定 applies its settings to
-// both panes, 取消 keeps them (window's thread).
-void RunReceiveSettings(HWND owner, TerminalPane& serial, TerminalPane& net);
+// Runs the dialog (from the resources of `instance`) modally, owned by
+// `owner`; 确定 applies its settings to both panes, 取消 keeps them
+// (window's thread).
+void RunReceiveSettings(HINSTANCE instance, HWND owner, TerminalPane& serial, TerminalPane& net);
 
 }  // namespace panes

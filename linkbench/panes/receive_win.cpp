@@ -23,7 +23,6 @@ void WriteAll(HANDLE file, const char* bytes, size_t count) {
     }
 }
 
-
 // A receive box keeps its mirror in step with its check state.
 LRESULT CALLBACK MirroredBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* mirror = static_cast<std::atomic<bool>*>(GetPropW(box, kMirrorProp));
@@ -65,7 +64,7 @@ void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
 }
 
 // Raw saving stays raw whatever the frame settings; hex saving writes frame
-// lines while the pane shows frames.
+// lines while the pane shows frames. The caller holds the slot's lock.
 void ReceivePath::WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
                                       FrameStamp at) {
     HANDLE file = save_.file;
@@ -111,35 +110,53 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     }
     if (boxes_.stop.load()) return;  // counted, not shown
     // Shown: decided again and appended on the window's thread.
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
     bool save = false, hex = false;
-    pane_.Ui().Call(
-        [&] {
-            hex = Checked(wnd, ids.rxHex);
-            if (Checked(wnd, ids.rxSave)) {
-                save = true;
-                return;
-            }
-            if (Checked(wnd, ids.rxStop)) return;
-            counters.ShowNow();  // the count first, then the chunk
-            if (TextArea* a = pane_.RxArea()) {
-                std::lock_guard<std::mutex> hold(a->Lock());
-                // The settings as the display knows them (they change on this thread).
+    const FrameStamp* stamp = frames.style.On() ? &at : nullptr;
+    const bool ran = pane_.Ui().Call([&] { save = ShowOnWindow(bytes, count, hex, stamp); }, stop);
+    if (!ran) {
+        // The worker is being stopped while the chunk waited for the window:
+        // it was read and counted, so it is still shown, once the window's
+        // thread is free again.
+        std::string copy(reinterpret_cast<const char*>(bytes), count);
+        const bool stamped = stamp != nullptr;
+        pane_.Ui().Post([this, copy, stamped, at] {
+            const auto* b = reinterpret_cast<const uint8_t*>(copy.data());
+            bool late = false;
+            if (ShowOnWindow(b, copy.size(), late, stamped ? &at : nullptr)) {
+                std::lock_guard<std::mutex> hold(save_.lock);
                 const FrameOptions now = frames_.Get();
-                if (now.style.On()) {
-                    if (!frames.style.On()) at = FrameStampNow();
-                    a->AddReceivedFrame(bytes, count, at, now.gap, now.style, hex);
-                } else {
-                    a->AppendReceived(bytes, count, hex);
-                }
+                WriteSaveFileLocked(b, copy.size(), late, now, stamped ? at : FrameStampNow());
             }
-        },
-        stop);
+        });
+        return;
+    }
     if (save) {
         std::lock_guard<std::mutex> hold(save_.lock);
-        WriteSaveFileLocked(bytes, count, hex, frames, at);
+        WriteSaveFileLocked(bytes, count, hex, frames, stamp ? at : FrameStampNow());
     }
+}
+
+// Window's thread: the boxes read again. Saving now: true (the caller writes
+// the chunk). Display stopped: dropped. Else the count is shown first, then
+// the chunk is appended, as a frame while the pane shows frames (`at`: the
+// chunk's time, when the worker took it). `hex` gets the hex box's state.
+bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    hex = Checked(wnd, ids.rxHex);
+    if (Checked(wnd, ids.rxSave)) return true;
+    if (Checked(wnd, ids.rxStop)) return false;
+    pane_.Counters().ShowNow();  // the count first, then the chunk
+    if (TextArea* a = pane_.RxArea()) {
+        std::lock_guard<std::mutex> hold(a->Lock());
+        // The settings as the display knows them (they change on this thread).
+        const FrameOptions now = frames_.Get();
+        if (now.style.On())
+            a->AddReceivedFrame(bytes, count, at ? *at : FrameStampNow(), now.gap, now.style, hex);
+        else
+            a->AppendReceived(bytes, count, hex);
+    }
+    return false;
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into

@@ -44,7 +44,8 @@ public:
     // read: adds the count to the received counter, then writes the chunk to
     // the save file, drops it (display stopped) or has the window's thread
     // append it to the display, its count shown first. `stop` is the
-    // worker's stop signal: once it is raised the chunk is no longer shown.
+    // worker's stop signal: once it is raised the worker no longer waits for
+    // the window; a chunk it already read is then shown by a posted call.
     void OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop);
 
     // The save-file slot (the workers write into it; the window's thread
@@ -67,6 +68,7 @@ public:
 
 private:
     void ChooseSaveFile();
+    bool ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at);
     void Mirror(int boxId, std::atomic<bool>* mirror);
     // The caller holds the save-file slot's lock.
     void WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at);
