@@ -1,16 +1,25 @@
-// The POSIX implementation of the platform interface (platform_posix.cpp).
+// The platform interface on the system the tool is built for. One
+// declaration, implemented once per system: platform_posix.cpp (POSIX
+// sockets, getifaddrs and iconv) in the native build, platform_win.cpp
+// (Winsock, the adapter list and the system's code-page conversion) in the
+// Windows build.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "modcfgctl/platform.h"
 
 namespace modcfgctl {
 
-class PosixPlatform : public Platform {
+class SystemPlatform : public Platform {
  public:
-  PosixPlatform();
-  ~PosixPlatform() override;
+  SystemPlatform();
+  ~SystemPlatform() override;
+  // False when the system's sockets cannot be started (error says why);
+  // the tool then stops before any command.
+  bool Started(std::string* error) const;
   bool ListAdapters(std::vector<Adapter>* out, std::string* error) override;
   std::unique_ptr<DatagramLink> OpenLink(const Adapter& adapter, OpenFailure* failure, std::string* error) override;
   std::unique_ptr<TextCodec> MakeCodec(unsigned codePage, std::string* error) override;
@@ -20,7 +29,10 @@ class PosixPlatform : public Platform {
   bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) override;
 
  private:
-  std::unique_ptr<Clock> clock_;
+  // What the system's layer holds (its clock; on Windows the sockets
+  // library's start), defined by each implementation.
+  struct System;
+  std::unique_ptr<System> system_;
 };
 
 }  // namespace modcfgctl
