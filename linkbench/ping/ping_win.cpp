@@ -211,6 +211,10 @@ INT_PTR CALLBACK PingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         case WM_INITDIALOG: {
             const auto* address = reinterpret_cast<const uint32_t*>(lParam);
             SetWindowLongPtrW(dialog, DWLP_USER, 0);
+            // The output collects every run of the dialog: without this the
+            // edit's default limit of 30,000 characters would silently refuse
+            // new lines after about a hundred runs.
+            SendDlgItemMessageW(dialog, IDC_PING_OUTPUT, EM_SETLIMITTEXT, 0, 0);
             if (address)
                 SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_SETADDRESS, 0, static_cast<LPARAM>(*address));
             return TRUE;
