@@ -43,6 +43,7 @@ const PaneIds kIds[2] = {
 
 const UINT kRunCall = WM_APP + 1;
 const UINT kShowCounters = WM_APP + 2;  // wParam: pane index
+const UINT kSaveWriteFailed = WM_APP + 3;  // wParam: pane index
 const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
 const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
 
@@ -103,6 +104,13 @@ LRESULT CALLBACK UiCallerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     if (msg == kShowCounters) {
         try {
             ShowCountersNow(wParam == 0 ? 0 : 1);
+        } catch (...) {
+        }
+        return 0;
+    }
+    if (msg == kSaveWriteFailed) {
+        try {
+            ShowSaveWriteFailed(wParam == 0 ? PaneId::Serial : PaneId::Net);
         } catch (...) {
         }
         return 0;
@@ -233,6 +241,10 @@ void ShowCountersSoon(PaneId pane) {
 }
 
 void ShowCountersNow(PaneId pane) { ShowCountersNow(Index(pane)); }
+
+void PostSaveWriteFailed(PaneId pane) {
+    PostMessageW(G().uiCaller, kSaveWriteFailed, static_cast<WPARAM>(Index(pane)), 0);
+}
 
 bool Checked(int id) { return IsDlgButtonChecked(MainWindow(), id) == BST_CHECKED; }
 void Enable(int id, bool on) { EnableWindow(GetDlgItem(MainWindow(), id), on ? TRUE : FALSE); }

@@ -144,6 +144,11 @@ void ShowCountersSoon(PaneId pane);
 // the display never shows before its count does.
 void ShowCountersNow(PaneId pane);
 
+// Has the window's thread tell, in a box of its own, that saving stopped
+// because writing the save file failed (posted, so the caller goes on).
+void PostSaveWriteFailed(PaneId pane);
+void ShowSaveWriteFailed(PaneId pane);  // the box (window's thread)
+
 // Control helpers (window's thread).
 bool Checked(int id);
 void Enable(int id, bool on);

@@ -16,25 +16,72 @@ namespace panes {
 
 namespace {
 
-// Writes every byte (a failed write is ignored, as receiving goes on).
-void WriteAll(HANDLE file, const char* bytes, size_t count) {
+// Writes every byte; false when a write fails (a full disk, a file gone).
+bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     while (count > 0) {
         DWORD written = 0;
         const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return;
+        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
         bytes += written;
         count -= written;
     }
+    return true;
 }
 
-// The caller holds the slot's lock.
-void WriteSaveFileLocked(FileSlot* slot, const uint8_t* bytes, size_t count, bool hex) {
-    if (slot->file == INVALID_HANDLE_VALUE) return;  // the save dialog is still open: dropped
-    if (hex) {
-        FormatHexPieces(bytes, count, [&](const char* piece, size_t length) { WriteAll(slot->file, piece, length); });
-    } else {
-        WriteAll(slot->file, reinterpret_cast<const char*>(bytes), count);
+// The caller holds the slot's lock. False when writing to the open file
+// failed; a chunk dropped while the save dialog is still open is no failure.
+bool WriteSaveFileLocked(FileSlot* slot, const uint8_t* bytes, size_t count, bool hex) {
+    if (slot->file == INVALID_HANDLE_VALUE) return true;  // the save dialog is still open: dropped
+    if (!hex) return WriteAll(slot->file, reinterpret_cast<const char*>(bytes), count);
+    bool ok = true;
+    FormatHexPieces(bytes, count, [&](const char* piece, size_t length) {
+        if (ok) ok = WriteAll(slot->file, piece, length);
+    });
+    return ok;
+}
+
+// Saving off, as unchecking the save box leaves it: file closed, display
+// enabled and emptied, its boxes and button usable again.
+void StopSaving(PaneId pane) {
+    const PaneIds& ids = Ids(pane);
+    CloseFileSlot(SaveFileSlot(pane));
+    Enable(ids.rxArea, true);
+    Enable(ids.rxHex, true);
+    Enable(ids.rxClear, true);
+    ClearTextArea(MainWindow(), ids.rxArea);
+    Enable(ids.rxStop, true);
+}
+
+// Worker's thread, after a write to the save file failed: the window's
+// thread stops saving at once (so no later chunk is lost for the file
+// while the display still names it) and then says so in a box of its own,
+// posted, so that the worker goes on counting while the box is open.
+void StopSavingAfterWriteError(PaneId pane, FileSlot* slot, HANDLE failed) {
+    RunOnUi([&] {
+        const PaneIds& ids = Ids(pane);
+        // Unchecked meanwhile, or saving to another file by now: nothing to stop.
+        if (!Checked(ids.rxSave) || slot->file != failed) return;
+        CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
+        StopSaving(pane);
+        PostSaveWriteFailed(pane);
+    });
+}
+
+// Writes a chunk to the save file under the slot's lock, when `boxes` is
+// null or its save mirror is on (read under the lock: unchecking the box
+// closes the file under the same lock, so a chunk is either written whole or
+// not taken for the file at all). A failed write stops saving. Returns
+// whether the chunk was taken for the file.
+bool SaveChunk(PaneId pane, FileSlot* slot, const ReceiveBoxes* boxes, const uint8_t* bytes, size_t count,
+               bool hex) {
+    HANDLE failed = INVALID_HANDLE_VALUE;
+    {
+        std::lock_guard<std::mutex> hold(slot->lock);
+        if (boxes && !boxes->save.load()) return false;
+        if (!WriteSaveFileLocked(slot, bytes, count, hex)) failed = slot->file;
     }
+    if (failed != INVALID_HANDLE_VALUE) StopSavingAfterWriteError(pane, slot, failed);
+    return true;
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into
@@ -83,13 +130,7 @@ void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_
     // is still open). The box is read under the slot's lock, and unchecking
     // the box closes the file under the same lock, so a chunk is either
     // written whole or not taken for the file at all.
-    if (saveSlot) {
-        std::lock_guard<std::mutex> hold(saveSlot->lock);
-        if (boxes.save.load()) {
-            WriteSaveFileLocked(saveSlot, bytes, count, boxes.hex.load());
-            return;
-        }
-    }
+    if (saveSlot && SaveChunk(pane, saveSlot, &boxes, bytes, count, boxes.hex.load())) return;
     if (boxes.stop.load()) return;  // counted, not shown
     // Shown: decided again and appended on the window's thread.
     bool save = false, hex = false;
@@ -106,10 +147,7 @@ void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_
             a->AppendReceived(bytes, count, hex);
         }
     });
-    if (save && saveSlot) {
-        std::lock_guard<std::mutex> hold(saveSlot->lock);
-        WriteSaveFileLocked(saveSlot, bytes, count, hex);
-    }
+    if (save && saveSlot) SaveChunk(pane, saveSlot, nullptr, bytes, count, hex);
 }
 
 void OnSaveBoxToggled(PaneId pane) {
@@ -118,12 +156,11 @@ void OnSaveBoxToggled(PaneId pane) {
         ChooseSaveFile(pane);
         return;
     }
-    CloseFileSlot(SaveFileSlot(pane));
-    Enable(ids.rxArea, true);
-    Enable(ids.rxHex, true);
-    Enable(ids.rxClear, true);
-    ClearTextArea(MainWindow(), ids.rxArea);
-    Enable(ids.rxStop, true);
+    StopSaving(pane);
+}
+
+void panes::ShowSaveWriteFailed(PaneId) {
+    MessageBoxW(MainWindow(), L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR);
 }
 
 void ResetCounters(PaneId pane) {
