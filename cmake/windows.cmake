@@ -94,3 +94,9 @@ if(TARGET modcfg)
   list(APPEND SHIPPED $<TARGET_FILE:modcfg>)
 endif()
 add_test(NAME programs_import_system_dlls_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${SHIPPED})
+
+# ---- benchmark helpers (run by hand, never by the tests) ------------------------
+# The receive floor: the same reads as linkbench's receive workers, each chunk
+# written to a file, nothing else (bench/receive_bench.py).
+add_executable(receive_floor bench/receive_floor_win.cpp)
+target_link_libraries(receive_floor ws2_32 ${WIN_LINK_STATIC})

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Receive speed of linkbench against its floor, run by hand (never by the
+test command) inside the end-to-end session:
+
+    E2E_BUILD=build/win python3 bench/receive_bench.py [tcp] [udp] [serial]
+
+The floor is bench/receive_floor_win.cpp (built in build/win as
+receive_floor.exe): a console program making the same reads as linkbench's
+receive workers and writing each chunk to a file, nothing else. Both run in
+the same session against the same peer, with saving on, one after the other
+and several times; the figures are the medians.
+
+tcp     a peer in the other namespace streams SIZE bytes to the network pane
+        (TCP server) and to the floor; the time runs from the peer's start
+        until the save file holds every byte (the same measure for both).
+udp     1024-byte datagrams paced at rising rates; the highest rate at which
+        the save file holds every datagram in order, for both.
+serial  SIZE bytes written into the peer end of the session's pty pair (COM7),
+        read by the serial pane and by the floor.
+
+Environment: TCP_MIB (64), SERIAL_MIB (4), UDP_MIB (8), RUNS (3).
+"""
+import os
+import select
+import statistics
+import subprocess
+import sys
+import termios
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import rig  # noqa: E402
+from panes_window_bench import SENDER, pattern, udp_pattern  # noqa: E402
+
+N_RX_SAVE, N_RECV, SESSION, NET_STATUS, PROTOCOL, FIXED_PORT = 1145, 1075, 1010, 1173, 1017, 1193
+S_RX_SAVE, S_RECV, PORT_LIST, BAUD_LIST, OPEN_PORT, SERIAL_STATUS = 1147, 1074, 1007, 1015, 1009, 1174
+PORT = 8801
+UDP_RATES = [r * 1e6 for r in (2, 4, 8, 12, 16, 24, 32, 48, 64, 96)]
+
+
+def mib(name, default):
+    return int(float(os.environ.get(name, default)) * 1024 * 1024)
+
+
+def wait_file(path, size, timeout, t0):
+    """Seconds from t0 until path holds size bytes (None after timeout)."""
+    deadline = t0 + timeout
+    while time.time() < deadline:
+        try:
+            if os.path.getsize(path) >= size:
+                return time.time() - t0
+        except FileNotFoundError:
+            pass
+        time.sleep(0.001)
+    return None
+
+
+def same_file(path, data):
+    with open(path, "rb") as f:
+        return f.read() == data
+
+
+class ReceiveBench:
+    def __init__(self):
+        self.s = rig.Session.get()
+        self.floor_exe = self.s.exe("receive_floor")
+        self.runs = int(os.environ.get("RUNS", "3"))
+
+    # ---- helpers
+    def tpath(self, name):
+        path = os.path.join(self.s.tdrive, name)
+        if os.path.exists(path):
+            os.unlink(path)
+        return path
+
+    def app(self):
+        return self.s.start("linkbench", locale="zh_CN.UTF-8")
+
+    def save_to(self, app, box, name):
+        path = self.tpath(name)
+        app.click(box)
+        app.wait_box()
+        app.file_dialog("T:\\" + name)
+        app.sync()
+        assert app.checked(box) == 1, "saving did not start"
+        return path
+
+    def sender(self, *argv):
+        p = self.s.peer_popen([sys.executable, "-c", SENDER] + [str(a) for a in argv], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        assert p.stdout.readline().strip() == b"ready"
+        return p
+
+    @staticmethod
+    def go(p):
+        p.stdin.write(b"go\n")
+        p.stdin.flush()
+
+    def floor(self, *argv):
+        p = self.s.host_popen(["wine", self.floor_exe] + [str(a) for a in argv], env=self.s.env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        line = p.stdout.readline().strip()
+        assert line == b"ready", "floor program: %r" % line
+        return p
+
+    @staticmethod
+    def floor_done(p, timeout=600):
+        r, _, _ = select.select([p.stdout], [], [], timeout)
+        line = p.stdout.readline().decode().split() if r else []
+        p.wait(timeout=30)
+        return int(line[1]) if len(line) == 3 and line[0] == "done" else None
+
+    @staticmethod
+    def report(what, mine, floor, unit="MB/s"):
+        ratio = "%.0f %%" % (100.0 * mine / floor) if mine and floor else "-"
+        print("%-7s linkbench %7.2f %s   floor %7.2f %s   ratio %s" % (what, mine or 0, unit, floor or 0, unit, ratio),
+              flush=True)
+
+    # ---- TCP
+    def tcp_linkbench(self, size, data):
+        app = self.app()
+        try:
+            path = self.save_to(app, N_RX_SAVE, "rb-tcp.bin")
+            app.click(SESSION)
+            app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
+            p = self.sender("tcp", self.s.ADDR, PORT, size)
+            app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
+            t0 = time.time()
+            self.go(p)
+            secs = wait_file(path, size, 120, t0)
+            app.wait_text(N_RECV, str(size), timeout=10)
+            app.click(N_RX_SAVE)
+            ok = same_file(path, data)
+            p.kill()
+            p.wait()
+        finally:
+            app.close()
+        assert ok, "linkbench's TCP save file differs"
+        return size / secs / 1e6
+
+    def tcp_floor(self, size, data):
+        path = self.tpath("rf-tcp.bin")
+        f = self.floor("tcp", self.s.ADDR, PORT, size, "T:\\rf-tcp.bin")
+        p = self.sender("tcp", self.s.ADDR, PORT, size)
+        t0 = time.time()
+        self.go(p)
+        secs = wait_file(path, size, 120, t0)
+        got = self.floor_done(f)
+        p.kill()
+        p.wait()
+        assert got == size and same_file(path, data), "the floor's TCP file differs"
+        return size / secs / 1e6
+
+    def tcp(self):
+        size = mib("TCP_MIB", 64)
+        data = pattern(size)
+        mine, floor = [], []
+        for _ in range(self.runs):
+            mine.append(self.tcp_linkbench(size, data))
+            floor.append(self.tcp_floor(size, data))
+        print("TCP     runs of %d MiB: linkbench %s, floor %s" % (
+            size >> 20, " ".join("%.1f" % x for x in mine), " ".join("%.1f" % x for x in floor)), flush=True)
+        self.report("TCP", statistics.median(mine), statistics.median(floor))
+
+    # ---- UDP
+    def udp_linkbench(self, rate, size, data):
+        app = self.app()
+        try:
+            path = self.save_to(app, N_RX_SAVE, "rb-udp.bin")
+            app.select(PROTOCOL, 0)
+            app.wait_until(lambda: app.enabled(FIXED_PORT), what="fixed-port box usable")
+            if not app.checked(FIXED_PORT):
+                app.click(FIXED_PORT)
+            app.click(SESSION)
+            app.wait_text(NET_STATUS, lambda t: "UDP" in t)
+            p = self.sender("udp", self.s.ADDR, PORT, size, rate)
+            self.go(p)
+            p.stdout.readline()
+            wait_file(path, size, 2, time.time())
+            time.sleep(0.2)
+            got = int(app.text(N_RECV))
+            app.click(N_RX_SAVE)
+            ok = got == size and same_file(path, data)
+            p.wait()
+        finally:
+            app.close()
+        return ok
+
+    def udp_floor(self, rate, size, data):
+        path = self.tpath("rf-udp.bin")
+        f = self.floor("udp", self.s.ADDR, PORT, size, "T:\\rf-udp.bin", 1000)
+        p = self.sender("udp", self.s.ADDR, PORT, size, rate)
+        self.go(p)
+        p.stdout.readline()
+        p.wait()
+        got = self.floor_done(f, 30)
+        return got == size and same_file(path, data)
+
+    def highest_lossless(self, run, size, data):
+        best = None
+        for rate in UDP_RATES:
+            # A rate counts as lossless when most of the runs lose nothing.
+            wins = sum(1 for _ in range(self.runs) if run(rate, size, data))
+            if wins * 2 <= self.runs:
+                break
+            best = rate
+        return best
+
+    def udp(self):
+        size = mib("UDP_MIB", 8)
+        data = udp_pattern(size)
+        mine = self.highest_lossless(self.udp_linkbench, size, data)
+        floor = self.highest_lossless(self.udp_floor, size, data)
+        top = " (the highest rate tried)" if UDP_RATES[-1] in (mine, floor) else ""
+        print("UDP     highest lossless paced rate of 1024-byte datagrams, %d MiB a run%s" % (size >> 20, top))
+        self.report("UDP", mine and mine / 1e6, floor and floor / 1e6)
+
+    # ---- serial
+    def serial_linkbench(self, size, data):
+        app = self.app()
+        try:
+            path = self.save_to(app, S_RX_SAVE, "rb-serial.bin")
+            _, ports = app.combo(PORT_LIST)
+            app.select(PORT_LIST, ports.index("COM7"))
+            app.select(BAUD_LIST, 11)   # 115200; the pty does not pace by it
+            app.click(OPEN_PORT)
+            app.wait_text(SERIAL_STATUS, "串口状态：串口COM7已打开")
+            fd = self.open_pty()
+            try:
+                t0 = time.time()
+                self.write_pty(fd, data)
+                secs = wait_file(path, size, 120, t0)
+                app.wait_text(S_RECV, str(size), timeout=10)
+            finally:
+                os.close(fd)
+            app.click(S_RX_SAVE)
+            ok = same_file(path, data)
+        finally:
+            app.close()
+        assert ok, "linkbench's serial save file differs"
+        return size / secs / 1e6
+
+    def open_pty(self):
+        """The peer end of COM7, emptied. It stays open until the run's data
+        has arrived: closing the last descriptor of a pty end drops what is
+        still queued in it."""
+        fd = os.open(self.s.com["COM7"], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        termios.tcflush(fd, termios.TCIOFLUSH)
+        return fd
+
+    @staticmethod
+    def write_pty(fd, data):
+        view = memoryview(data)
+        while view:
+            try:
+                view = view[os.write(fd, view[:65536]):]
+            except BlockingIOError:
+                select.select([], [fd], [], 0.05)
+
+    def serial_floor(self, size, data):
+        path = self.tpath("rf-serial.bin")
+        fd = self.open_pty()
+        try:
+            f = self.floor("serial", "COM7", 115200, size, "T:\\rf-serial.bin")
+            t0 = time.time()
+            self.write_pty(fd, data)
+            secs = wait_file(path, size, 120, t0)
+            got = self.floor_done(f)
+        finally:
+            os.close(fd)
+        assert got == size and same_file(path, data), "the floor's serial file differs"
+        return size / secs / 1e6
+
+    def serial(self):
+        size = mib("SERIAL_MIB", 4)
+        data = pattern(size)
+        mine, floor = [], []
+        for _ in range(self.runs):
+            mine.append(self.serial_linkbench(size, data))
+            floor.append(self.serial_floor(size, data))
+        print("serial  runs of %d MiB: linkbench %s, floor %s" % (
+            size >> 20, " ".join("%.2f" % x for x in mine), " ".join("%.2f" % x for x in floor)), flush=True)
+        self.report("serial", statistics.median(mine), statistics.median(floor))
+
+
+def main():
+    which = sys.argv[1:] or ["tcp", "udp", "serial"]
+    b = ReceiveBench()
+    print("== receive with saving on: linkbench against the floor program, same session", flush=True)
+    for w in which:
+        getattr(b, w)()
+
+
+if __name__ == "__main__":
+    main()
