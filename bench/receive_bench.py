@@ -14,7 +14,9 @@ tcp     a peer in the other namespace streams SIZE bytes to the network pane
         (TCP server) and to the floor; the time runs from the peer's start
         until the save file holds every byte (the same measure for both).
 udp     1024-byte datagrams paced at rising rates; the highest rate at which
-        the save file holds every datagram in order, for both.
+        the save file holds every datagram in order, for both; the floor once
+        non-blocking with 1 ms sleeps (as the TCP read) and once blocking in
+        its read, as linkbench's UDP endpoint does.
 serial  SIZE bytes written into the peer end of the session's pty pair (COM7),
         read by the serial pane and by the floor.
 
@@ -188,9 +190,9 @@ class ReceiveBench:
             app.close()
         return ok
 
-    def udp_floor(self, rate, size, data):
+    def udp_floor(self, rate, size, data, mode="udp"):
         path = self.tpath("rf-udp.bin")
-        f = self.floor("udp", self.s.ADDR, PORT, size, "T:\\rf-udp.bin", 1000)
+        f = self.floor(mode, self.s.ADDR, PORT, size, "T:\\rf-udp.bin", 1000)
         p = self.sender("udp", self.s.ADDR, PORT, size, rate)
         self.go(p)
         p.stdout.readline()
@@ -213,9 +215,13 @@ class ReceiveBench:
         data = udp_pattern(size)
         mine = self.highest_lossless(self.udp_linkbench, size, data)
         floor = self.highest_lossless(self.udp_floor, size, data)
-        top = " (the highest rate tried)" if UDP_RATES[-1] in (mine, floor) else ""
+        blocking = self.highest_lossless(lambda r, n, d: self.udp_floor(r, n, d, "udp-blocking"), size, data)
+        top = " (the highest rate tried)" if UDP_RATES[-1] in (mine, floor, blocking) else ""
         print("UDP     highest lossless paced rate of 1024-byte datagrams, %d MiB a run%s" % (size >> 20, top))
         self.report("UDP", mine and mine / 1e6, floor and floor / 1e6)
+        # linkbench's UDP endpoint blocks in its read; the floor with the same
+        # blocking read:
+        self.report("UDP blk", mine and mine / 1e6, blocking and blocking / 1e6)
 
     # ---- serial
     def serial_linkbench(self, size, data):

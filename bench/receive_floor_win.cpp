@@ -7,6 +7,8 @@
 //   receive_floor tcp ADDR PORT SIZE FILE         listen, accept one client
 //   receive_floor udp ADDR PORT SIZE FILE IDLE_MS  bind; ends at SIZE bytes or
 //                                                  IDLE_MS after the last datagram
+//   receive_floor udp-blocking ...                 the same on a blocking socket
+//                                                  (as linkbench's UDP endpoint is)
 //   receive_floor serial PORT BAUD SIZE FILE       \\.\PORT, 8N1
 //
 // Reads: TCP `recv` of 4096 bytes and UDP `recvfrom` of 4096 bytes on a
@@ -98,12 +100,20 @@ int ReceiveTcp(const char* addr, const char* port, unsigned long long size, HAND
     return 0;
 }
 
-int ReceiveUdp(const char* addr, const char* port, unsigned long long size, HANDLE file, DWORD idleMs) {
+int ReceiveUdp(const char* addr, const char* port, unsigned long long size, HANDLE file, DWORD idleMs,
+               bool blocking) {
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     const sockaddr_in local = Address(addr, port);
     if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return Fail("bind");
-    u_long nonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &nonBlocking);
+    if (blocking) {
+        // A blocking read that gives up after the idle time, so that a lost
+        // tail ends the run.
+        DWORD timeout = idleMs;
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    } else {
+        u_long nonBlocking = 1;
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+    }
     Ready();
     char buffer[kNetChunk + 1];
     unsigned long long got = 0;
@@ -117,6 +127,8 @@ int ReceiveUdp(const char* addr, const char* port, unsigned long long size, HAND
             if (got == 0) first = last;
             got += static_cast<unsigned long long>(n);
             WriteChunk(file, buffer, static_cast<DWORD>(n));
+        } else if (blocking) {
+            if (got > 0) break;  // nothing within the idle time: the rest was lost
         } else {
             if (got > 0 && GetTickCount() - last > idleMs) break;  // the rest was lost
             Sleep(1);
@@ -184,7 +196,9 @@ int main(int argc, char** argv) {
         WSADATA wsa;
         if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return Fail("startup");
         if (mode == "tcp") rc = ReceiveTcp(argv[2], argv[3], size, file);
-        if (mode == "udp") rc = ReceiveUdp(argv[2], argv[3], size, file, argc > 6 ? std::strtoul(argv[6], nullptr, 10) : 1000);
+        const DWORD idleMs = argc > 6 ? std::strtoul(argv[6], nullptr, 10) : 1000;
+        if (mode == "udp") rc = ReceiveUdp(argv[2], argv[3], size, file, idleMs, false);
+        if (mode == "udp-blocking") rc = ReceiveUdp(argv[2], argv[3], size, file, idleMs, true);
         WSACleanup();
     }
     CloseHandle(file);
