@@ -9,7 +9,8 @@
 //                                                  IDLE_MS after the last datagram
 //   receive_floor udp-blocking ...                 the same on a blocking socket
 //                                                  (as linkbench's UDP endpoint is)
-//   receive_floor serial PORT BAUD SIZE FILE       \\.\PORT, 8N1
+//   receive_floor serial PORT BAUD SIZE FILE       \\.\PORT, 8N1, opened and set up
+//                                                  as linkbench opens a port
 //
 // Reads: TCP `recv` of 4096 bytes and UDP `recvfrom` of 4096 bytes on a
 // non-blocking socket, 1 ms sleep on an empty read; serial `ClearCommError`
@@ -153,6 +154,8 @@ int ReceiveSerial(const char* name, const char* baud, unsigned long long size, H
     config.ByteSize = 8;
     config.Parity = NOPARITY;
     config.StopBits = ONESTOPBIT;
+    config.XonLim = 1024;
+    config.XoffLim = 1024;
     if (!SetCommState(port, &config)) return Fail("configure");
     Ready();
     char buffer[kSerialChunk + 1];

@@ -44,6 +44,13 @@ const PaneIds kIds[2] = {
 const UINT kRunCall = WM_APP + 1;
 const UINT kShowCounters = WM_APP + 2;  // wParam: pane index
 const UINT kSaveWriteFailed = WM_APP + 3;  // wParam: pane index
+// Counters shown from a stream (saving, display stopped, sending) are
+// written at most once per this many milliseconds: under Wine every update
+// of a control costs the window's thread, and the wineserver all threads
+// share, as much as several reads, so one per chunk slowed receiving by a
+// quarter. The last value of a stream shows at most this late.
+const UINT kCounterGapMs = 50;
+const UINT_PTR kCounterTimer = 1;  // + pane index
 const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
 const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
 
@@ -60,6 +67,21 @@ void ShowCountersNow(int pane) {
         g.countersShown[pane][1] = received;
         SetDlgItemTextW(MainWindow(), ids.recvCounter, std::to_wstring(received).c_str());
     }
+}
+
+bool CountersChanged(int pane) {
+    Globals& g = G();
+    return g.pane[pane].sent.load() != g.countersShown[pane][0] ||
+           g.pane[pane].received.load() != g.countersShown[pane][1];
+}
+
+// Shows the counters and takes no request for the next kCounterGapMs: the
+// timer then shows what changed meanwhile.
+void ShowCountersPaced(int pane) {
+    Globals& g = G();
+    ShowCountersNow(pane);
+    g.countersAsked[pane].store(true);
+    SetTimer(g.uiCaller, kCounterTimer + static_cast<UINT_PTR>(pane), kCounterGapMs, nullptr);
 }
 
 // A receive box keeps its mirror in step with its check state.
@@ -103,7 +125,19 @@ LRESULT CALLBACK UiCallerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     if (msg == kShowCounters) {
         try {
-            ShowCountersNow(wParam == 0 ? 0 : 1);
+            ShowCountersPaced(wParam == 0 ? 0 : 1);
+        } catch (...) {
+        }
+        return 0;
+    }
+    if (msg == WM_TIMER && (wParam == kCounterTimer || wParam == kCounterTimer + 1)) {
+        try {
+            const int pane = static_cast<int>(wParam - kCounterTimer);
+            KillTimer(wnd, wParam);
+            // Requests are taken again before the values are read: a change
+            // made after the read posts a request of its own.
+            G().countersAsked[pane].store(false);
+            if (CountersChanged(pane)) ShowCountersPaced(pane);
         } catch (...) {
         }
         return 0;

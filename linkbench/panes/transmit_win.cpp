@@ -160,6 +160,7 @@ void Worker(std::shared_ptr<SendJob> job) {
             if (job->file) SendFileOnce(job); else SendOnce(job);
             bool loop = true;
             RunOnUi([&] {
+                ShowCountersNow(job->pane);  // the pass's count shows before the caption changes
                 loop = Checked(ids.txLoop);
                 if (loop) return;
                 // A single send ends here. The caption goes back to "发送"
