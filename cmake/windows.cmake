@@ -8,14 +8,19 @@ set(WIN_DEFS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 W
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 set(WIN_SYSLIBS ws2_32 iphlpapi setupapi comctl32 comdlg32 gdi32 user32 kernel32 advapi32 shell32 uuid)
 
+target_compile_definitions(platform_core PUBLIC ${WIN_DEFS})
 target_compile_definitions(linkbench_core PUBLIC ${WIN_DEFS})
 target_compile_definitions(modcfg_core PUBLIC ${WIN_DEFS})
+
+# ---- the shared platform library -------------------------------------------
+add_library(platform STATIC ${PF_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
+target_link_libraries(platform PUBLIC platform_core ${WIN_SYSLIBS})
 
 # ---- linkbench ------------------------------------------------------------
 # The glue lives in a library so that the glue tests link the same objects.
 list(FILTER LB_GLUE EXCLUDE REGEX "/shell/entry_win\\.cpp$")
 add_library(linkbench_glue STATIC ${LB_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
-target_link_libraries(linkbench_glue PUBLIC linkbench_core ${WIN_SYSLIBS})
+target_link_libraries(linkbench_glue PUBLIC linkbench_core platform ${WIN_SYSLIBS})
 add_executable(linkbench WIN32
   linkbench/shell/entry_win.cpp
   linkbench/resources/linkbench.rc)
@@ -26,7 +31,7 @@ file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
 add_library(dlgkit STATIC ${DLGKIT_SRC} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
 target_include_directories(dlgkit PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dlgkit PUBLIC ${WIN_DEFS})
-target_link_libraries(dlgkit PUBLIC ${WIN_SYSLIBS})
+target_link_libraries(dlgkit PUBLIC platform ${WIN_SYSLIBS})
 
 list(FILTER MC_GLUE EXCLUDE REGEX "/app/entry_win\\.cpp$")
 add_library(modcfg_glue STATIC ${MC_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
@@ -45,7 +50,7 @@ target_compile_definitions(guidriver PRIVATE ${WIN_DEFS})
 target_link_libraries(guidriver ${WIN_SYSLIBS} psapi version ${WIN_LINK_STATIC})
 
 # Unit tests of the cores, Windows build.
-foreach(t linkbench_unit modcfg_unit)
+foreach(t linkbench_unit modcfg_unit platform_unit)
   if(TARGET ${t})
     target_link_libraries(${t} ${WIN_LINK_STATIC})
   endif()
@@ -54,6 +59,7 @@ endforeach()
 # ---- glue tests under Wine (no window needed: pty serial, loopback sockets) --
 file(GLOB LB_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/linkbench_*.cpp)
 file(GLOB MC_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/modcfg_*.cpp)
+file(GLOB PF_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/platform_*.cpp)
 # Glue tests run inside the end-to-end session (its namespace, prefix and
 # mapped COM ports), through the rig's runner.
 set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
@@ -69,6 +75,13 @@ if(MC_WINE_TESTS)
   target_link_libraries(modcfg_glue_tests modcfg_glue gtest gmock gtest_main ${WIN_LINK_STATIC})
   add_test(NAME glue_modcfg COMMAND python3 ${E2E_DIR}/run_in_session.py bin/modcfg_glue_tests.exe)
   set_tests_properties(glue_modcfg PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
+
+if(PF_WINE_TESTS)
+  add_executable(platform_glue_tests ${PF_WINE_TESTS})
+  target_link_libraries(platform_glue_tests platform gtest gmock gtest_main ${WIN_LINK_STATIC})
+  add_test(NAME glue_platform COMMAND python3 ${E2E_DIR}/run_in_session.py bin/platform_glue_tests.exe)
+  set_tests_properties(glue_platform PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
 # ---- end-to-end tests ------------------------------------------------------------

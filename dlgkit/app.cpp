@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dlgkit/dialog.h"
+#include "platform/trace_win.h"
 
 namespace dlgkit {
 namespace {
@@ -77,7 +78,7 @@ int RunApp(HINSTANCE instance) {
         app->InitInstance();
         return app->ExitInstance();
     } catch (...) {
-        OutputDebugStringA("unhandled exception in the application object\n");
+        platform::TraceCaught("application object");
         return 1;
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dlgkit/text.h"
+#include "platform/trace_win.h"
 
 namespace dlgkit {
 
@@ -157,7 +158,7 @@ LRESULT CALLBACK TabCtrl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM
         if (!self) return DefSubclassProc(wnd, msg, wParam, lParam);
         return self->WindowProc(msg, wParam, lParam);
     } catch (...) {
-        OutputDebugStringA("unhandled exception in a tab control procedure\n");
+        platform::TraceCaught("tab control procedure");
         return 0;
     }
 }

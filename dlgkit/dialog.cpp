@@ -6,13 +6,11 @@
 #include "dlgkit/app.h"
 #include "dlgkit/number_text.h"
 #include "dlgkit/text.h"
+#include "platform/trace_win.h"
+#include "platform/ui_thread_win.h"
 
 namespace dlgkit {
 namespace {
-
-// Carries a RunOnUiThread call into the window's thread; lParam points at the
-// caller's std::function, which lives until SendMessage returns.
-const UINT kInvokeMessage = WM_APP + 0x3000;
 
 // Messages whose result a dialog procedure returns directly instead of
 // through DWLP_MSGRESULT.
@@ -90,12 +88,16 @@ bool Dialog::OnUiThread() const {
 
 void Dialog::RunOnUiThread(const std::function<void()>& fn) {
     HWND wnd = hwnd_.load();
-    if (!wnd || !IsWindow(wnd)) return;
-    if (GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId()) {
+    platform::UiThread* ui = ui_.load();
+    if (!wnd || !IsWindow(wnd) || !ui) return;
+    if (ui->IsCurrent()) {
         fn();
         return;
     }
-    SendMessageW(wnd, kInvokeMessage, 0, reinterpret_cast<LPARAM>(&fn));
+    // The window may go while the call waits: it runs only if it is still there.
+    ui->Call([wnd, &fn] {
+        if (IsWindow(wnd)) fn();
+    });
 }
 
 HWND Dialog::Item(int id) const {
@@ -169,11 +171,6 @@ bool Dialog::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
 }
 
 INT_PTR Dialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == kInvokeMessage) {
-        const auto* fn = reinterpret_cast<const std::function<void()>*>(lParam);
-        if (fn && *fn) (*fn)();
-        return TRUE;
-    }
     if (msg == WM_INITDIALOG) return OnInitDialog();
     if (msg == WM_DESTROY) OnDestroy();
     LRESULT result = 0;
@@ -189,7 +186,10 @@ INT_PTR CALLBACK Dialog::EntryProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (msg == WM_INITDIALOG) {
             self = reinterpret_cast<Dialog*>(lParam);
             SetWindowLongPtrW(wnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-            if (self) self->hwnd_ = wnd;
+            if (self) {
+                self->ui_ = &platform::UiThread::Current();
+                self->hwnd_ = wnd;
+            }
         } else {
             self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(wnd, DWLP_USER));
         }
@@ -201,7 +201,7 @@ INT_PTR CALLBACK Dialog::EntryProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return r;
     } catch (...) {
-        OutputDebugStringA("unhandled exception in a dialog procedure\n");
+        platform::TraceCaught("dialog procedure");
         return FALSE;
     }
 }

@@ -19,8 +19,9 @@
 //     }
 //
 // Threads: a Dialog and its window belong to the thread that created the
-// window. Other threads reach it only through RunOnUiThread (a synchronous
-// call into the window's thread, so calls keep their order).
+// window. Other threads reach it only through RunOnUiThread, a synchronous
+// call into the window's thread through that thread's UI-thread facility
+// (platform/ui_thread_win.h), so calls keep their order.
 #pragma once
 #include <windows.h>
 
@@ -29,6 +30,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace platform {
+class UiThread;
+}
 
 namespace dlgkit {
 
@@ -141,9 +146,10 @@ public:
 
     // Runs `fn` on the window's thread and returns when it has run. Called on
     // that thread it runs at once; from another thread it is a synchronous
-    // message, so calls from one thread keep their order. Does nothing once
-    // the window is gone. The window's thread must not block waiting for the
-    // calling thread (it must keep handling messages).
+    // call of the thread's facility (a sent message), so calls from one
+    // thread keep their order. Does nothing once the window is gone. The
+    // window's thread must not block waiting for the calling thread unless
+    // it serves sent messages meanwhile.
     void RunOnUiThread(const std::function<void()>& fn);
     bool OnUiThread() const;
 
@@ -184,6 +190,8 @@ private:
     UINT templateId_;
     // Read by other threads (RunOnUiThread); written by the window's thread.
     std::atomic<HWND> hwnd_{nullptr};
+    // The facility of the window's thread, taken when the window is created.
+    std::atomic<platform::UiThread*> ui_{nullptr};
     bool modal_ = false;
 };
 

@@ -1,30 +1,20 @@
-// ANSI <-> Unicode conversion for the controls (see text.h).
+// Control texts (see text.h).
 #include "dlgkit/text.h"
 
 #include <vector>
 
+#include "platform/codepage_win.h"
+
 namespace dlgkit {
 
-std::wstring AnsiToWide(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &out[0], n);
-    return out;
-}
+std::wstring AnsiToWide(const std::string& bytes) { return platform::BytesToWide(bytes); }
 
-std::string WideToAnsi(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
+std::string WideToAnsi(const std::wstring& text) { return platform::WideToBytes(text); }
 
 size_t AnsiByteCount(const wchar_t* text, size_t count) {
     if (count == 0) return 0;
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(count), nullptr, 0, nullptr, nullptr);
-    return n > 0 ? static_cast<size_t>(n) : count;
+    const size_t n = platform::WideToBytes(std::wstring_view(text, count)).size();
+    return n > 0 ? n : count;
 }
 
 std::wstring GetText(HWND wnd) {

@@ -24,23 +24,6 @@ bool AdapterTable::Add(const char* description, const char* address, const uint8
     return true;
 }
 
-std::string AdapterListEntry(int n, const std::string& description, LeadBytePredicate isLeadByte) {
-    constexpr size_t kField = 127;
-    std::string text = std::to_string(n) + ".";
-    if (text.size() >= kField) return text.substr(0, kField);
-    const size_t room = kField - text.size();
-    if (description.size() <= room) return text + description;
-    // Walk the characters so that a two-byte character is never split.
-    size_t take = 0;
-    while (take < room) {
-        const size_t width =
-            (isLeadByte && isLeadByte(static_cast<unsigned char>(description[take])) && take + 1 < description.size()) ? 2 : 1;
-        if (take + width > room) break;
-        take += width;
-    }
-    return text + description.substr(0, take);
-}
-
 std::string AdapterInfoText(const std::string& address, const uint8_t mac[6]) {
     std::string text = "IP:" + address + " MAC:";
     char part[4];

@@ -1,6 +1,6 @@
 // The local adapters of the network pane: the table of up to 8 adapters in
-// the order the system lists them, the text of each list entry and the text
-// that shows the chosen adapter's address and MAC. Texts are bytes of the
+// the order the system lists them, and the text that shows the chosen
+// adapter's address and MAC (each list entry is platform's numbered entry). Texts are bytes of the
 // system code page, as the system reports them.
 #pragma once
 #include <cstddef>
@@ -32,15 +32,6 @@ private:
     AdapterEntry entries_[kMax];
     size_t count_ = 0;
 };
-
-// Decides whether a byte starts a two-byte character of the code page.
-using LeadBytePredicate = bool (*)(unsigned char);
-
-// The adapter list entry "%d.%s" for number n, kept within a 128-byte field
-// (at most 127 characters). A description that does not fit is cut at the
-// field's end, one byte earlier when the cut would split a two-byte
-// character.
-std::string AdapterListEntry(int n, const std::string& description, LeadBytePredicate isLeadByte = nullptr);
 
 // "IP:%s MAC:" with the address, then the six MAC bytes as "%02X-" without
 // the final hyphen: IP:192.168.1.10 MAC:00-1A-2B-3C-4D-5E.

@@ -4,7 +4,6 @@
 #include "linkbench/shell/app_win.h"
 
 #include <commctrl.h>
-#include <iphlpapi.h>
 
 #include <atomic>
 #include <mutex>
@@ -16,7 +15,11 @@
 #include "linkbench/net/net_system_win.h"
 #include "linkbench/net/port_field.h"
 #include "linkbench/net/session_state.h"
+#include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
+#include "platform/adapters_win.h"
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace {
 
@@ -31,9 +34,10 @@ uint32_t g_chosenAddress = 0;   // chosen adapter's address, network byte order;
 // on the window's thread, while no session is active).
 std::atomic<int> g_mode{static_cast<int>(ProtocolMode::TcpServer)};
 
+panes::TerminalPane* g_pane = nullptr;   // the network terminal pane; window's thread sets it at start
+
 // The argument block of the receive worker.
 struct ReceiveBlock {
-    std::atomic<FileSlot*> saveSlot{nullptr};
     std::atomic<bool> running{false};
     // Raised at every start: a worker of an earlier start never runs on
     // after a later one began, however late it sees its cleared flag.
@@ -59,13 +63,12 @@ std::atomic<int> g_receiversRunning{0};
 const NetSystem kRealCalls = {MessageBoxW};
 NetSystem g_calls = kRealCalls;
 
-std::wstring Widen(const std::string& s, UINT codePage) {
-    if (s.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
-    return w;
-}
+// The session as the pane's sends see it.
+class SessionLink : public panes::NetLink {
+public:
+    panes::NetLinkView LinkView() const override { return ::NetLink(); }
+};
+const SessionLink kLink;
 
 void Enable(int id, bool on) { EnableWindow(GetDlgItem(g_wnd, id), on ? TRUE : FALSE); }
 void SetText(int id, const wchar_t* text) { SetDlgItemTextW(g_wnd, id, text); }
@@ -88,8 +91,8 @@ int ReadPortField(int id) {
 
 void ApplyProtocolMode() {
     const ModeFields f = PlanProtocolMode(SelectedMode(), BoxChecked());
-    SetText(IDC_SESSION, Widen(f.caption, CP_UTF8).c_str());
-    if (f.localPortText) SetText(IDC_LOCAL_PORT, Widen(f.localPortText, CP_UTF8).c_str());
+    SetText(IDC_SESSION, platform::BytesToWide(f.caption, CP_UTF8).c_str());
+    if (f.localPortText) SetText(IDC_LOCAL_PORT, platform::BytesToWide(f.localPortText, CP_UTF8).c_str());
     CheckDlgButton(g_wnd, IDC_LOCAL_PORT_BOX, f.boxChecked ? BST_CHECKED : BST_UNCHECKED);
     Enable(IDC_LOCAL_PORT_BOX, f.boxEnabled);
     Enable(IDC_LOCAL_PORT, f.localPortEnabled);
@@ -124,7 +127,7 @@ public:
         return recv(s, reinterpret_cast<char*>(buffer), static_cast<int>(count), 0);
     }
     void Deliver(const uint8_t* bytes, size_t count) override {
-        HandleReceived(PaneId::Net, g_net.rx.saveSlot.load(), bytes, count);
+        g_pane->Receive().OnChunk(bytes, count, nullptr);
     }
     void Idle() override { Sleep(1); }
 
@@ -138,6 +141,7 @@ DWORD WINAPI NetReceiver(LPVOID arg) {
         RunNetReceiver(receiver);
     } catch (...) {
         // A worker ends quietly; nothing may cross the thread's entry.
+        platform::TraceCaught("network receiver");
     }
     g_receiversRunning.fetch_sub(1);
     return 0;
@@ -166,7 +170,7 @@ void StopNetReceiver() {
 }
 
 void StopNetSendJob() {
-    if (SendJobRunning(PaneId::Net)) StopSendJob(PaneId::Net);
+    if (g_pane && g_pane->Transmit().SendJobRunning()) g_pane->Transmit().StopSendJob();
 }
 
 void Lock(const std::vector<int>& ids) {
@@ -188,8 +192,7 @@ void OnConnected() {
     g_net.state = NextNetState(g_net.state, ProtocolMode::TcpClient, NetEvent::Opened);
 }
 
-void OpenSession(FileSlot* saveSlot) {
-    g_net.rx.saveSlot.store(saveSlot);
+void OpenSession() {
     const ProtocolMode mode = SelectedMode();
     g_mode.store(static_cast<int>(mode));
     uint32_t targetAddress = 0;   // network byte order
@@ -309,6 +312,14 @@ void OpenSession(FileSlot* saveSlot) {
     }
 }
 
+// Socket notifications that arrive while a client is being taken. The pause
+// between the two status texts answers sent messages, and a worker's warning
+// box shown meanwhile runs a message loop of its own, which would hand this
+// window the next notification before the client is taken. Such
+// notifications wait here and are handled, in their order, once it is.
+bool g_accepting = false;   // window's thread only
+std::vector<std::pair<WPARAM, LPARAM>> g_deferredEvents;   // window's thread only
+
 void AcceptClient() {
     sockaddr_in peer{};
     int length = sizeof peer;
@@ -329,13 +340,18 @@ void AcceptClient() {
     g_net.state = NextNetState(g_net.state, g_net.mode, NetEvent::ClientAccepted);
     SetStatus(L"网络状态：客户端已连接至本服务器");
     UpdateWindow(GetDlgItem(g_wnd, IDC_NET_STATUS));
+    g_accepting = true;
     PauseWindowThread(1000);
     uint8_t address[4];
     memcpy(address, &peer.sin_addr.s_addr, 4);
-    SetStatus(Widen(ClientStatusText(address, ntohs(peer.sin_port)), CP_UTF8).c_str());
+    SetStatus(platform::BytesToWide(ClientStatusText(address, ntohs(peer.sin_port)), CP_UTF8).c_str());
     SetText(IDC_SESSION, L"断开");
     StartNetReceiver();
     WSAAsyncSelect(client, g_wnd, WM_NET_EVENT, FD_CLOSE);
+    g_accepting = false;
+    std::vector<std::pair<WPARAM, LPARAM>> waiting;
+    waiting.swap(g_deferredEvents);
+    for (const auto& e : waiting) OnNetEvent(e.first, e.second);
 }
 
 void OnPeerClosed(SOCKET s) {
@@ -367,21 +383,19 @@ NetSystem& NetSystemCalls() { return g_calls; }
 void RestoreNetSystemCalls() { g_calls = kRealCalls; }
 int NetReceiversRunning() { return g_receiversRunning.load(); }
 
-void InitNetPane(HWND wnd) {
+void InitNetPane(HWND wnd, panes::TerminalPane& pane) {
     g_wnd = wnd;
-    AttachTextArea(wnd, IDC_N_RX_AREA);
-    AttachTextArea(wnd, IDC_N_TX_AREA);
+    g_pane = &pane;
+    pane.Transmit().SetLink(&kLink);
     SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_RESETCONTENT, 0, 0);
     for (const char* entry : kProtocolEntries)
-        SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry, CP_UTF8).c_str()));
+        SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::BytesToWide(entry, CP_UTF8).c_str()));
     SetText(IDC_TARGET_PORT, L"8800");
     SetText(IDC_N_INTERVAL, L"500");
     SetText(IDC_LOCAL_PORT, L"8801");
     SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_SETCURSEL, static_cast<WPARAM>(ProtocolMode::TcpServer), 0);
     OnProtocolChanged();
     ListAdapters();
-    LimitTextArea(wnd, IDC_N_RX_AREA);
-    LimitTextArea(wnd, IDC_N_TX_AREA);
     WSADATA data;
     WSAStartup(2, &data);   // version 2.0; a failure shows later as socket errors
 }
@@ -389,23 +403,14 @@ void InitNetPane(HWND wnd) {
 void ListAdapters() {
     SendDlgItemMessageW(g_wnd, IDC_ADAPTER_LIST, CB_RESETCONTENT, 0, 0);
     g_adapters.Clear();
-    // 648 bytes first, then the size the system names. Held as 8-byte units
-    // for the list's alignment.
-    ULONG size = 648;
-    std::vector<unsigned long long> buffer((size + 7) / 8);
-    DWORD r = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
-    if (r == ERROR_BUFFER_OVERFLOW) {
-        buffer.assign((size + 7) / 8, 0);
-        r = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
-    }
-    if (r == NO_ERROR) {
-        int n = 1;
-        for (const IP_ADAPTER_INFO* a = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); a; a = a->Next, ++n) {
-            if (!g_adapters.Add(a->Description, a->IpAddressList.IpAddress.String, a->Address, a->AddressLength)) break;
-            const std::string entry = AdapterListEntry(n, g_adapters.At(g_adapters.Count() - 1)->description,
-                                                       [](unsigned char c) { return IsDBCSLeadByte(c) != FALSE; });
-            SendDlgItemMessageW(g_wnd, IDC_ADAPTER_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry, CP_ACP).c_str()));
-        }
+    std::vector<platform::AdapterInfo> listed;
+    platform::ListAdapters(listed);
+    int n = 1;
+    for (const platform::AdapterInfo& a : listed) {
+        if (!g_adapters.Add(a.description.c_str(), a.address.c_str(), a.mac, a.macLength)) break;
+        const std::string entry =
+            platform::NumberedAdapterEntry(n++, g_adapters.At(g_adapters.Count() - 1)->description, platform::AcpLeadBytes());
+        SendDlgItemMessageW(g_wnd, IDC_ADAPTER_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::BytesToWide(entry).c_str()));
     }
     SendDlgItemMessageW(g_wnd, IDC_ADAPTER_LIST, CB_SETCURSEL, 0, 0);
     ShowAdapter();
@@ -422,7 +427,7 @@ void ShowAdapter() {
         ParseDottedIPv4(e->address, b);
         memcpy(&g_chosenAddress, b, 4);
         SendDlgItemMessageW(g_wnd, IDC_TARGET_IP, IPM_SETADDRESS, 0, MAKEIPADDRESS(b[0], b[1], b[2], b[3]));
-        SetText(IDC_ADAPTER_INFO, Widen(AdapterInfoText(e->address, e->mac), CP_ACP).c_str());
+        SetText(IDC_ADAPTER_INFO, platform::BytesToWide(AdapterInfoText(e->address, e->mac)).c_str());
     }
     SetFocus(GetDlgItem(g_wnd, IDC_ADAPTER_LIST));
 }
@@ -447,11 +452,11 @@ void OnLocalPortBoxToggled() {
     }
 }
 
-void ToggleSession(FileSlot* saveSlot) {
+void ToggleSession() {
     if (g_net.active.load())
         CloseSession();
     else
-        OpenSession(saveSlot);
+        OpenSession();
 }
 
 void CloseSession() {
@@ -477,6 +482,10 @@ void CloseSession() {
 }
 
 void OnNetEvent(WPARAM wParam, LPARAM lParam) {
+    if (g_accepting) {
+        g_deferredEvents.emplace_back(wParam, lParam);
+        return;
+    }
     const SOCKET s = static_cast<SOCKET>(wParam);
     switch (ClassifyNetEvent(static_cast<uint32_t>(lParam))) {
     case NetEventAction::Accept:
@@ -491,8 +500,8 @@ void OnNetEvent(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-NetLinkView NetLink() {
-    NetLinkView v{};
+panes::NetLinkView NetLink() {
+    panes::NetLinkView v{};
     v.endpoint = g_net.endpoint.load();
     v.data = g_net.data.load();
     v.active = g_net.active.load();

@@ -172,16 +172,16 @@ bool HexEditFilter::OnButton(HexArea& a, const HexEvent& event) {
     return false;
 }
 
-bool BlockCaretChar(const HexArea& a, bool (*isLead)(unsigned char), std::string* character) {
+bool BlockCaretChar(const HexArea& a, const platform::LeadBytes& lead, std::string* character) {
     // Walk the characters up to the insertion point and count those selected.
     size_t i = 0, prev = 0;
     while (i < a.start) {
         prev = i;
-        i += (isLead && isLead(static_cast<unsigned char>(a.text[i])) && i + 1 < a.text.size()) ? 2 : 1;
+        i += (lead.IsLead(static_cast<unsigned char>(a.text[i])) && i + 1 < a.text.size()) ? 2 : 1;
     }
     size_t selected = 0;
     for (size_t j = a.start; j < a.end && selected < 2; ++selected) {
-        j += (isLead && isLead(static_cast<unsigned char>(a.text[j])) && j + 1 < a.text.size()) ? 2 : 1;
+        j += (lead.IsLead(static_cast<unsigned char>(a.text[j])) && j + 1 < a.text.size()) ? 2 : 1;
     }
     if (selected > 1) return false;
     if (a.start == 0) {

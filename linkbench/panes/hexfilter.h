@@ -20,6 +20,7 @@
 #include <string>
 
 #include "linkbench/panes/hexconv.h"
+#include "platform/codepage.h"
 
 namespace panes {
 
@@ -84,9 +85,9 @@ inline bool EndsInLoneDigit(const std::string& text) { return text.size() % 3 ==
 
 // The block caret: none while the selection covers more than one character;
 // otherwise the caret is as wide as the character just before the insertion
-// point, or "x" at offset 0. isLead tells the lead bytes of a double-byte code
-// page (may be null). Returns false when no caret is shown; else *character
+// point, or "x" at offset 0. `lead` tells the lead bytes of a double-byte
+// code page (none for single-byte text). Returns false when no caret is shown; else *character
 // gets the bytes of the character to measure.
-bool BlockCaretChar(const HexArea& area, bool (*isLead)(unsigned char), std::string* character);
+bool BlockCaretChar(const HexArea& area, const platform::LeadBytes& lead, std::string* character);
 
 }  // namespace panes

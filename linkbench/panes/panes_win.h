@@ -1,22 +1,27 @@
-// Shared glue of the terminal panes: the pane records (control IDs, counters,
-// send job), the four text areas, the one place where code-page bytes and
-// the Unicode controls meet, and the way workers reach the window's thread.
+// Shared glue of the terminal panes: the pane's control IDs, its file slots,
+// its counters, the text areas (control plus the program's copy of their
+// bytes), the links the send path reads, and small control helpers.
 //
 // Threads: the window's thread owns every control and every TextArea; the
-// receive and send workers touch them only inside RunOnUi, which runs the
-// call on the window's thread and waits for it. Counters and running flags
-// are atomics; the file slots have their own locks.
+// receive and send workers touch them only inside calls into the window's
+// thread (platform::UiThread), which they give up once their stop is
+// requested. Counters and flags are atomics; the file slots have their own
+// locks.
 #pragma once
+#include <winsock2.h>
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 
 #include "linkbench/panes/hexfilter.h"
 #include "linkbench/panes/textarea_model.h"
-#include "linkbench/shell/app_win.h"
+#include "platform/ui_thread_win.h"
+
+// The two twin halves of the window.
+enum class PaneId { Serial = 0, Net = 1 };
 
 // A pane's save-file or send-file slot. The window's thread opens and closes
 // the file; a worker writes or reads it. Both hold the lock for the call.
@@ -32,26 +37,21 @@ void CloseFileSlot(FileSlot* slot);
 // Puts an opened file into the slot, closing one left there.
 void FillFileSlot(FileSlot* slot, HANDLE file);
 
-// ---- code-page text: the one place where bytes meet the Unicode controls
-std::wstring AcpToWide(const char* bytes, size_t length);
-std::string WideToAcp(const wchar_t* text, size_t length);
+// ---- code page of the text areas
+// How the ANSI code page splits bytes into characters (measured once).
 const CodePageShape& AcpShape();
-bool IsAcpLeadByte(unsigned char b);
 // Most code-page bytes one UTF-16 unit of the controls can take.
 size_t AcpBytesPerUnit();
-
-// ---- the window's thread
-// Runs fn on the window's thread and returns when it has run (at once when
-// called there). Workers hold no lock while they call it.
-void RunOnUi(const std::function<void()>& fn);
-void CreateUiCaller();  // on the window's thread, at start
 
 // ---- a text area: control plus the program's copy of its bytes
 class TextArea {
 public:
     TextArea(HWND control, int id, bool sendArea);
+    TextArea(const TextArea&) = delete;
+    TextArea& operator=(const TextArea&) = delete;
 
     HWND Control() const { return control_; }
+    int Id() const { return id_; }
     bool IsSendArea() const { return sendArea_; }
     // Guards the model and the control's text of a receive display against a
     // conversion and an append interleaving.
@@ -104,63 +104,84 @@ private:
     HexEditFilter filter_;
 };
 
-TextArea* AreaById(int areaId);
-void RegisterArea(int areaId, TextArea* area);
-
-// ---- the panes
+// ---- the controls of a pane
 struct PaneIds {
     int rxArea, rxHex, rxStop, rxSave, rxClear;
     int txArea, txHex, txFile, txNewLine, txLoop, interval, txClear, sendButton;
     int sentCounter, recvCounter;
 };
-const PaneIds& Ids(PaneId pane);
+const PaneIds& IdsOf(PaneId pane);
 
-struct SendJob;
-
-struct PaneState {
-    std::atomic<uint32_t> sent{0};
-    std::atomic<uint32_t> received{0};
-    std::shared_ptr<SendJob> job;  // window's thread only
+// ---- the links a pane's sends go out on (read by the send worker)
+// The serial session as the serial pane's sends see it.
+class SerialLink {
+public:
+    virtual ~SerialLink() = default;
+    virtual bool PortOpen() const = 0;      // the open flag
+    virtual HANDLE PortHandle() const = 0;  // valid while the port is open
 };
-PaneState& Pane(PaneId pane);
 
-// Mirrors of a pane's receive boxes ("16进制", "停止显示", "保存至文件"), set
-// by the boxes themselves whenever their check changes (on the window's
-// thread), so that a receive worker can read them without a call into the
-// window's thread.
-struct ReceiveBoxes {
-    std::atomic<bool> hex{false};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> save{false};
+// What the network pane's sends read of the session (single shared values).
+struct NetLinkView {
+    SOCKET endpoint = INVALID_SOCKET;   // INVALID_SOCKET when none
+    SOCKET data = INVALID_SOCKET;       // INVALID_SOCKET when none
+    bool active = false;
+    sockaddr_in remote{};               // Udp destination
+    int mode = 1;                       // ProtocolMode: 0 Udp, 1 TcpServer, 2 TcpClient
 };
-ReceiveBoxes& Boxes(PaneId pane);
-void MirrorReceiveBoxes(HWND wnd, PaneId pane);  // window's thread, at start
+class NetLink {
+public:
+    virtual ~NetLink() = default;
+    virtual NetLinkView LinkView() const = 0;
+};
 
-// Asks the window's thread to show the pane's counters as they are then
-// (posted; at most one request waits per pane, so a stream of chunks costs
-// the window one update per turn of its message loop).
-void ShowCountersSoon(PaneId pane);
-// Shows the pane's counters at once (window's thread): a chunk appended to
-// the display never shows before its count does.
-void ShowCountersNow(PaneId pane);
+// ---- the counters of a pane and their display
+// Sent and received bytes (unsigned 32-bit, wrapping), raised by any thread
+// and shown by the window's thread.
+class PaneCounters {
+public:
+    PaneCounters(HWND wnd, const PaneIds& ids, platform::UiThread& ui) : wnd_(wnd), ids_(ids), ui_(ui) {}
+    PaneCounters(const PaneCounters&) = delete;
+    PaneCounters& operator=(const PaneCounters&) = delete;
 
-// Has the window's thread tell, in a box of its own, that saving stopped
-// because writing the save file failed (posted, so the caller goes on).
-void PostSaveWriteFailed(PaneId pane);
-void ShowSaveWriteFailed(PaneId pane);  // the box (window's thread)
+    // Any thread.
+    void AddSent(uint32_t n) { sent_.fetch_add(n); }
+    void AddReceived(uint32_t n) { received_.fetch_add(n); }
+    uint32_t Sent() const { return sent_.load(); }
+    uint32_t Received() const { return received_.load(); }
+    // Asks the window's thread to show the counters as they are then
+    // (posted; at most one request waits, so a stream of chunks costs the
+    // window one update per turn of its message loop).
+    void ShowSoon();
 
-// Control helpers (window's thread).
-bool Checked(int id);
-void Enable(int id, bool on);
-void SetText(int id, const wchar_t* text);
-void ShowCounter(int id, uint32_t value);
+    // Window's thread: shows them at once (only a changed one is written).
+    void ShowNow();
+    // Window's thread: both back to 0, shown.
+    void Reset();
+
+private:
+    HWND wnd_;
+    const PaneIds& ids_;
+    platform::UiThread& ui_;
+    std::atomic<uint32_t> sent_{0};
+    std::atomic<uint32_t> received_{0};
+    // A show request is waiting. Starts false: while it reads true no further
+    // request is posted, so an indeterminate start would freeze the display.
+    std::atomic<bool> asked_{false};
+    uint32_t shown_[2] = {0, 0};   // window's thread: sent, received as last shown
+};
+
+// ---- control helpers (window's thread)
+bool Checked(HWND wnd, int id);
+void Enable(HWND wnd, int id, bool on);
+void SetText(HWND wnd, int id, const wchar_t* text);
 // Reads an interval edit as the send path does: at most 7 characters, decimal.
-long ReadInterval(int id);
+long ReadInterval(HWND wnd, int id);
 
 // The file dialog of a save box (save) or a send-file box (open), owned by
-// the main window: "Text Files(*.txt)" and "All Files", the first selected,
-// default extension txt, no overwrite question. Returns false when the user
+// `owner`: "Text Files(*.txt)" and "All Files", the first selected, default
+// extension txt, no overwrite question. Returns false when the user
 // cancels; else name holds the chosen path.
-bool AskFileName(bool save, wchar_t (&name)[MAX_PATH]);
+bool AskFileName(HWND owner, bool save, wchar_t (&name)[MAX_PATH]);
 
 }  // namespace panes

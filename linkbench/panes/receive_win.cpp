@@ -1,20 +1,16 @@
-// Receive path of both panes: what happens to every chunk a receive worker
-// reads (count, then save or show), saving to a file chosen with the save
-// dialog, and the counters' reset.
-//
-// HandleReceived runs on the worker's thread. It raises the counter and asks
-// the window to show it, then saves (written by the worker itself under the
-// save-file slot's lock, so the window never waits for disk), drops, or has
-// the window's thread append the chunk to the display. The boxes are read
-// from their mirrors, so saving and stopped display cost the window no call
-// per chunk: under Wine each call into another thread's window costs about
-// a third of a millisecond, which capped saving at about 8 MB/s.
-#include "linkbench/panes/panes_win.h"
-#include "linkbench/resources/resource.h"
+// Receive path of a pane (see receive_win.h).
+#include "linkbench/panes/receive_win.h"
+
+#include "linkbench/panes/pane_win.h"
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace panes {
 
 namespace {
+
+const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
+const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
 
 // Writes every byte; false when a write fails (a full disk, a file gone).
 bool WriteAll(HANDLE file, const char* bytes, size_t count) {
@@ -30,144 +26,171 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
 
 // The caller holds the slot's lock. False when writing to the open file
 // failed; a chunk dropped while the save dialog is still open is no failure.
-bool WriteSaveFileLocked(FileSlot* slot, const uint8_t* bytes, size_t count, bool hex) {
-    if (slot->file == INVALID_HANDLE_VALUE) return true;  // the save dialog is still open: dropped
-    if (!hex) return WriteAll(slot->file, reinterpret_cast<const char*>(bytes), count);
+bool WriteSaveFileLocked(FileSlot& slot, const uint8_t* bytes, size_t count, bool hex) {
+    if (slot.file == INVALID_HANDLE_VALUE) return true;  // the save dialog is still open: dropped
+    if (!hex) return WriteAll(slot.file, reinterpret_cast<const char*>(bytes), count);
     bool ok = true;
     FormatHexPieces(bytes, count, [&](const char* piece, size_t length) {
-        if (ok) ok = WriteAll(slot->file, piece, length);
+        if (ok) ok = WriteAll(slot.file, piece, length);
     });
     return ok;
 }
 
-// Saving off, as unchecking the save box leaves it: file closed, display
-// enabled and emptied, its boxes and button usable again.
-void StopSaving(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
-    CloseFileSlot(SaveFileSlot(pane));
-    Enable(ids.rxArea, true);
-    Enable(ids.rxHex, true);
-    Enable(ids.rxClear, true);
-    ClearTextArea(MainWindow(), ids.rxArea);
-    Enable(ids.rxStop, true);
+// A receive box keeps its mirror in step with its check state.
+LRESULT CALLBACK MirroredBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* mirror = static_cast<std::atomic<bool>*>(GetPropW(box, kMirrorProp));
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(box, kMirrorProcProp));
+    if (!original) return DefWindowProcW(box, msg, wParam, lParam);
+    LRESULT r = 0;
+    try {
+        r = CallWindowProcW(original, box, msg, wParam, lParam);
+        if (msg == BM_SETCHECK && mirror)
+            mirror->store(CallWindowProcW(original, box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        if (msg == WM_NCDESTROY) {
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            RemovePropW(box, kMirrorProp);
+            RemovePropW(box, kMirrorProcProp);
+        }
+    } catch (...) {
+        // Nothing may cross into the system's message code.
+        platform::TraceCaught("receive box procedure");
+    }
+    return r;
+}
+
+}  // namespace
+
+ReceivePath::ReceivePath(TerminalPane& pane) : pane_(pane) {
+    const PaneIds& ids = pane_.Ids();
+    Mirror(ids.rxHex, &boxes_.hex);
+    Mirror(ids.rxStop, &boxes_.stop);
+    Mirror(ids.rxSave, &boxes_.save);
+}
+
+void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
+    HWND box = GetDlgItem(pane_.Window(), boxId);
+    if (!box || GetPropW(box, kMirrorProp)) return;
+    mirror->store(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    SetPropW(box, kMirrorProp, mirror);
+    SetPropW(box, kMirrorProcProp,
+             reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
+}
+
+void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop) {
+    if (count == 0) return;
+    PaneCounters& counters = pane_.Counters();
+    counters.AddReceived(static_cast<uint32_t>(count));
+    counters.ShowSoon();
+    // Saving: the chunk goes to the file (or is dropped while the save dialog
+    // is still open).
+    if (SaveChunk(bytes, count, boxes_.hex.load(), true, stop)) return;
+    if (boxes_.stop.load()) return;  // counted, not shown
+    // Shown: decided again and appended on the window's thread.
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    bool save = false, hex = false;
+    pane_.Ui().Call(
+        [&] {
+            hex = Checked(wnd, ids.rxHex);
+            if (Checked(wnd, ids.rxSave)) {
+                save = true;
+                return;
+            }
+            if (Checked(wnd, ids.rxStop)) return;
+            counters.ShowNow();  // the count first, then the chunk
+            if (TextArea* a = pane_.RxArea()) {
+                std::lock_guard<std::mutex> hold(a->Lock());
+                a->AppendReceived(bytes, count, hex);
+            }
+        },
+        stop);
+    if (save) SaveChunk(bytes, count, hex, false, stop);
+}
+
+bool ReceivePath::SaveChunk(const uint8_t* bytes, size_t count, bool hex, bool ifSaving,
+                            const platform::StopSignal* stop) {
+    HANDLE failed = INVALID_HANDLE_VALUE;
+    {
+        // The box is read under the slot's lock, and unchecking the box
+        // closes the file under the same lock, so a chunk is either written
+        // whole or not taken for the file at all.
+        std::lock_guard<std::mutex> hold(save_.lock);
+        if (ifSaving && !boxes_.save.load()) return false;
+        if (!WriteSaveFileLocked(save_, bytes, count, hex)) failed = save_.file;
+    }
+    if (failed != INVALID_HANDLE_VALUE) StopSavingAfterWriteError(failed, stop);
+    return true;
 }
 
 // Worker's thread, after a write to the save file failed: the window's
-// thread stops saving at once (so no later chunk is lost for the file
-// while the display still names it) and then says so in a box of its own,
+// thread stops saving at once (so that no later chunk is lost for the file
+// while the display still names it), then says so in a box of its own,
 // posted, so that the worker goes on counting while the box is open.
-void StopSavingAfterWriteError(PaneId pane, FileSlot* slot, HANDLE failed) {
-    RunOnUi([&] {
-        const PaneIds& ids = Ids(pane);
-        // Unchecked meanwhile, or saving to another file by now: nothing to stop.
-        if (!Checked(ids.rxSave) || slot->file != failed) return;
-        CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
-        StopSaving(pane);
-        PostSaveWriteFailed(pane);
-    });
-}
-
-// Writes a chunk to the save file under the slot's lock, when `boxes` is
-// null or its save mirror is on (read under the lock: unchecking the box
-// closes the file under the same lock, so a chunk is either written whole or
-// not taken for the file at all). A failed write stops saving. Returns
-// whether the chunk was taken for the file.
-bool SaveChunk(PaneId pane, FileSlot* slot, const ReceiveBoxes* boxes, const uint8_t* bytes, size_t count,
-               bool hex) {
-    HANDLE failed = INVALID_HANDLE_VALUE;
-    {
-        std::lock_guard<std::mutex> hold(slot->lock);
-        if (boxes && !boxes->save.load()) return false;
-        if (!WriteSaveFileLocked(slot, bytes, count, hex)) failed = slot->file;
-    }
-    if (failed != INVALID_HANDLE_VALUE) StopSavingAfterWriteError(pane, slot, failed);
-    return true;
+void ReceivePath::StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop) {
+    pane_.Ui().Call(
+        [&] {
+            HWND wnd = pane_.Window();
+            const PaneIds& ids = pane_.Ids();
+            // Unchecked meanwhile, or saving to another file by now: nothing to stop.
+            if (!Checked(wnd, ids.rxSave) || save_.file != failed) return;
+            CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+            StopSaving();
+            pane_.Ui().Post([wnd] {
+                MessageBoxW(wnd, L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+            });
+        },
+        stop);
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into
 // the emptied display, which is disabled with its hex box, clear button and
 // stop box while saving.
-void ChooseSaveFile(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
+void ReceivePath::ChooseSaveFile() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
     wchar_t name[MAX_PATH];
-    if (!AskFileName(true, name)) {
-        CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
+    if (!AskFileName(wnd, true, name)) {
+        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
         return;
     }
     HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxW(MainWindow(), L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
-        CheckDlgButton(MainWindow(), ids.rxSave, BST_UNCHECKED);
+        MessageBoxW(wnd, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
         return;
     }
-    FillFileSlot(SaveFileSlot(pane), file);
-    if (TextArea* a = AreaById(ids.rxArea)) {
+    FillFileSlot(&save_, file);
+    if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
         a->Clear();
-        a->AppendText(WideToAcp(name, wcslen(name)));
+        a->AppendText(platform::WideToBytes(name));
     }
-    Enable(ids.rxArea, false);
-    Enable(ids.rxHex, false);
-    Enable(ids.rxClear, false);
-    Enable(ids.rxStop, false);
+    Enable(wnd, ids.rxArea, false);
+    Enable(wnd, ids.rxHex, false);
+    Enable(wnd, ids.rxClear, false);
+    Enable(wnd, ids.rxStop, false);
 }
 
-}  // namespace
-
-}  // namespace panes
-
-using namespace panes;
-
-void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_t count) {
-    if (count == 0) return;
-    PaneState& p = Pane(pane);
-    const PaneIds& ids = Ids(pane);
-    const ReceiveBoxes& boxes = Boxes(pane);
-    p.received.fetch_add(static_cast<uint32_t>(count));
-    ShowCountersSoon(pane);
-    // Saving: the chunk goes to the file (or is dropped while the save dialog
-    // is still open). The box is read under the slot's lock, and unchecking
-    // the box closes the file under the same lock, so a chunk is either
-    // written whole or not taken for the file at all.
-    if (saveSlot && SaveChunk(pane, saveSlot, &boxes, bytes, count, boxes.hex.load())) return;
-    if (boxes.stop.load()) return;  // counted, not shown
-    // Shown: decided again and appended on the window's thread.
-    bool save = false, hex = false;
-    RunOnUi([&] {
-        hex = Checked(ids.rxHex);
-        if (Checked(ids.rxSave)) {
-            save = true;
-            return;
-        }
-        if (Checked(ids.rxStop)) return;
-        ShowCountersNow(pane);  // the count first, then the chunk
-        if (TextArea* a = AreaById(ids.rxArea)) {
-            std::lock_guard<std::mutex> hold(a->Lock());
-            a->AppendReceived(bytes, count, hex);
-        }
-    });
-    if (save && saveSlot) SaveChunk(pane, saveSlot, nullptr, bytes, count, hex);
-}
-
-void OnSaveBoxToggled(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
-    if (Checked(ids.rxSave)) {
-        ChooseSaveFile(pane);
+void ReceivePath::OnSaveBoxToggled() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (Checked(wnd, ids.rxSave)) {
+        ChooseSaveFile();
         return;
     }
-    StopSaving(pane);
+    StopSaving();
 }
 
-void panes::ShowSaveWriteFailed(PaneId) {
-    MessageBoxW(MainWindow(), L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+void ReceivePath::StopSaving() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    CloseFileSlot(&save_);
+    Enable(wnd, ids.rxArea, true);
+    Enable(wnd, ids.rxHex, true);
+    Enable(wnd, ids.rxClear, true);
+    pane_.ClearArea(ids.rxArea);
+    Enable(wnd, ids.rxStop, true);
 }
 
-void ResetCounters(PaneId pane) {
-    PaneState& p = Pane(pane);
-    const PaneIds& ids = Ids(pane);
-    p.received.store(0);
-    p.sent.store(0);
-    ShowCounter(ids.sentCounter, 0);
-    ShowCounter(ids.recvCounter, 0);
-}
+}  // namespace panes

@@ -96,7 +96,7 @@ size_t CompleteCharsPrefix(const char* bytes, size_t length, const CodePageShape
     }
     size_t i = 0;
     while (i < length) {
-        if (shape.leadByte[b[i]]) {
+        if (shape.lead.IsLead(b[i])) {
             if (i + 1 >= length) return i;
             i += 2;
         } else {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "linkbench/panes/hexconv.h"
+#include "platform/codepage.h"
 
 namespace panes {
 
@@ -59,7 +60,7 @@ private:
 // bytes stops on a character boundary. A double-byte code page marks its lead
 // bytes; UTF-8 is told apart because its characters run up to four bytes.
 struct CodePageShape {
-    bool leadByte[256] = {};
+    platform::LeadBytes lead;
     bool utf8 = false;
 };
 

@@ -1,11 +1,12 @@
-// The four text areas: their controls beside the program's copy of their
-// bytes, the "16进制" conversions, the clear buttons, and the hex edit filter
-// of the send areas with its block caret. Everything here runs on the
-// window's thread.
+// A text area: its control beside the program's copy of its bytes, the
+// "16进制" conversions, and the hex edit filter of a send area with its block
+// caret. Everything here runs on the window's thread.
 #include <algorithm>
 
 #include "linkbench/panes/panes_win.h"
 #include "linkbench/resources/resource.h"
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace panes {
 
@@ -28,11 +29,11 @@ bool IsAscii(const std::wstring& w) {
 // Offsets between the control's characters and the code-page bytes.
 size_t ByteOffset(const std::wstring& w, bool ascii, size_t wideOffset) {
     wideOffset = std::min(wideOffset, w.size());
-    return ascii ? wideOffset : WideToAcp(w.data(), wideOffset).size();
+    return ascii ? wideOffset : platform::WideToBytes(std::wstring_view(w.data(), wideOffset)).size();
 }
 size_t WideOffset(const std::string& b, bool ascii, size_t byteOffset) {
     byteOffset = std::min(byteOffset, b.size());
-    return ascii ? byteOffset : AcpToWide(b.data(), byteOffset).size();
+    return ascii ? byteOffset : platform::BytesToWide(std::string_view(b.data(), byteOffset)).size();
 }
 
 HexKey MapKey(WPARAM vk) {
@@ -106,6 +107,7 @@ LRESULT CALLBACK SendAreaProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (area) return area->OnMessage(msg, wParam, lParam);
     } catch (...) {
         // Nothing may cross into the system's message code.
+        platform::TraceCaught("send area procedure");
     }
     return DefWindowProcW(wnd, msg, wParam, lParam);
 }
@@ -123,7 +125,7 @@ TextArea::TextArea(HWND control, int id, bool sendArea) : control_(control), id_
 void TextArea::Sync() {
     std::wstring now = ControlText(control_);
     if (now == shown_) return;
-    model_.Replace(WideToAcp(now.data(), now.size()));
+    model_.Replace(platform::WideToBytes(now));
     shown_ = std::move(now);
     pending_.clear();
 }
@@ -162,7 +164,7 @@ void TextArea::GiveControl(const char* bytes, size_t length) {
         length = joined.size();
     }
     const size_t whole = CompleteCharsPrefix(bytes, length, AcpShape());
-    std::wstring wide = AcpToWide(bytes, whole);
+    std::wstring wide = platform::BytesToWide(std::string_view(bytes, whole));
     pending_.assign(bytes + whole, length - whole);
     // A held-back byte in front may make one character more than the piece
     // had bytes: the control still gets at most kPieceChars at a time.
@@ -219,8 +221,8 @@ void TextArea::RebuildBlockCaret(const HexArea& area) {
     if (GetFocus() != control_) return;
     DestroyCaret();
     std::string character;
-    if (!BlockCaretChar(area, IsAcpLeadByte, &character)) return;
-    const SIZE size = MeasureInFont(control_, AcpToWide(character.data(), character.size()));
+    if (!BlockCaretChar(area, AcpShape().lead, &character)) return;
+    const SIZE size = MeasureInFont(control_, platform::BytesToWide(character));
     CreateCaret(control_, nullptr, size.cx, size.cy);
     PlaceCaret();
     ShowCaret(control_);
@@ -258,7 +260,7 @@ bool TextArea::RunFilter(const HexEvent& event, bool rebuildCaret) {
     DWORD s = 0, e = 0;
     SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
     HexArea area;
-    area.text = ascii ? std::string(wide.begin(), wide.end()) : WideToAcp(wide.data(), wide.size());
+    area.text = ascii ? std::string(wide.begin(), wide.end()) : platform::WideToBytes(wide);
     area.start = ByteOffset(wide, ascii, std::min(s, e));
     area.end = ByteOffset(wide, ascii, std::max(s, e));
     if (rebuildCaret) RebuildBlockCaret(area);
@@ -271,7 +273,7 @@ bool TextArea::RunFilter(const HexEvent& event, bool rebuildCaret) {
         const std::wstring next = ascii && std::all_of(area.text.begin(), area.text.end(),
                                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })
                                       ? std::wstring(area.text.begin(), area.text.end())
-                                      : AcpToWide(area.text.data(), area.text.size());
+                                      : platform::BytesToWide(area.text);
         // One replacement covers what differs between the texts.
         size_t head = 0;
         const size_t shorter = std::min(wide.size(), next.size());
@@ -318,9 +320,10 @@ bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* resul
     DWORD s = 0, e = 0;
     SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
     const size_t from = std::min<size_t>(std::min(s, e), text.size()), to = std::min<size_t>(std::max(s, e), text.size());
-    const size_t kept = WideToAcp(text.data(), from).size() + WideToAcp(text.data() + to, text.size() - to).size();
+    const size_t kept = platform::WideToBytes(std::wstring_view(text.data(), from)).size() +
+                        platform::WideToBytes(std::wstring_view(text.data() + to, text.size() - to)).size();
     const size_t room = kept < limit ? limit - kept : 0;
-    if (WideToAcp(insert.data(), insert.size()).size() <= room) return false;
+    if (platform::WideToBytes(insert).size() <= room) return false;
     if (msg == WM_CHAR) {
         MessageBeep(MB_OK);
         *result = 0;
@@ -330,7 +333,7 @@ bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* resul
     size_t lo = 0, hi = insert.size();
     while (lo < hi) {
         const size_t mid = (lo + hi + 1) / 2;
-        if (WideToAcp(insert.data(), mid).size() <= room) lo = mid; else hi = mid - 1;
+        if (platform::WideToBytes(std::wstring_view(insert.data(), mid)).size() <= room) lo = mid; else hi = mid - 1;
     }
     insert.resize(lo);
     SendMessageW(control_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
@@ -389,52 +392,3 @@ LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace panes
-
-using panes::AreaById;
-using panes::TextArea;
-
-void AttachTextArea(HWND wnd, int areaId) {
-    panes::CreateUiCaller();
-    HWND control = GetDlgItem(wnd, areaId);
-    if (!control || AreaById(areaId)) return;
-    const bool send = areaId == IDC_S_TX_AREA || areaId == IDC_N_TX_AREA;
-    panes::RegisterArea(areaId, new TextArea(control, areaId, send));
-    if (areaId == IDC_S_RX_AREA) panes::MirrorReceiveBoxes(wnd, PaneId::Serial);
-    if (areaId == IDC_N_RX_AREA) panes::MirrorReceiveBoxes(wnd, PaneId::Net);
-}
-
-void LimitTextArea(HWND, int areaId) {
-    if (TextArea* a = AreaById(areaId)) {
-        std::lock_guard<std::mutex> hold(a->Lock());
-        a->SetLimit(panes::kTextLimit);
-    }
-}
-
-void OnHexBoxToggled(HWND wnd, int boxId) {
-    int areaId = 0;
-    switch (boxId) {
-    case IDC_S_RX_HEX: areaId = IDC_S_RX_AREA; break;
-    case IDC_N_RX_HEX: areaId = IDC_N_RX_AREA; break;
-    case IDC_S_TX_HEX: areaId = IDC_S_TX_AREA; break;
-    case IDC_N_TX_HEX: areaId = IDC_N_TX_AREA; break;
-    default: return;
-    }
-    TextArea* a = AreaById(areaId);
-    if (!a) return;
-    const bool hex = IsDlgButtonChecked(wnd, boxId) == BST_CHECKED;
-    std::lock_guard<std::mutex> hold(a->Lock());
-    if (hex) {
-        if (a->IsSendArea()) a->AttachFilter();
-        a->ConvertToHex();
-    } else {
-        if (a->IsSendArea()) a->DetachFilter();
-        a->ConvertToText();
-    }
-}
-
-void ClearTextArea(HWND, int areaId) {
-    if (TextArea* a = AreaById(areaId)) {
-        std::lock_guard<std::mutex> hold(a->Lock());
-        a->Clear();
-    }
-}

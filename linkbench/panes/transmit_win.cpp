@@ -1,53 +1,60 @@
-// Transmit path of both panes: the send button, the send job and its worker,
-// one send of the send area or of the chosen file, and the open dialog of
-// the send-file box.
-//
-// Every send, even a single one, runs on its own worker thread. The worker
-// reads the controls, shows the sent counter, sets the button's caption and
-// shows its warnings through calls into the window's thread; a warning holds
-// the worker until it is dismissed. Each job has its own running flag, so a
-// stopped worker that wakes late never acts for a newer job.
-#include <thread>
+// Transmit path of a pane (see transmit_win.h).
+#include "linkbench/panes/transmit_win.h"
 
-#include "linkbench/panes/panes_win.h"
+#include "linkbench/panes/pane_win.h"
 #include "linkbench/panes/sendplan.h"
-#include "linkbench/resources/resource.h"
-
-struct panes::SendJob {
-    PaneId pane = PaneId::Serial;
-    FileSlot* file = nullptr;  // the send-file slot, or none: the send area
-    std::atomic<bool> running{true};
-};
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace panes {
+
+// A pane's running send: the send-file slot (or none: the send area) and the
+// worker that carries it out.
+struct TransmitPath::SendJob {
+    FileSlot* file = nullptr;
+    platform::Worker worker;
+};
 
 namespace {
 
 constexpr int kUdp = 0, kTcpServer = 1;
 
-void Warn(const wchar_t* text) {
-    RunOnUi([text] { MessageBoxW(MainWindow(), text, L"警告", MB_OK | MB_ICONWARNING); });
+}  // namespace
+
+TransmitPath::TransmitPath(TerminalPane& pane) : pane_(pane) {}
+
+TransmitPath::~TransmitPath() {
+    if (job_) job_->worker.RequestStop();
+}
+
+// The box holds the worker until it is dismissed, or until the job is
+// stopped: the box then stays up on its own.
+void TransmitPath::Warn(const wchar_t* text, const platform::StopSignal& stop) {
+    HWND wnd = pane_.Window();
+    pane_.Ui().CallOwned([wnd, text] { MessageBoxW(wnd, text, L"警告", MB_OK | MB_ICONWARNING); }, &stop);
 }
 
 // The network pane can send: an endpoint and, as a server, a client.
-bool NetReady(const NetLinkView& v) {
+bool TransmitPath::NetReady(const NetLinkView& v) const {
     return v.endpoint != INVALID_SOCKET && (v.mode != kTcpServer || v.data != INVALID_SOCKET);
 }
 
-LinkKind KindOf(PaneId pane) {
-    if (pane == PaneId::Serial) return LinkKind::Serial;
-    return NetLink().mode == kUdp ? LinkKind::Udp : LinkKind::Tcp;
+NetLinkView TransmitPath::Net() const { return net_ ? net_->LinkView() : NetLinkView{}; }
+
+LinkKind TransmitPath::Kind() const {
+    if (pane_.Id() == PaneId::Serial) return LinkKind::Serial;
+    return Net().mode == kUdp ? LinkKind::Udp : LinkKind::Tcp;
 }
 
 // Offers bytes to the pane's link; returns the count it accepted.
-long LinkSend(PaneId pane, const char* bytes, size_t count) {
-    if (pane == PaneId::Serial) {
-        if (!SerialPortOpen()) return 0;
+long TransmitPath::LinkSend(const char* bytes, size_t count) {
+    if (pane_.Id() == PaneId::Serial) {
+        if (!serial_ || !serial_->PortOpen()) return 0;
         DWORD written = 0;
-        if (!WriteFile(SerialPortHandle(), bytes, static_cast<DWORD>(count), &written, nullptr)) return 0;
+        if (!WriteFile(serial_->PortHandle(), bytes, static_cast<DWORD>(count), &written, nullptr)) return 0;
         return static_cast<long>(written);
     }
-    const NetLinkView v = NetLink();
+    const NetLinkView v = Net();
     if (v.data == INVALID_SOCKET) return 0;
     const int r = v.mode == kUdp
                       ? sendto(v.data, bytes, static_cast<int>(count), 0, reinterpret_cast<const sockaddr*>(&v.remote),
@@ -56,73 +63,74 @@ long LinkSend(PaneId pane, const char* bytes, size_t count) {
     return r == SOCKET_ERROR ? 0 : r;
 }
 
-SendLink LinkOf(const std::shared_ptr<SendJob>& job) {
-    const PaneId pane = job->pane;
+SendLink TransmitPath::LinkOf(const platform::StopSignal& stop) {
+    PaneCounters& counters = pane_.Counters();
     SendLink l;
-    l.send = [pane](const char* b, size_t n) { return LinkSend(pane, b, n); };
-    l.running = [job] { return job->running.load(); };
-    l.counted = [pane](uint32_t added) {
-        Pane(pane).sent.fetch_add(added);
-        ShowCountersSoon(pane);
+    l.send = [this](const char* b, size_t n) { return LinkSend(b, n); };
+    l.running = [&stop] { return !stop.Raised(); };
+    l.counted = [&counters](uint32_t added) {
+        counters.AddSent(added);
+        counters.ShowSoon();
     };
     l.pause = [] { Sleep(1); };
     return l;
 }
 
-void SendOnce(const std::shared_ptr<SendJob>& job) {
-    const PaneId pane = job->pane;
-    const bool net = pane == PaneId::Net;
-    if (net && !NetReady(NetLink())) {
-        Warn(L"无客户端接入，无法发送数据");
+void TransmitPath::SendOnce(const platform::StopSignal& stop) {
+    const bool net = pane_.Id() == PaneId::Net;
+    if (net && !NetReady(Net())) {
+        Warn(L"无客户端接入，无法发送数据", stop);
         return;
     }
     std::string text;
     NulPositionList list;
     bool hex = false, newLine = false;
-    RunOnUi([&] {
-        const PaneIds& ids = Ids(pane);
-        if (TextArea* a = AreaById(ids.txArea)) {
-            a->Sync();
-            text = a->Model().Bytes();
-            list = a->Model().Nuls();
-        }
-        hex = Checked(ids.txHex);
-        newLine = Checked(ids.txNewLine);
-    });
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (!pane_.Ui().Call(
+            [&] {
+                if (TextArea* a = pane_.TxArea()) {
+                    a->Sync();
+                    text = a->Model().Bytes();
+                    list = a->Model().Nuls();
+                }
+                hex = Checked(wnd, ids.txHex);
+                newLine = Checked(wnd, ids.txNewLine);
+            },
+            &stop))
+        return;   // stopped before the area was read
     const SendPayload payload = BuildSendPayload(text, list, hex);
-    if (net && hex && payload.nonHex) Warn(L"当前数据存在非16进制字符，已忽略！");
+    if (net && hex && payload.nonHex) Warn(L"当前数据存在非16进制字符，已忽略！", stop);
     if (!net) {
-        if (!SerialPortOpen()) {
-            Warn(L"未连接串口，无法发送数据");
+        if (!serial_ || !serial_->PortOpen()) {
+            Warn(L"未连接串口，无法发送数据", stop);
             return;
         }
         DWORD errors = 0;
         COMSTAT status{};
-        if (!ClearCommError(SerialPortHandle(), &errors, &status)) {
-            Warn(L"发送数据失败!\n");
+        if (!ClearCommError(serial_->PortHandle(), &errors, &status)) {
+            Warn(L"发送数据失败!\n", stop);
             return;
         }
-    } else if (!NetLink().active) {
-        Warn(L"无网络连接，无法发送数据");
+    } else if (!Net().active) {
+        Warn(L"无网络连接，无法发送数据", stop);
         return;
     }
-    RunTextSend(payload.data, newLine, TextChunk(KindOf(pane)), LinkOf(job));
+    RunTextSend(payload.data, newLine, TextChunk(Kind()), LinkOf(stop));
 }
 
-void SendFileOnce(const std::shared_ptr<SendJob>& job) {
-    const PaneId pane = job->pane;
-    if (pane == PaneId::Net) {
-        const NetLinkView v = NetLink();
+void TransmitPath::SendFileOnce(FileSlot* slot, const platform::StopSignal& stop) {
+    if (pane_.Id() == PaneId::Net) {
+        const NetLinkView v = Net();
         if (!NetReady(v)) {
-            Warn(L"无客户端接入，无法发送数据");
+            Warn(L"无客户端接入，无法发送数据", stop);
             return;
         }
         if (!v.active) {
-            Warn(L"无网络连接，无法发送数据");
+            Warn(L"无网络连接，无法发送数据", stop);
             return;
         }
     }
-    FileSlot* slot = job->file;
     DWORD size = 0;
     {
         std::lock_guard<std::mutex> hold(slot->lock);
@@ -138,147 +146,139 @@ void SendFileOnce(const std::shared_ptr<SendJob>& job) {
             return 0;
         return got;
     };
-    const LinkKind kind = KindOf(pane);
-    RunFileSend(static_cast<int64_t>(size), FileChunk(kind), kind != LinkKind::Udp, read, LinkOf(job));
+    const LinkKind kind = Kind();
+    RunFileSend(static_cast<int64_t>(size), FileChunk(kind), kind != LinkKind::Udp, read, LinkOf(stop));
 }
 
-// Sleeps for the interval, ending early once the job is stopped.
-void WaitInterval(const SendJob& job, long interval) {
-    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(interval > 0 ? interval : 0);
-    for (ULONGLONG now = GetTickCount64(); job.running && now < end; now = GetTickCount64()) {
-        const ULONGLONG left = end - now;
-        Sleep(static_cast<DWORD>(left < 5 ? left : 5));
-    }
-}
-
-void Worker(std::shared_ptr<SendJob> job) {
-    try {
-        const PaneIds& ids = Ids(job->pane);
-        long interval = 0;
-        RunOnUi([&] { interval = ReadInterval(ids.interval); });
-        while (job->running) {
-            if (job->file) SendFileOnce(job); else SendOnce(job);
-            bool loop = true;
-            RunOnUi([&] {
-                ShowCountersNow(job->pane);  // the pass's count shows before the caption changes
-                loop = Checked(ids.txLoop);
+// The body of a job's worker: one send, or sends at the interval while the
+// loop box is checked, until the job is stopped.
+void TransmitPath::RunJob(const std::shared_ptr<SendJob>& job, const platform::StopSignal& stop) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    long interval = 0;
+    if (!pane_.Ui().Call([&] { interval = ReadInterval(wnd, ids.interval); }, &stop)) return;
+    while (!stop.Raised()) {
+        if (job->file) SendFileOnce(job->file, stop); else SendOnce(stop);
+        bool loop = true;
+        const bool asked = pane_.Ui().Call(
+            [&] {
+                loop = Checked(wnd, ids.txLoop);
                 if (loop) return;
                 // A single send ends here. The caption goes back to "发送"
                 // unless the job was stopped (and perhaps replaced) meanwhile.
-                job->running = false;
-                PaneState& p = Pane(job->pane);
-                if (p.job == job) {
-                    p.job.reset();
-                    SetText(ids.sendButton, L"发送");
+                job->worker.RequestStop();
+                if (job_ == job) {
+                    job_.reset();
+                    SetText(wnd, ids.sendButton, L"发送");
                 }
-            });
-            if (!loop) return;
-            WaitInterval(*job, interval);
-        }
-    } catch (...) {
-        // Nothing may leave the thread.
+            },
+            &stop);
+        if (!asked || !loop) return;
+        // The interval, ended early once the job is stopped.
+        stop.Sleep(static_cast<DWORD>(interval > 0 ? interval : 0));
     }
 }
 
-void StartSendJob(PaneId pane, FileSlot* file) {
-    const PaneIds& ids = Ids(pane);
-    const bool ready = pane == PaneId::Serial ? SerialPortOpen() : NetReady(NetLink());
+void TransmitPath::StartSendJob(FileSlot* file) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    const bool serial = pane_.Id() == PaneId::Serial;
+    const bool ready = serial ? (serial_ && serial_->PortOpen()) : NetReady(Net());
     if (!ready) {
-        MessageBoxW(MainWindow(), pane == PaneId::Serial ? L"串口未打开，无法发送数据" : L"无客户端接入，无法发送数据",
-                    L"警告", MB_OK | MB_ICONWARNING);
+        MessageBoxW(wnd, serial ? L"串口未打开，无法发送数据" : L"无客户端接入，无法发送数据", L"警告",
+                    MB_OK | MB_ICONWARNING);
         return;
     }
     auto job = std::make_shared<SendJob>();
-    job->pane = pane;
     job->file = file;
-    PaneState& p = Pane(pane);
-    p.job = job;
-    SetText(ids.sendButton, L"停止发送");
-    try {
-        std::thread(Worker, job).detach();
-    } catch (...) {
-        p.job.reset();
-        SetText(ids.sendButton, Checked(ids.txLoop) ? L"开始发送" : L"发送");
+    job_ = job;
+    SetText(wnd, ids.sendButton, L"停止发送");
+    // The body holds the job until it returns; the job's worker lets the
+    // body go before it reports completion.
+    const bool started = job->worker.Start([this, job](const platform::StopSignal& stop) { RunJob(job, stop); });
+    if (!started) {
+        job_.reset();
+        SetText(wnd, ids.sendButton, Checked(wnd, ids.txLoop) ? L"开始发送" : L"发送");
         return;
     }
-    if (Checked(ids.txLoop)) {
-        Enable(ids.txLoop, false);
-        Enable(ids.txFile, false);
+    if (Checked(wnd, ids.txLoop)) {
+        Enable(wnd, ids.txLoop, false);
+        Enable(wnd, ids.txFile, false);
     }
 }
 
 // The open dialog: the chosen file goes into the send-file slot and its path
 // into the emptied send area, which is disabled with its hex box and clear
 // button while the file is chosen.
-void ChooseSendFile(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
+void TransmitPath::ChooseSendFile() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
     wchar_t name[MAX_PATH];
-    if (!AskFileName(false, name)) {
-        CheckDlgButton(MainWindow(), ids.txFile, BST_UNCHECKED);
+    if (!AskFileName(wnd, false, name)) {
+        CheckDlgButton(wnd, ids.txFile, BST_UNCHECKED);
         return;
     }
     HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         MessageBoxW(nullptr, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
-        CheckDlgButton(MainWindow(), ids.txFile, BST_UNCHECKED);
+        CheckDlgButton(wnd, ids.txFile, BST_UNCHECKED);
         return;
     }
-    FillFileSlot(SendFileSlot(pane), file);
-    if (TextArea* a = AreaById(ids.txArea)) {
+    FillFileSlot(&send_, file);
+    if (TextArea* a = pane_.TxArea()) {
         a->Clear();
-        a->AppendText(WideToAcp(name, wcslen(name)));
+        a->AppendText(platform::WideToBytes(name));
     }
-    Enable(ids.txArea, false);
-    Enable(ids.txHex, false);
-    Enable(ids.txClear, false);
+    Enable(wnd, ids.txArea, false);
+    Enable(wnd, ids.txHex, false);
+    Enable(wnd, ids.txClear, false);
 }
 
-}  // namespace
+bool TransmitPath::SendJobRunning() const { return job_ && !job_->worker.StopRequested(); }
+
+void TransmitPath::StopSendJob() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (job_) job_->worker.RequestStop();
+    Sleep(50);
+    // The stopped worker gives up any call into this thread, so the wait
+    // cannot hang on this thread; only a write the system still holds keeps
+    // it longer.
+    if (job_ && !job_->worker.Wait(kSendStopWaitMs)) platform::Trace("send job", "worker still in a write after its stop");
+    job_.reset();
+    Enable(wnd, ids.txLoop, true);
+    Enable(wnd, ids.txFile, true);
+    SetText(wnd, ids.sendButton, L"开始发送");
+}
+
+void TransmitPath::OnSendButton() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (SendJobRunning()) {
+        Enable(wnd, ids.sendButton, false);
+        StopSendJob();
+        Enable(wnd, ids.sendButton, true);
+        return;
+    }
+    if (ReadInterval(wnd, ids.interval) <= 0 && Checked(wnd, ids.txLoop)) {
+        MessageBoxW(wnd, L"时间间隔值不能为 \"0\" ！", L"警告", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    StartSendJob(Checked(wnd, ids.txFile) ? &send_ : nullptr);
+}
+
+void TransmitPath::OnSendFileBoxToggled() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (Checked(wnd, ids.txFile)) {
+        ChooseSendFile();
+        return;
+    }
+    CloseFileSlot(&send_);
+    Enable(wnd, ids.txArea, true);
+    Enable(wnd, ids.txHex, true);
+    Enable(wnd, ids.txClear, true);
+    pane_.ClearArea(ids.txArea);
+}
 
 }  // namespace panes
-
-using namespace panes;
-
-bool SendJobRunning(PaneId pane) {
-    const PaneState& p = Pane(pane);
-    return p.job && p.job->running;
-}
-
-void StopSendJob(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
-    PaneState& p = Pane(pane);
-    if (p.job) p.job->running = false;
-    Sleep(50);
-    p.job.reset();  // not joined: the worker ends at its next check
-    Enable(ids.txLoop, true);
-    Enable(ids.txFile, true);
-    SetText(ids.sendButton, L"开始发送");
-}
-
-void OnSendButton(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
-    if (SendJobRunning(pane)) {
-        Enable(ids.sendButton, false);
-        StopSendJob(pane);
-        Enable(ids.sendButton, true);
-        return;
-    }
-    if (ReadInterval(ids.interval) <= 0 && Checked(ids.txLoop)) {
-        MessageBoxW(MainWindow(), L"时间间隔值不能为 \"0\" ！", L"警告", MB_OK | MB_ICONWARNING);
-        return;
-    }
-    StartSendJob(pane, Checked(ids.txFile) ? SendFileSlot(pane) : nullptr);
-}
-
-void OnSendFileBoxToggled(PaneId pane) {
-    const PaneIds& ids = Ids(pane);
-    if (Checked(ids.txFile)) {
-        ChooseSendFile(pane);
-        return;
-    }
-    CloseFileSlot(SendFileSlot(pane));
-    Enable(ids.txArea, true);
-    Enable(ids.txHex, true);
-    Enable(ids.txClear, true);
-    ClearTextArea(MainWindow(), ids.txArea);
-}

@@ -18,6 +18,7 @@
 #include "linkbench/ping/ping_run.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/shell/app_win.h"
+#include "platform/codepage_win.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ struct RunContext {
     RunFlag running;
     WPARAM number;
 };
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-    return out;
-}
 
 SOCKET OpenRawSocket() {
     if (GetEnvironmentVariableW(L"LINKBENCH_TEST_NO_RAW_SOCKET", nullptr, 0) > 0) {
@@ -109,7 +102,7 @@ public:
     void Pause(uint32_t ms) override { Sleep(ms); }
 
     void Append(const std::string& text) override {
-        const std::wstring wide = Wide(text);
+        const std::wstring wide = platform::BytesToWide(text, CP_UTF8);
         SendMessageW(run_.dialog, WM_PING_APPEND, run_.number, reinterpret_cast<LPARAM>(wide.c_str()));
     }
 

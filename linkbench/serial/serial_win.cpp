@@ -15,6 +15,9 @@
 #include "linkbench/serial/serial_settings.h"
 #include "linkbench/serial/serial_system_win.h"
 #include "linkbench/shell/app_win.h"
+#include "linkbench/panes/pane_win.h"
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace {
 
@@ -40,21 +43,15 @@ struct SerialSession {
 SerialSession g_session;
 std::atomic<int> g_readersRunning{0};
 
-std::wstring Widen(const std::string& s, UINT codePage) {
-    if (s.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
-    return w;
-}
+panes::TerminalPane* g_pane = nullptr;   // the serial terminal pane; window's thread sets it at start
 
-std::string Narrow(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
+// The session as the pane's sends see it.
+class SessionLink : public panes::SerialLink {
+public:
+    bool PortOpen() const override { return SerialPortOpen(); }
+    HANDLE PortHandle() const override { return SerialPortHandle(); }
+};
+const SessionLink kLink;
 
 LRESULT Combo(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
     return SendDlgItemMessageW(g_wnd, id, msg, wParam, lParam);
@@ -64,7 +61,7 @@ void AddEntry(int id, const std::wstring& text) { Combo(id, CB_ADDSTRING, 0, rei
 
 void FillList(int id, const SettingsList& list) {
     Combo(id, CB_RESETCONTENT);
-    for (size_t i = 0; i < list.count; ++i) AddEntry(id, Widen(list.entries[i], CP_UTF8));
+    for (size_t i = 0; i < list.count; ++i) AddEntry(id, platform::BytesToWide(list.entries[i], CP_UTF8));
 }
 
 // The text of the selected entry of a list, in the system code page.
@@ -76,7 +73,7 @@ std::string SelectedText(int id) {
     std::wstring text(static_cast<size_t>(len) + 1, L'\0');
     Combo(id, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&text[0]));
     text.resize(wcslen(text.c_str()));
-    return Narrow(text);
+    return platform::WideToBytes(text);
 }
 
 int Selected(int id) { return static_cast<int>(Combo(id, CB_GETCURSEL)); }
@@ -96,7 +93,6 @@ SerialSettings ReadSerialSettings() {
 
 struct ReaderStart {
     HANDLE port;
-    FileSlot* saveSlot;
     unsigned generation;
 };
 
@@ -115,7 +111,7 @@ public:
         if (!ReadFile(s_.port, buffer, static_cast<DWORD>(count), &got, nullptr)) return 0;
         return got;
     }
-    void Deliver(const uint8_t* bytes, size_t count) override { HandleReceived(PaneId::Serial, s_.saveSlot, bytes, count); }
+    void Deliver(const uint8_t* bytes, size_t count) override { g_pane->Receive().OnChunk(bytes, count, nullptr); }
     void Idle() override { Sleep(1); }
 
 private:
@@ -129,6 +125,7 @@ DWORD WINAPI SerialReader(LPVOID arg) {
         RunSerialReader(reader);
     } catch (...) {
         // A worker ends quietly; nothing may cross the thread's entry.
+        platform::TraceCaught("serial reader");
     }
     delete start;
     g_readersRunning.fetch_sub(1);
@@ -143,7 +140,7 @@ const SerialSystem kRealCalls = {
 };
 SerialSystem g_calls = kRealCalls;
 
-void OpenPort(FileSlot* saveSlot) {
+void OpenPort() {
     SerialSystem& sys = SerialSystemCalls();
     if (!g_ports.portsListed) {
         Warn(L"未发现可用串口设备，打开失败！");
@@ -173,12 +170,12 @@ void OpenPort(FileSlot* saveSlot) {
         return;
     }
     SetDlgItemTextW(g_wnd, IDC_OPEN_PORT, L"关闭");
-    SetDlgItemTextW(g_wnd, IDC_SERIAL_STATUS, (L"串口状态：串口" + Widen(name, CP_ACP) + L"已打开").c_str());
+    SetDlgItemTextW(g_wnd, IDC_SERIAL_STATUS, (L"串口状态：串口" + platform::BytesToWide(name) + L"已打开").c_str());
     g_session.port.store(port);
     const unsigned generation = g_session.generation.fetch_add(1) + 1;
     g_session.open.store(true);
     EnableSettings(false);
-    ReaderStart* start = new ReaderStart{port, saveSlot, generation};
+    ReaderStart* start = new ReaderStart{port, generation};
     g_readersRunning.fetch_add(1);
     g_session.reader = CreateThread(nullptr, 0, SerialReader, start, 0, nullptr);
     if (!g_session.reader) {
@@ -233,10 +230,10 @@ std::vector<std::string> DosDevicePortNames() {
     }
 }
 
-void InitSerialPane(HWND wnd) {
+void InitSerialPane(HWND wnd, panes::TerminalPane& pane) {
     g_wnd = wnd;
-    AttachTextArea(wnd, IDC_S_RX_AREA);
-    AttachTextArea(wnd, IDC_S_TX_AREA);
+    g_pane = &pane;
+    pane.Transmit().SetLink(&kLink);
     FillList(IDC_BAUD, kBaudList);
     FillList(IDC_DATABITS, kDataBitsList);
     FillList(IDC_STOPBITS, kStopBitsList);
@@ -246,8 +243,6 @@ void InitSerialPane(HWND wnd) {
     Combo(IDC_BAUD, CB_SETCURSEL, static_cast<WPARAM>(kBaudList.defaultIndex));
     Combo(IDC_DATABITS, CB_SETCURSEL, static_cast<WPARAM>(kDataBitsList.defaultIndex));
     Combo(IDC_STOPBITS, CB_SETCURSEL, static_cast<WPARAM>(kStopBitsList.defaultIndex));
-    LimitTextArea(wnd, IDC_S_RX_AREA);
-    LimitTextArea(wnd, IDC_S_TX_AREA);
     ScanPorts();
 }
 
@@ -260,22 +255,22 @@ void ScanPorts() {
     for (const std::string& n : setup) setupFound = setupFound || !n.empty();
     g_ports = BuildPortList(setup, setupFound ? std::vector<std::string>{} : sys.deviceListPortNames());
     for (const std::string& entry : g_ports.entries)
-        AddEntry(IDC_PORT_LIST, g_ports.portsListed ? Widen(entry, CP_ACP) : Widen(entry, CP_UTF8));
+        AddEntry(IDC_PORT_LIST, platform::BytesToWide(entry, g_ports.portsListed ? CP_ACP : CP_UTF8));
     Combo(IDC_PORT_LIST, CB_SETCURSEL, 0);
     SetFocus(GetDlgItem(g_wnd, IDC_PORT_LIST));
 }
 
-void TogglePort(FileSlot* saveSlot) {
+void TogglePort() {
     if (g_session.open.load())
         ClosePort();
     else
-        OpenPort(saveSlot);
+        OpenPort();
 }
 
 void ClosePort() {
     if (!g_session.open.load()) return;
     g_session.open.store(false);   // the worker's stop request
-    if (SendJobRunning(PaneId::Serial)) StopSendJob(PaneId::Serial);
+    if (g_pane && g_pane->Transmit().SendJobRunning()) g_pane->Transmit().StopSendJob();
     Sleep(50);
     SetDlgItemTextW(g_wnd, IDC_OPEN_PORT, L"打开");
     SetDlgItemTextW(g_wnd, IDC_SERIAL_STATUS, L"串口状态：串口已关闭");

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "linkbench/panes/panes_win.h"
+
 // Socket notifications of the network session: wParam is the socket, the low
 // 16 bits of lParam the event (FD_ACCEPT, FD_CLOSE), the high 16 bits an
 // error code (0 when none).
@@ -16,55 +18,31 @@
 extern HINSTANCE g_instance;   // module instance, kept at entry
 HWND MainWindow();             // the main window, once it exists
 
-// ---- the two terminal panes ------------------------------------------------
-enum class PaneId { Serial = 0, Net = 1 };
-
-// A pane's save-file or send-file slot: a file handle guarded so that the
-// window's thread closing it never overlaps a worker's write or read.
-struct FileSlot;
-
-// ---- panes/ (text areas, receive path, transmit path) ------------------------
-FileSlot* SaveFileSlot(PaneId pane);
-FileSlot* SendFileSlot(PaneId pane);
-void AttachTextArea(HWND wnd, int areaId);         // gives the area its model and list
-void LimitTextArea(HWND wnd, int areaId);          // 1,048,576 characters (text)
-void OnHexBoxToggled(HWND wnd, int boxId);         // 1056, 1060, 1065, 1052
-void ClearTextArea(HWND wnd, int areaId);          // the four "清空显示" buttons
-void OnSaveBoxToggled(PaneId pane);                // 1147, 1145
-void OnSendFileBoxToggled(PaneId pane);            // 1138, 1041
-void OnSendButton(PaneId pane);                    // 1023, 1024
-void ResetCounters(PaneId pane);                   // 1071, 1070
-bool SendJobRunning(PaneId pane);
-void StopSendJob(PaneId pane);
-// Called by the receive workers for every non-empty read (worker thread).
-void HandleReceived(PaneId pane, FileSlot* saveSlot, const uint8_t* bytes, size_t count);
+namespace panes {
+class TerminalPane;
+}
 
 // ---- serial/ -----------------------------------------------------------------
-void InitSerialPane(HWND wnd);
+// The serial pane's controls of wnd and its terminal pane (receive entry,
+// send link), kept for the program's life.
+void InitSerialPane(HWND wnd, panes::TerminalPane& pane);
 void ScanPorts();
-void TogglePort(FileSlot* saveSlot);
+void TogglePort();
 void ClosePort();
 bool SerialPortOpen();          // the open flag
 HANDLE SerialPortHandle();      // valid while the port is open
 
 // ---- net/ ----------------------------------------------------------------------
-void InitNetPane(HWND wnd);
+void InitNetPane(HWND wnd, panes::TerminalPane& pane);
 void ListAdapters();
 void ShowAdapter();
 void OnProtocolChanged();
 void OnLocalPortBoxToggled();
-void ToggleSession(FileSlot* saveSlot);
+void ToggleSession();
 void CloseSession();
 void OnNetEvent(WPARAM wParam, LPARAM lParam);
 // What the send path reads of the session (fields are single shared values).
-struct NetLinkView {
-    SOCKET endpoint;        // INVALID_SOCKET when none
-    SOCKET data;            // INVALID_SOCKET when none
-    bool active;
-    sockaddr_in remote;     // Udp destination
-    int mode;               // ProtocolMode: 0 Udp, 1 TcpServer, 2 TcpClient
-};
-NetLinkView NetLink();
+panes::NetLinkView NetLink();
 
 // ---- ping/ -----------------------------------------------------------------------
 // Runs dialog 121 modally; returns the dialog's result (always 2).

@@ -5,13 +5,22 @@
 
 #include <commctrl.h>
 
+#include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
+#include "platform/trace_win.h"
+#include "platform/ui_thread_win.h"
 
 HINSTANCE g_instance = nullptr;
 
 namespace {
 
 HWND g_main = nullptr;
+// The two terminal panes, made at start and kept for the program's life (a
+// worker may still finish while the program ends).
+panes::TerminalPane* g_serialPane = nullptr;
+panes::TerminalPane* g_netPane = nullptr;
+panes::TerminalPane& SerialPane() { return *g_serialPane; }
+panes::TerminalPane& NetPane() { return *g_netPane; }
 
 // How a dispatch entry treats the notification code of WM_COMMAND.
 enum class Notify { Any, SelChangeOnly };
@@ -69,32 +78,32 @@ const Command kCommands[] = {
     {2, Notify::Any, ExitPath},
     {IDM_EXIT, Notify::Any, ExitPath},
     {IDC_SCAN, Notify::Any, [](HWND) { ScanPorts(); }},
-    {IDC_OPEN_PORT, Notify::Any, [](HWND) { TogglePort(SaveFileSlot(PaneId::Serial)); }},
-    {IDC_SESSION, Notify::Any, [](HWND) { ToggleSession(SaveFileSlot(PaneId::Net)); }},
+    {IDC_OPEN_PORT, Notify::Any, [](HWND) { TogglePort(); }},
+    {IDC_SESSION, Notify::Any, [](HWND) { ToggleSession(); }},
     {IDC_PROTOCOL, Notify::SelChangeOnly, [](HWND) { OnProtocolChanged(); }},
     {IDC_ADAPTER_LIST, Notify::SelChangeOnly, [](HWND) { ShowAdapter(); }},
     {IDC_REFRESH, Notify::Any, [](HWND) { ListAdapters(); }},
     {IDC_LOCAL_PORT_BOX, Notify::Any, [](HWND) { OnLocalPortBoxToggled(); }},
-    {IDC_S_TX_CLEAR, Notify::Any, [](HWND w) { ClearTextArea(w, IDC_S_TX_AREA); }},
-    {IDC_N_TX_CLEAR, Notify::Any, [](HWND w) { ClearTextArea(w, IDC_N_TX_AREA); }},
-    {IDC_S_RX_CLEAR, Notify::Any, [](HWND w) { ClearTextArea(w, IDC_S_RX_AREA); }},
-    {IDC_N_RX_CLEAR, Notify::Any, [](HWND w) { ClearTextArea(w, IDC_N_RX_AREA); }},
-    {IDC_S_RX_HEX, Notify::Any, [](HWND w) { OnHexBoxToggled(w, IDC_S_RX_HEX); }},
-    {IDC_N_RX_HEX, Notify::Any, [](HWND w) { OnHexBoxToggled(w, IDC_N_RX_HEX); }},
-    {IDC_S_TX_HEX, Notify::Any, [](HWND w) { OnHexBoxToggled(w, IDC_S_TX_HEX); }},
-    {IDC_N_TX_HEX, Notify::Any, [](HWND w) { OnHexBoxToggled(w, IDC_N_TX_HEX); }},
+    {IDC_S_TX_CLEAR, Notify::Any, [](HWND) { SerialPane().ClearArea(IDC_S_TX_AREA); }},
+    {IDC_N_TX_CLEAR, Notify::Any, [](HWND) { NetPane().ClearArea(IDC_N_TX_AREA); }},
+    {IDC_S_RX_CLEAR, Notify::Any, [](HWND) { SerialPane().ClearArea(IDC_S_RX_AREA); }},
+    {IDC_N_RX_CLEAR, Notify::Any, [](HWND) { NetPane().ClearArea(IDC_N_RX_AREA); }},
+    {IDC_S_RX_HEX, Notify::Any, [](HWND) { SerialPane().OnHexBoxToggled(IDC_S_RX_HEX); }},
+    {IDC_N_RX_HEX, Notify::Any, [](HWND) { NetPane().OnHexBoxToggled(IDC_N_RX_HEX); }},
+    {IDC_S_TX_HEX, Notify::Any, [](HWND) { SerialPane().OnHexBoxToggled(IDC_S_TX_HEX); }},
+    {IDC_N_TX_HEX, Notify::Any, [](HWND) { NetPane().OnHexBoxToggled(IDC_N_TX_HEX); }},
     {IDC_S_RX_STOP, Notify::Any, [](HWND w) { StopDisplayBox(w, IDC_S_RX_STOP, IDC_S_RX_HEX, IDC_S_RX_CLEAR, IDC_S_RX_SAVE); }},
     {IDC_N_RX_STOP, Notify::Any, [](HWND w) { StopDisplayBox(w, IDC_N_RX_STOP, IDC_N_RX_HEX, IDC_N_RX_CLEAR, IDC_N_RX_SAVE); }},
-    {IDC_S_RX_SAVE, Notify::Any, [](HWND) { OnSaveBoxToggled(PaneId::Serial); }},
-    {IDC_N_RX_SAVE, Notify::Any, [](HWND) { OnSaveBoxToggled(PaneId::Net); }},
-    {IDC_S_TX_FILE, Notify::Any, [](HWND) { OnSendFileBoxToggled(PaneId::Serial); }},
-    {IDC_N_TX_FILE, Notify::Any, [](HWND) { OnSendFileBoxToggled(PaneId::Net); }},
+    {IDC_S_RX_SAVE, Notify::Any, [](HWND) { SerialPane().Receive().OnSaveBoxToggled(); }},
+    {IDC_N_RX_SAVE, Notify::Any, [](HWND) { NetPane().Receive().OnSaveBoxToggled(); }},
+    {IDC_S_TX_FILE, Notify::Any, [](HWND) { SerialPane().Transmit().OnSendFileBoxToggled(); }},
+    {IDC_N_TX_FILE, Notify::Any, [](HWND) { NetPane().Transmit().OnSendFileBoxToggled(); }},
     {IDC_S_TX_LOOP, Notify::Any, [](HWND w) { LoopBox(w, IDC_S_TX_LOOP, IDC_S_SEND); }},
     {IDC_N_TX_LOOP, Notify::Any, [](HWND w) { LoopBox(w, IDC_N_TX_LOOP, IDC_N_SEND); }},
-    {IDC_S_SEND, Notify::Any, [](HWND) { OnSendButton(PaneId::Serial); }},
-    {IDC_N_SEND, Notify::Any, [](HWND) { OnSendButton(PaneId::Net); }},
-    {IDC_S_RESET, Notify::Any, [](HWND) { ResetCounters(PaneId::Serial); }},
-    {IDC_N_RESET, Notify::Any, [](HWND) { ResetCounters(PaneId::Net); }},
+    {IDC_S_SEND, Notify::Any, [](HWND) { SerialPane().Transmit().OnSendButton(); }},
+    {IDC_N_SEND, Notify::Any, [](HWND) { NetPane().Transmit().OnSendButton(); }},
+    {IDC_S_RESET, Notify::Any, [](HWND) { SerialPane().ResetCounters(); }},
+    {IDC_N_RESET, Notify::Any, [](HWND) { NetPane().ResetCounters(); }},
     {IDC_PING, Notify::Any, PingLaunch},
     {IDM_ABOUT, Notify::Any, RunAbout},
     {IDM_PING, Notify::Any, [](HWND w) { CheckDlgButton(w, IDC_PING, BST_CHECKED); PingLaunch(w); }},
@@ -115,8 +124,11 @@ void Initialise(HWND wnd) {
     g_main = wnd;
     HICON icon = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_APP));
     SendMessageW(wnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    InitSerialPane(wnd);
-    InitNetPane(wnd);
+    platform::UiThread& ui = platform::UiThread::Current();
+    g_serialPane = new panes::TerminalPane(PaneId::Serial, wnd, ui);
+    g_netPane = new panes::TerminalPane(PaneId::Net, wnd, ui);
+    InitSerialPane(wnd, *g_serialPane);
+    InitNetPane(wnd, *g_netPane);
     MeasureLayoutScale(wnd);
     LayoutWindow(wnd);
 }
@@ -136,6 +148,7 @@ INT_PTR CALLBACK MainWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
     } catch (...) {
         // No exception may cross into the system's dialog code.
+        platform::TraceCaught("main window procedure");
     }
     return 0;
 }

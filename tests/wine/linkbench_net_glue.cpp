@@ -8,11 +8,14 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "linkbench/net/net_system_win.h"
+#include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
 
 namespace {
@@ -90,7 +93,8 @@ protected:
         Child(L"EDIT", L"", ES_NUMBER, IDC_N_INTERVAL);
         g_boxes = &boxes_;
         NetSystemCalls().messageBox = RecordBox;
-        InitNetPane(wnd_);
+        pane_ = new panes::TerminalPane(PaneId::Net, wnd_, platform::UiThread::Current());
+        InitNetPane(wnd_, *pane_);
         DWORD target = 0;
         SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&target));
         adapterNet_ = htonl(target);   // the first adapter's address, put into the target field
@@ -192,6 +196,9 @@ protected:
     }
 
     HWND wnd_ = nullptr;
+    // Kept for the test program's life, as the program keeps its own: a
+    // worker that ends late still finds its pane.
+    panes::TerminalPane* pane_ = nullptr;
     std::vector<Box> boxes_;
     std::vector<SOCKET> sockets_;
     uint32_t adapterNet_ = 0;
@@ -293,12 +300,12 @@ TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
         }
         const std::wstring caption = Text(IDC_SESSION);
         boxes_.clear();
-        ToggleSession(nullptr);
+        ToggleSession();
         ASSERT_EQ(boxes_.size(), 1u) << c.mode << " " << (c.targetPort ? c.targetPort : L"-");
         EXPECT_EQ(boxes_[0].text, c.message);
         EXPECT_EQ(boxes_[0].caption, L"错误");
         EXPECT_EQ(boxes_[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-        const NetLinkView v = NetLink();
+        const panes::NetLinkView v = NetLink();
         EXPECT_FALSE(v.active);
         EXPECT_EQ(v.endpoint, INVALID_SOCKET);
         EXPECT_EQ(Text(IDC_SESSION), caption);
@@ -311,14 +318,14 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_TRUE(v.active);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -355,7 +362,7 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     EXPECT_TRUE(boxes_.empty());
 
     // Closing ends the client's connection, unlocks, and leaves no worker.
-    ToggleSession(nullptr);
+    ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"监听");
     ExpectLocked({IDC_LOCAL_PORT_BOX, IDC_TARGET_IP, IDC_TARGET_PORT},
@@ -371,11 +378,83 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     EXPECT_NE(again, INVALID_SOCKET);
 }
 
+// A send worker's warning box shown while the server pauses between its two
+// status texts runs a message loop of its own. A client that leaves while the
+// box is up must not be handled inside that loop, before the server has
+// finished taking it: its departure is handled once the client is taken, so
+// the status ends showing the server listening, never a client that is gone.
+TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledAfterIt) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    ToggleSession();
+    ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
+    const DWORD uiThread = GetCurrentThreadId();
+    platform::UiThread& ui = pane_->Ui();
+    HWND wnd = wnd_;
+    std::atomic<bool> boxSeen{false}, boxDone{false};
+    std::wstring statusInBox;
+    SOCKET client = INVALID_SOCKET;
+    // The worker side: a client comes; once the first status text shows, a
+    // warning is shown from another thread as a send worker shows its
+    // warnings; while it is up the client leaves, then the box is dismissed.
+    std::thread worker([&] {
+        platform::StopSignal stop;
+        client = Client(adapterNet_, port);
+        for (int i = 0; i < 2000 && !boxSeen; ++i) {
+            wchar_t buf[64] = {};
+            GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);   // answered during the pause
+            if (std::wstring(buf) == L"网络状态：客户端已连接至本服务器") {
+                ui.CallOwned([wnd] { MessageBoxW(wnd, L"无客户端接入，无法发送数据", L"警告", MB_OK | MB_ICONWARNING); },
+                             &stop);
+                boxDone = true;
+                return;
+            }
+            Sleep(1);
+        }
+    });
+    std::thread closer([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 3000 && !box; ++i) {
+            EnumThreadWindows(
+                uiThread,
+                [](HWND w, LPARAM found) {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(w, cls, 16);
+                    if (std::wstring(cls) != L"#32770") return TRUE;
+                    *reinterpret_cast<HWND*>(found) = w;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (!box) Sleep(1);
+        }
+        if (!box) return;
+        boxSeen = true;
+        closesocket(client);   // the client leaves while the box is up
+        Sleep(300);            // time for the box's loop to see the notification
+        wchar_t buf[64] = {};
+        GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);
+        statusInBox = buf;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    const bool ended = PumpUntil([&] { return boxDone.load(); }, 8000);
+    worker.join();
+    closer.join();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(boxSeen.load()) << "no warning box appeared during the pause";
+    EXPECT_EQ(statusInBox, L"网络状态：客户端已连接至本服务器");
+    EXPECT_TRUE(StatusIs(L"客户端断开连接，服务器监听中...", 3000)) << Text(IDC_NET_STATUS).c_str();
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
+    EXPECT_EQ(NetLink().data, INVALID_SOCKET);
+    EXPECT_TRUE(NetLink().active);
+}
+
 TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     SOCKET client = Client(adapterNet_, port);
     ASSERT_TRUE(StatusIs(ClientStatus(client), 3000));
@@ -393,7 +472,7 @@ TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
     OnNetEvent(static_cast<WPARAM>(data), (10054 << 16) | 32);
     EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
     EXPECT_TRUE(PeerClosed(client));
-    ToggleSession(nullptr);
+    ToggleSession();
     // Announcements after the close: no message, no change.
     OnNetEvent(static_cast<WPARAM>(listening), 8);
     OnNetEvent(static_cast<WPARAM>(data), 32);
@@ -406,7 +485,7 @@ TEST_F(NetPaneTest, ServerPortInUseOrAddressGone) {
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     Listener(adapterNet_, port);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"本地端口已使用，请更换端口号！");
     EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
@@ -421,14 +500,14 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     SOCKET server = Listener(kLoopback, port);
     SelectMode(2);
     SetTarget(kLoopback, port);
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_PROTOCOL, IDC_TARGET_IP, IDC_ADAPTER_LIST, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.endpoint, v.data);
     EXPECT_EQ(v.remote.sin_port, htons(port));
@@ -449,11 +528,11 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     EXPECT_NE(v.endpoint, INVALID_SOCKET);   // still names the closed socket until the next open
 
     // Connecting again reuses the running worker; closing leaves none.
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
     Sleep(20);
     EXPECT_EQ(NetReceiversRunning(), 1);
-    ToggleSession(nullptr);
+    ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_TRUE(ReceiversReach(0));
@@ -465,12 +544,12 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     const u_short closedPort = FreePort(SOCK_STREAM, kLoopback);
     SelectMode(2);
     SetTarget(kLoopback, closedPort);
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, kConnectError);
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -485,7 +564,7 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     ToggleBox();
     SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
     boxes_.clear();
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"地址或端口号绑定失败！");
     v = NetLink();
@@ -500,14 +579,14 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     SelectMode(0);
     SetTarget(kLoopback, 9123);
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：UDP服务器创建成功");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    NetLinkView v = NetLink();
+    panes::NetLinkView v = NetLink();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.data, v.endpoint);
     EXPECT_EQ(v.remote.sin_addr.s_addr, kLoopback);
@@ -520,7 +599,7 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     EXPECT_NE(bound.sin_port, 0);
     EXPECT_TRUE(ReceiversReach(1));
     // The worker waits inside its receive; closing wakes and ends it.
-    ToggleSession(nullptr);
+    ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"创建");
     EXPECT_TRUE(ReceiversReach(0));
@@ -538,7 +617,7 @@ TEST_F(NetPaneTest, UdpBindFailure) {
     SetTarget(kLoopback, 9124);
     ToggleBox();
     SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
-    ToggleSession(nullptr);
+    ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"地址绑定失败！");
     EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "linkbench/panes/panes_win.h"
+#include "platform/codepage_win.h"
 
 using namespace panes;
 
@@ -18,7 +19,6 @@ namespace {
 class EditFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        CreateUiCaller();
         host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
         ASSERT_TRUE(host_);
@@ -95,12 +95,12 @@ TEST_F(EditFixture, AUserEditIsReadAnewThroughTheCodePageAndTheListStays) {
     ASSERT_EQ(area.Model().Nuls(), NulPositionList({0}));
     SetWindowTextW(area.Control(), L"xyz\x4e2d");  // the user typed over it
     area.Sync();
-    EXPECT_EQ(area.Model().Bytes(), WideToAcp(L"xyz\x4e2d", 4));
+    EXPECT_EQ(area.Model().Bytes(), platform::WideToBytes(L"xyz\x4e2d"));
     EXPECT_EQ(area.Model().Nuls(), NulPositionList({0}));
 }
 
 TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
-    if (!IsAcpLeadByte(0xD6)) GTEST_SKIP() << "code page without double-byte characters";
+    if (!platform::IsAcpLeadByte(0xD6)) GTEST_SKIP() << "code page without double-byte characters";
     TextArea area(MakeEdit(true), 1011, false);
     area.SetLimit(kTextLimit);
     const uint8_t first[] = {0x41, 0xD6};
@@ -108,7 +108,7 @@ TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
     area.AppendReceived(first, 2, false);
     EXPECT_EQ(Text(area.Control()), L"A");
     area.AppendReceived(second, 2, false);
-    EXPECT_EQ(Text(area.Control()), std::wstring(L"A") + AcpToWide("\xD6\xD0", 2) + L"B");
+    EXPECT_EQ(Text(area.Control()), std::wstring(L"A") + platform::BytesToWide("\xD6\xD0") + L"B");
     area.ConvertToHex();
     EXPECT_EQ(Narrow(Text(area.Control())), "41 D6 D0 42 ");
 }
@@ -118,7 +118,7 @@ TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
 // still take (it counts its own characters) is refused when its bytes do not
 // fit, and a paste is cut to what fits.
 TEST_F(EditFixture, TypingAndPastingStayWithinTheLimitInBytes) {
-    if (!IsAcpLeadByte(0xD6)) GTEST_SKIP() << "code page without double-byte characters";
+    if (!platform::IsAcpLeadByte(0xD6)) GTEST_SKIP() << "code page without double-byte characters";
     TextArea area(MakeEdit(false), 1006, true);
     area.SetLimit(10);
     SetWindowTextW(area.Control(), L"12345678");

@@ -10,6 +10,7 @@
 
 #include "linkbench/resources/resource.h"
 #include "linkbench/serial/serial_system_win.h"
+#include "linkbench/panes/pane_win.h"
 #include "linkbench/shell/app_win.h"
 
 namespace {
@@ -209,13 +210,22 @@ protected:
         return SerialReadersRunning() == n;
     }
 
+    // The terminal pane of this test's window. Panes are kept for the test
+    // program's life, as the program keeps its own: a reader that ends late
+    // still finds its pane.
+    panes::TerminalPane& Pane() {
+        if (!pane_) pane_ = new panes::TerminalPane(PaneId::Serial, wnd_, platform::UiThread::Current());
+        return *pane_;
+    }
+
     HWND wnd_ = nullptr;
+    panes::TerminalPane* pane_ = nullptr;
     Recorder rec_;
 };
 
 TEST_F(SerialPaneTest, StartFillsTheListsWithTheirDefaultsAndScans) {
     UseFakes();
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     EXPECT_EQ(Entries(IDC_BAUD).size(), 14u);
     EXPECT_EQ(Entries(IDC_BAUD)[Sel(IDC_BAUD)], L"115200");
     EXPECT_EQ(Entries(IDC_DATABITS), (std::vector<std::wstring>{L"5 bit", L"6 bit", L"7 bit", L"8 bit"}));
@@ -234,25 +244,25 @@ TEST_F(SerialPaneTest, StartFillsTheListsWithTheirDefaultsAndScans) {
 TEST_F(SerialPaneTest, SetupServiceNamesWinAndLongNamesStayWhole) {
     UseFakes();
     rec_.setupNames = {"COM3", "", "PORT_NAME_LONGER_THAN_THE_FIELD_29"};
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     EXPECT_EQ(Entries(IDC_PORT_LIST), (std::vector<std::wstring>{L"COM3", L"PORT_NAME_LONGER_THAN_THE_FIELD_29"}));
     EXPECT_EQ(rec_.deviceListCalls, 0);
     Select(IDC_PORT_LIST, 1);
-    TogglePort(nullptr);
+    TogglePort();
     EXPECT_EQ(rec_.path, "\\\\.\\PORT_NAME_LONGER_THAN_THE_FIELD_29");
     EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：串口PORT_NAME_LONGER_THAN_THE_FIELD_29已打开");
 }
 
 TEST_F(SerialPaneTest, NoPortShowsThePlaceholderAndRefusesToOpen) {
     UseFakes();
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     ASSERT_EQ(Entries(IDC_PORT_LIST).size(), 2u);
     // All ports gone: the placeholder alone, even after ports were listed.
     rec_.deviceListNames = {};
     ScanPorts();
     EXPECT_EQ(Entries(IDC_PORT_LIST), (std::vector<std::wstring>{L"无设备"}));
     EXPECT_EQ(Sel(IDC_PORT_LIST), 0);
-    TogglePort(nullptr);
+    TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"未发现可用串口设备，打开失败！");
     EXPECT_EQ(rec_.boxes[0].caption, L"提示");
@@ -267,7 +277,7 @@ TEST_F(SerialPaneTest, NoPortShowsThePlaceholderAndRefusesToOpen) {
 
 TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfiguration) {
     UseFakes();
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     struct Case {
         int baud, data, stop, parity;
         DWORD wantBaud;
@@ -284,7 +294,7 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         Select(IDC_STOPBITS, c.stop);
         Select(IDC_PARITY, c.parity);
         Select(IDC_PORT_LIST, 1);
-        TogglePort(nullptr);
+        TogglePort();
         ASSERT_TRUE(SerialPortOpen());
         EXPECT_EQ(rec_.path, "\\\\.\\COM8");
         EXPECT_EQ(rec_.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
@@ -312,7 +322,7 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         EXPECT_TRUE(ReadersReach(1));
 
         const HANDLE opened = rec_.handle;
-        TogglePort(nullptr);
+        TogglePort();
         EXPECT_FALSE(SerialPortOpen());
         EXPECT_EQ(Text(IDC_OPEN_PORT), L"打开");
         EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：串口已关闭");
@@ -326,10 +336,10 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
 
 TEST_F(SerialPaneTest, RejectedConfigurationClosesThePortAndChangesNothing) {
     UseFakes();
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     rec_.rejectConfig = true;
     Select(IDC_STOPBITS, 1);   // 1.5 stop bits with 8 data bits, refused by this driver
-    TogglePort(nullptr);
+    TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"串口配置失败!");
     EXPECT_EQ(rec_.boxes[0].caption, L"提示");
@@ -349,9 +359,9 @@ TEST_F(SerialPaneTest, RejectedConfigurationClosesThePortAndChangesNothing) {
 
 TEST_F(SerialPaneTest, PortThatCannotBeOpenedGivesItsMessage) {
     UseFakes();
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     rec_.failOpen = true;
-    TogglePort(nullptr);
+    TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"串口不存在或者被占用！");
     EXPECT_EQ(rec_.boxes[0].caption, L"提示");
@@ -364,13 +374,13 @@ TEST_F(SerialPaneTest, PortThatCannotBeOpenedGivesItsMessage) {
 
 TEST_F(SerialPaneTest, QuickReopenLeavesOneReader) {
     UseFakes();
-    InitSerialPane(wnd_);
+    InitSerialPane(wnd_, Pane());
     for (int i = 0; i < 5; ++i) {
-        TogglePort(nullptr);
+        TogglePort();
         ASSERT_TRUE(SerialPortOpen());
-        TogglePort(nullptr);
+        TogglePort();
     }
-    TogglePort(nullptr);
+    TogglePort();
     EXPECT_TRUE(ReadersReach(1));
     Sleep(50);
     EXPECT_EQ(SerialReadersRunning(), 1);
@@ -397,7 +407,7 @@ BOOL WINAPI RecordingSetState(HANDLE h, LPDCB d) {
 }
 
 TEST_F(SerialPaneTest, RealPortOpensWithTheChosenRateAndCloses) {
-    InitSerialPane(wnd_);   // the real scan
+    InitSerialPane(wnd_, Pane());   // the real scan
     const std::vector<std::wstring> ports = Entries(IDC_PORT_LIST);
     int com7 = -1;
     for (size_t i = 0; i < ports.size(); ++i)
@@ -410,7 +420,7 @@ TEST_F(SerialPaneTest, RealPortOpensWithTheChosenRateAndCloses) {
     Select(IDC_PORT_LIST, com7);
     Select(IDC_BAUD, 5);       // 9600
     Select(IDC_STOPBITS, 2);   // 2 stop bits
-    TogglePort(nullptr);
+    TogglePort();
     ASSERT_TRUE(SerialPortOpen());
     EXPECT_TRUE(real.readOk);
     ExpectOnlySettingsChanged(real.read, real.written);

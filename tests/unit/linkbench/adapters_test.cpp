@@ -1,4 +1,5 @@
-// Adapter table limits and the texts of the adapter list and the address line.
+// Adapter table limits and the text of the address line (the list entries
+// are platform's numbered entries, tested with it).
 #include "linkbench/net/adapters.h"
 
 #include <gtest/gtest.h>
@@ -33,34 +34,6 @@ TEST(AdapterTable, CutsTextsToTheirFieldsAndShortMacs) {
     EXPECT_EQ(t.At(0)->mac[2], 0);
     ASSERT_TRUE(t.Add(nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(t.At(1)->description, "");
-}
-
-TEST(AdapterListEntry, NumberDotDescriptionWithin127Bytes) {
-    EXPECT_EQ(AdapterListEntry(1, "Intel(R) Ethernet"), "1.Intel(R) Ethernet");
-    EXPECT_EQ(AdapterListEntry(8, ""), "8.");
-    const std::string desc(131, 'x');
-    const std::string e = AdapterListEntry(2, desc);
-    EXPECT_EQ(e.size(), 127u);
-    EXPECT_EQ(e.substr(0, 3), "2.x");
-}
-
-TEST(AdapterListEntry, NeverSplitsATwoByteCharacter) {
-    auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
-    // 2 + 124 ASCII bytes, then a two-byte character that would straddle the cut.
-    std::string desc(124, 'a');
-    desc += "\xB0\xA1";
-    desc += "tail";
-    const std::string e = AdapterListEntry(1, desc, lead);
-    EXPECT_EQ(e.size(), 126u);
-    EXPECT_EQ(e.back(), 'a');
-    // Without the predicate the cut falls on the byte boundary.
-    EXPECT_EQ(AdapterListEntry(1, desc).size(), 127u);
-    // A character that fits is kept whole.
-    std::string fits(123, 'a');
-    fits += "\xB0\xA1zz";
-    const std::string f = AdapterListEntry(1, fits, lead);
-    EXPECT_EQ(f.size(), 127u);
-    EXPECT_EQ(f.substr(125), "\xB0\xA1");
 }
 
 TEST(AdapterInfoText, UpperCaseHyphenatedMacWithoutTrailingHyphen) {

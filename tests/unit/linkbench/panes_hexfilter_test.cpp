@@ -369,19 +369,19 @@ TEST(BlockCaret, WidthCharacterIsTheOneBeforeTheInsertionPoint) {
     HexArea a;
     a.text = "AB C";
     a.start = a.end = 0;
-    ASSERT_TRUE(BlockCaretChar(a, nullptr, &ch));
+    ASSERT_TRUE(BlockCaretChar(a, platform::LeadBytes(), &ch));
     EXPECT_EQ(ch, "x");
     a.start = a.end = 2;
-    ASSERT_TRUE(BlockCaretChar(a, nullptr, &ch));
+    ASSERT_TRUE(BlockCaretChar(a, platform::LeadBytes(), &ch));
     EXPECT_EQ(ch, "B");
     a.start = 1;  // one character selected: still a caret
-    ASSERT_TRUE(BlockCaretChar(a, nullptr, &ch));
+    ASSERT_TRUE(BlockCaretChar(a, platform::LeadBytes(), &ch));
     EXPECT_EQ(ch, "A");
     a.start = 0;  // two characters: none
-    EXPECT_FALSE(BlockCaretChar(a, nullptr, &ch));
+    EXPECT_FALSE(BlockCaretChar(a, platform::LeadBytes(), &ch));
 
     // A double-byte character counts as one, measured whole.
-    auto lead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+    const platform::LeadBytes lead = platform::LeadBytes::Range(0x81, 0xFE);
     HexArea d;
     d.text = "A\xD6\xD0" "B";
     d.start = d.end = 3;

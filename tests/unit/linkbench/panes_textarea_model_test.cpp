@@ -149,7 +149,7 @@ TEST(TextAreaModel, SendBytesRestoresListedZerosOnly) {
 
 TEST(CompleteCharsPrefix, HoldsBackAnUnfinishedCharacter) {
     CodePageShape gbk;
-    for (int b = 0x81; b <= 0xFE; ++b) gbk.leadByte[b] = true;
+    gbk.lead = platform::LeadBytes::Range(0x81, 0xFE);
     CodePageShape utf8;
     utf8.utf8 = true;
     CodePageShape latin;

@@ -1,0 +1,74 @@
+// Transmit path of a pane: the send button, the send job and its worker,
+// one send of the send area or of the chosen file, and the open dialog of
+// the send-file box.
+//
+// Every send, even a single one, runs on a worker of its own
+// (platform::Worker). The worker reads the controls, shows the sent counter,
+// sets the button's caption and shows its warnings through calls into the
+// window's thread; a warning holds the worker until it is dismissed or the
+// job is stopped. Each job has its own worker and stop signal, so a stopped
+// worker that wakes late never acts for a newer job. A single send completes
+// by itself: its last call into the window's thread puts the caption back
+// and lets the job go.
+#pragma once
+#include <memory>
+
+#include "linkbench/panes/panes_win.h"
+#include "linkbench/panes/sendplan.h"
+#include "platform/worker_win.h"
+
+namespace panes {
+
+class TerminalPane;
+
+// How long stopping a job waits for its worker, after the 50 ms pause, before
+// it goes on without it (a write the system still holds, such as a serial
+// write under flow control). A stopped worker makes no further call into the
+// window's thread in any case.
+constexpr DWORD kSendStopWaitMs = 2000;
+
+class TransmitPath {
+public:
+    explicit TransmitPath(TerminalPane& pane);
+    ~TransmitPath();
+    TransmitPath(const TransmitPath&) = delete;
+    TransmitPath& operator=(const TransmitPath&) = delete;
+
+    // The link the sends go out on (window's thread, before the first send;
+    // the link outlives the pane's send jobs).
+    void SetLink(const SerialLink* link) { serial_ = link; }
+    void SetLink(const NetLink* link) { net_ = link; }
+
+    // The send-file slot.
+    FileSlot& SendSlot() { return send_; }
+
+    // Window's thread.
+    void OnSendButton();           // IDC_S_SEND, IDC_N_SEND
+    void OnSendFileBoxToggled();   // IDC_S_TX_FILE, IDC_N_TX_FILE
+    bool SendJobRunning() const;
+    // Stops a running job: its stop request, a 50 ms pause on the window's
+    // thread, then the wait for its worker; the caption becomes "开始发送".
+    void StopSendJob();
+
+private:
+    struct SendJob;
+    void StartSendJob(FileSlot* file);
+    void ChooseSendFile();
+    void RunJob(const std::shared_ptr<SendJob>& job, const platform::StopSignal& stop);
+    void SendOnce(const platform::StopSignal& stop);
+    void SendFileOnce(FileSlot* file, const platform::StopSignal& stop);
+    void Warn(const wchar_t* text, const platform::StopSignal& stop);
+    bool NetReady(const NetLinkView& v) const;
+    NetLinkView Net() const;
+    LinkKind Kind() const;
+    long LinkSend(const char* bytes, size_t count);
+    SendLink LinkOf(const platform::StopSignal& stop);
+
+    TerminalPane& pane_;
+    const SerialLink* serial_ = nullptr;
+    const NetLink* net_ = nullptr;
+    FileSlot send_;
+    std::shared_ptr<SendJob> job_;   // window's thread only
+};
+
+}  // namespace panes

@@ -1,0 +1,99 @@
+// A pane's counters on a window of their own: a request to show them reaches
+// the window's thread however the memory they are made in was filled before,
+// requests are folded into one while one waits, and only a changed counter
+// is written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "linkbench/panes/panes_win.h"
+#include "linkbench/resources/resource.h"
+
+namespace {
+
+using panes::PaneCounters;
+
+class CountersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(host_);
+        for (int id : {IDC_S_SENT, IDC_S_RECV})
+            CreateWindowExW(0, L"STATIC", L"0", WS_CHILD, 0, 0, 80, 20, host_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    }
+    void TearDown() override { DestroyWindow(host_); }
+
+    std::wstring Text(int id) {
+        wchar_t buf[32] = {};
+        GetDlgItemTextW(host_, id, buf, 32);
+        return buf;
+    }
+    // Serves this thread's messages for a while (the posted show requests).
+    static void Pump(DWORD ms = 100) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            Sleep(1);
+        }
+    }
+
+    HWND host_ = nullptr;
+};
+
+TEST_F(CountersTest, ShowRequestReachesTheWindowWhateverTheMemoryHeldBefore) {
+    // Counters made in memory that held all ones before: a flag that started
+    // from those bytes would read as a request already waiting, and no
+    // request would ever be posted.
+    alignas(PaneCounters) unsigned char memory[sizeof(PaneCounters)];
+    for (unsigned char fill : {0xFF, 0x01, 0x00}) {
+        std::memset(memory, fill, sizeof memory);
+        auto* c = new (memory) PaneCounters(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+        c->AddReceived(5);
+        c->ShowSoon();
+        Pump();
+        EXPECT_EQ(Text(IDC_S_RECV), L"5") << "memory filled with " << int(fill);
+        c->AddSent(3);
+        c->ShowSoon();
+        Pump();
+        EXPECT_EQ(Text(IDC_S_SENT), L"3") << "memory filled with " << int(fill);
+        c->Reset();
+        EXPECT_EQ(Text(IDC_S_SENT), L"0");
+        EXPECT_EQ(Text(IDC_S_RECV), L"0");
+        c->~PaneCounters();
+    }
+}
+
+TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
+    PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+    for (int i = 0; i < 1000; ++i) {
+        c.AddReceived(2);
+        c.ShowSoon();
+    }
+    // One request waits: the display still shows the old value until it runs.
+    EXPECT_EQ(Text(IDC_S_RECV), L"0");
+    MSG msg;
+    int posted = 0;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(msg.hwnd, cls, 64);
+        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;   // the facility's window
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(Text(IDC_S_RECV), L"2000");
+    // A count changed behind the display's back is written again only when
+    // the counter itself changes.
+    SetDlgItemTextW(host_, IDC_S_RECV, L"x");
+    c.ShowNow();
+    EXPECT_EQ(Text(IDC_S_RECV), L"x");
+    c.AddReceived(1);
+    c.ShowNow();
+    EXPECT_EQ(Text(IDC_S_RECV), L"2001");
+}
+
+}  // namespace
