@@ -20,7 +20,8 @@ udp     1024-byte datagrams paced at rising rates; the highest rate at which
 serial  SIZE bytes written into the peer end of the session's pty pair (COM7),
         read by the serial pane and by the floor.
 
-Environment: TCP_MIB (64), SERIAL_MIB (4), UDP_MIB (8), RUNS (3).
+Environment: TCP_MIB (64), SERIAL_MIB (16), UDP_MIB (8), RUNS (3); PROGRAM, the
+linkbench.exe to measure (default: the build's), e.g. an earlier build's.
 """
 import os
 import select
@@ -39,7 +40,8 @@ from panes_window_bench import SENDER, pattern, udp_pattern  # noqa: E402
 N_RX_SAVE, N_RECV, SESSION, NET_STATUS, PROTOCOL, FIXED_PORT = 1145, 1075, 1010, 1173, 1017, 1193
 S_RX_SAVE, S_RECV, PORT_LIST, BAUD_LIST, OPEN_PORT, SERIAL_STATUS = 1147, 1074, 1007, 1015, 1009, 1174
 PORT = 8801
-UDP_RATES = [r * 1e6 for r in (2, 4, 8, 12, 16, 24, 32, 48, 64, 96)]
+SETTLE_S = 0.5
+UDP_RATES = [r * 1e6 for r in (2, 4, 6, 8, 10, 12, 14, 16, 20, 24, 32, 48, 64)]
 
 
 def mib(name, default):
@@ -69,6 +71,7 @@ class ReceiveBench:
         self.s = rig.Session.get()
         self.floor_exe = self.s.exe("receive_floor")
         self.runs = int(os.environ.get("RUNS", "3"))
+        self.program = os.path.abspath(os.environ.get("PROGRAM") or self.s.exe("linkbench"))
 
     # ---- helpers
     def tpath(self, name):
@@ -78,7 +81,7 @@ class ReceiveBench:
         return path
 
     def app(self):
-        return self.s.start("linkbench", locale="zh_CN.UTF-8")
+        return rig.App(self.s, self.program, "zh_CN.UTF-8", "", None, "-all", None)
 
     def save_to(self, app, box, name):
         path = self.tpath(name)
@@ -105,6 +108,10 @@ class ReceiveBench:
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = p.stdout.readline().strip()
         assert line == b"ready", "floor program: %r" % line
+        # A console program started from here still has Wine starting its
+        # console beside it for a moment; the stream waits until that is
+        # done, as it starts into a linkbench that is up and idle.
+        time.sleep(SETTLE_S)
         return p
 
     @staticmethod
@@ -155,16 +162,27 @@ class ReceiveBench:
         assert got == size and same_file(path, data), "the floor's TCP file differs"
         return size / secs / 1e6
 
+    def paired(self, what, mine_run, floor_run, size, data):
+        """Runs both RUNS times, in alternating order so that a drift in the
+        machine's load hits both alike; prints every pair, the medians and the
+        median of the pairs' ratios."""
+        mine, floor = [], []
+        for i in range(self.runs):
+            if i % 2:
+                floor.append(floor_run(size, data))
+                mine.append(mine_run(size, data))
+            else:
+                mine.append(mine_run(size, data))
+                floor.append(floor_run(size, data))
+        ratios = [m / f for m, f in zip(mine, floor)]
+        print("%-7s runs of %d MiB (linkbench/floor MB/s): %s" % (
+            what, size >> 20, "  ".join("%.1f/%.1f" % p for p in zip(mine, floor))), flush=True)
+        self.report(what, statistics.median(mine), statistics.median(floor))
+        print("%-7s median of the runs' ratios %.0f %%" % (what, 100 * statistics.median(ratios)), flush=True)
+
     def tcp(self):
         size = mib("TCP_MIB", 64)
-        data = pattern(size)
-        mine, floor = [], []
-        for _ in range(self.runs):
-            mine.append(self.tcp_linkbench(size, data))
-            floor.append(self.tcp_floor(size, data))
-        print("TCP     runs of %d MiB: linkbench %s, floor %s" % (
-            size >> 20, " ".join("%.1f" % x for x in mine), " ".join("%.1f" % x for x in floor)), flush=True)
-        self.report("TCP", statistics.median(mine), statistics.median(floor))
+        self.paired("TCP", self.tcp_linkbench, self.tcp_floor, size, pattern(size))
 
     # ---- UDP
     def udp_linkbench(self, rate, size, data):
@@ -280,21 +298,14 @@ class ReceiveBench:
         return size / secs / 1e6
 
     def serial(self):
-        size = mib("SERIAL_MIB", 4)
-        data = pattern(size)
-        mine, floor = [], []
-        for _ in range(self.runs):
-            mine.append(self.serial_linkbench(size, data))
-            floor.append(self.serial_floor(size, data))
-        print("serial  runs of %d MiB: linkbench %s, floor %s" % (
-            size >> 20, " ".join("%.2f" % x for x in mine), " ".join("%.2f" % x for x in floor)), flush=True)
-        self.report("serial", statistics.median(mine), statistics.median(floor))
+        size = mib("SERIAL_MIB", 16)
+        self.paired("serial", self.serial_linkbench, self.serial_floor, size, pattern(size))
 
 
 def main():
     which = sys.argv[1:] or ["tcp", "udp", "serial"]
     b = ReceiveBench()
-    print("== receive with saving on: linkbench against the floor program, same session", flush=True)
+    print("== receive with saving on: %s against the floor program, same session" % b.program, flush=True)
     for w in which:
         getattr(b, w)()
 
