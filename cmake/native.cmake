@@ -9,6 +9,7 @@ endif()
 # Core files must stay free of Win32: no windows.h, winsock or other platform
 # headers outside the *_win files.
 add_test(NAME core_is_platform_free COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-core.sh ${CMAKE_SOURCE_DIR})
+add_test(NAME modcfg_layers_have_no_cycle COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-modcfg-layers.sh ${CMAKE_SOURCE_DIR})
 
 # Fuzz targets (libFuzzer) build only with clang: configure with
 # CXX=clang++ -DBUILD_FUZZ=ON (scripts/test.sh does this in build/fuzz).

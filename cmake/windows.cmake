@@ -12,6 +12,18 @@ target_compile_definitions(platform_core PUBLIC ${WIN_DEFS})
 target_compile_definitions(linkbench_core PUBLIC ${WIN_DEFS})
 target_compile_definitions(modcfg_core PUBLIC ${WIN_DEFS})
 
+# The manifest and version resource of both programs come from one shared
+# fragment, resources/common/version.rc2; each program's manifest is made from
+# one template with the program's name and version.
+function(program_resources target name version)
+  set(PROGRAM_NAME ${name})
+  set(PROGRAM_VERSION ${version})
+  configure_file(${CMAKE_SOURCE_DIR}/resources/common/program.manifest.in
+                 ${CMAKE_BINARY_DIR}/resources/${name}/${name}.manifest @ONLY)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources/common
+                             ${CMAKE_BINARY_DIR}/resources/${name})
+endfunction()
+
 # ---- the shared platform library -------------------------------------------
 add_library(platform STATIC ${PF_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
 target_link_libraries(platform PUBLIC platform_core ${WIN_SYSLIBS})
@@ -21,10 +33,17 @@ target_link_libraries(platform PUBLIC platform_core ${WIN_SYSLIBS})
 list(FILTER LB_GLUE EXCLUDE REGEX "/shell/entry_win\\.cpp$")
 add_library(linkbench_glue STATIC ${LB_GLUE} ${CMAKE_BINARY_DIR}/core_anchor.cpp)
 target_link_libraries(linkbench_glue PUBLIC linkbench_core platform ${WIN_SYSLIBS})
-add_executable(linkbench WIN32
-  linkbench/shell/entry_win.cpp
-  linkbench/resources/linkbench.rc)
-target_link_libraries(linkbench linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+# The program from an entry source: the glue, the resources, linked alone.
+function(add_linkbench_program name entry)
+  add_executable(${name} WIN32 ${entry} linkbench/resources/linkbench.rc)
+  target_link_libraries(${name} linkbench_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+  program_resources(${name} linkbench 1.1.0.0)
+endfunction()
+add_linkbench_program(linkbench linkbench/shell/entry_win.cpp)
+# A test build whose Ping runs cannot open a raw socket, as for a user without
+# the right to open one; the end-to-end test of that case starts it. The
+# shipped program has no such switch.
+add_linkbench_program(linkbench_no_raw_socket tests/programs/linkbench_no_raw_socket.cpp)
 
 # ---- dialog framework and modcfg -------------------------------------------
 file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
@@ -41,6 +60,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/modcfg/app/entry_win.cpp)
     modcfg/app/entry_win.cpp
     modcfg/resources/modcfg.rc)
   target_link_libraries(modcfg modcfg_glue ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
+  program_resources(modcfg modcfg 2.0.2.2)
 endif()
 
 # ---- the GUI driver of the end-to-end tests ------------------------------------
@@ -107,6 +127,7 @@ if(TARGET modcfg)
   list(APPEND SHIPPED $<TARGET_FILE:modcfg>)
 endif()
 add_test(NAME programs_import_system_dlls_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${SHIPPED})
+add_test(NAME programs_read_no_environment COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-no-environment.sh ${SHIPPED})
 
 # ---- benchmark helpers (run by hand, never by the tests) ------------------------
 # The receive floor: the same reads as linkbench's receive workers, each chunk

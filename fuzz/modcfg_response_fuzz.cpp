@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rows rows;
   std::unique_ptr<ResponseHandler> handler = target.handler(rows);
   ExchangeEngine engine;
-  Check(engine.Arm(target.request(), *handler, 1014, false));
+  Check(engine.Arm(target.request(), *handler, ExchangeControl::SearchButton, false));
   Sink sink(engine);
   RunExchange(engine, socket, sink);
   Check(!engine.Busy());

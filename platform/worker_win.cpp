@@ -84,6 +84,12 @@ bool Worker::Wait(DWORD timeoutMs) {
     return WaitForSingleObject(run_->done, timeoutMs) == WAIT_OBJECT_0;
 }
 
+bool Worker::Finish(const char* who, DWORD timeoutMs) {
+    if (Wait(timeoutMs)) return true;
+    Trace(who, "still running after its stop");
+    return false;
+}
+
 bool Worker::Running() const { return run_ && WaitForSingleObject(run_->done, 0) == WAIT_TIMEOUT; }
 
 const StopSignal* Worker::Signal() const { return run_ ? &run_->stop : nullptr; }

@@ -23,6 +23,13 @@
 
 namespace platform {
 
+// How long an owner waits for a stopped worker before it goes on without it.
+// A worker that sees its stop between its steps ends within milliseconds;
+// only a call the system still holds (a serial write under flow control)
+// can keep it longer, and a stopped worker makes no further call into the
+// window's thread in any case.
+constexpr DWORD kStopWaitMs = 2000;
+
 // A stop request: a flag and a manual-reset event that is signalled once the
 // flag is raised. It is never lowered again; a new run gets a new signal.
 class StopSignal {
@@ -70,6 +77,11 @@ public:
     // Waits up to `timeoutMs` for the body to return. True when it has (or
     // when nothing was started); false when the time ran out first.
     bool Wait(DWORD timeoutMs = INFINITE);
+    // Waits up to `timeoutMs` for the body to return; when the time runs out
+    // first, writes the trace line "<who>: still running after its stop" and
+    // returns false. Going on is safe then: the run's state is shared with
+    // its thread.
+    bool Finish(const char* who, DWORD timeoutMs = kStopWaitMs);
     // Started, and the body has not returned yet.
     bool Running() const;
     // The stop signal of the current run (null before the first start).

@@ -7,19 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "linkbench/panes/receive_loop.h"
+
 constexpr size_t kNetReadChunk = 4096;
 
-class NetReceiveLink {
+// The socket call the loop makes, beside the shared ones. Running() is
+// checked before the first pass and after each pass.
+class NetReceiveLink : public ReceiveLoopLink {
 public:
-    virtual ~NetReceiveLink() = default;
-    // The loop condition, checked before the first pass and after each pass.
-    virtual bool Running() = 0;
     // One receive of up to count bytes from the current data socket: the
     // byte count, 0 when the peer closed, negative on an error (including
     // "nothing waiting" and "no data socket").
     virtual long Receive(uint8_t* buffer, size_t count) = 0;
-    virtual void Deliver(const uint8_t* bytes, size_t count) = 0;
-    virtual void Idle() = 0;   // the 1 ms sleep
 };
 
 void RunNetReceiver(NetReceiveLink& link);

@@ -2,7 +2,7 @@
 // through which errors are shown (a modal box would hold a test's thread),
 // and the number of receive workers that are running.
 #pragma once
-#include "linkbench/shell/app_win.h"
+#include <windows.h>
 
 struct NetSystem {
     int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT);

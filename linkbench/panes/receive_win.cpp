@@ -24,16 +24,20 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     return true;
 }
 
-// The caller holds the slot's lock. False when writing to the open file
-// failed; a chunk dropped while the save dialog is still open is no failure.
-bool WriteSaveFileLocked(FileSlot& slot, const uint8_t* bytes, size_t count, bool hex) {
-    if (slot.file == INVALID_HANDLE_VALUE) return true;  // the save dialog is still open: dropped
-    if (!hex) return WriteAll(slot.file, reinterpret_cast<const char*>(bytes), count);
+// The caller holds the slot's lock. Returns the file when writing to it
+// failed, else INVALID_HANDLE_VALUE (also for a chunk dropped while the save
+// dialog is still open).
+HANDLE WriteSaveFileLocked(FileSlot& slot, const uint8_t* bytes, size_t count, bool hex) {
+    if (slot.file == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;  // the save dialog is still open: dropped
     bool ok = true;
-    FormatHexPieces(bytes, count, [&](const char* piece, size_t length) {
-        if (ok) ok = WriteAll(slot.file, piece, length);
-    });
-    return ok;
+    if (hex) {
+        FormatHexPieces(bytes, count, [&](const char* piece, size_t length) {
+            if (ok) ok = WriteAll(slot.file, piece, length);
+        });
+    } else {
+        ok = WriteAll(slot.file, reinterpret_cast<const char*>(bytes), count);
+    }
+    return ok ? INVALID_HANDLE_VALUE : slot.file;
 }
 
 // A receive box keeps its mirror in step with its check state.
@@ -82,64 +86,93 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     counters.AddReceived(static_cast<uint32_t>(count));
     counters.ShowSoon();
     // Saving: the chunk goes to the file (or is dropped while the save dialog
-    // is still open).
-    if (SaveChunk(bytes, count, boxes_.hex.load(), true, stop)) return;
-    if (boxes_.stop.load()) return;  // counted, not shown
-    // Shown: decided again and appended on the window's thread.
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
-    bool save = false, hex = false;
-    pane_.Ui().Call(
-        [&] {
-            hex = Checked(wnd, ids.rxHex);
-            if (Checked(wnd, ids.rxSave)) {
-                save = true;
-                return;
-            }
-            if (Checked(wnd, ids.rxStop)) return;
-            counters.ShowNow();  // the count first, then the chunk
-            if (TextArea* a = pane_.RxArea()) {
-                std::lock_guard<std::mutex> hold(a->Lock());
-                a->AppendReceived(bytes, count, hex);
-            }
-        },
-        stop);
-    if (save) SaveChunk(bytes, count, hex, false, stop);
-}
-
-bool ReceivePath::SaveChunk(const uint8_t* bytes, size_t count, bool hex, bool ifSaving,
-                            const platform::StopSignal* stop) {
+    // is still open). The box is read under the slot's lock, and unchecking
+    // the box closes the file under the same lock, so a chunk is either
+    // written whole or not taken for the file at all.
+    // A failed write stops saving.
+    bool saving = false;
     HANDLE failed = INVALID_HANDLE_VALUE;
     {
-        // The box is read under the slot's lock, and unchecking the box
-        // closes the file under the same lock, so a chunk is either written
-        // whole or not taken for the file at all.
         std::lock_guard<std::mutex> hold(save_.lock);
-        if (ifSaving && !boxes_.save.load()) return false;
-        if (!WriteSaveFileLocked(save_, bytes, count, hex)) failed = save_.file;
+        saving = boxes_.save.load();
+        if (saving) failed = WriteSaveFileLocked(save_, bytes, count, boxes_.hex.load());
     }
-    if (failed != INVALID_HANDLE_VALUE) StopSavingAfterWriteError(failed, stop);
-    return true;
+    if (saving) {
+        StopSavingAfterWriteError(failed, stop);
+        return;
+    }
+    if (boxes_.stop.load()) return;  // counted, not shown
+    // Shown: decided again and appended on the window's thread.
+    bool save = false, hex = false;
+    const bool ran = pane_.Ui().Call([&] { save = ShowOnWindow(bytes, count, hex); }, stop);
+    if (!ran) {
+        // The worker is being stopped while the chunk waited for the window:
+        // it was read and counted, so it is still shown, once the window's
+        // thread is free again.
+        std::string copy(reinterpret_cast<const char*>(bytes), count);
+        pane_.Ui().Post([this, copy] {
+            const auto* b = reinterpret_cast<const uint8_t*>(copy.data());
+            bool late = false;
+            if (ShowOnWindow(b, copy.size(), late)) {
+                HANDLE failed = INVALID_HANDLE_VALUE;
+                {
+                    std::lock_guard<std::mutex> hold(save_.lock);
+                    failed = WriteSaveFileLocked(save_, b, copy.size(), late);
+                }
+                OnSaveWriteFailed(failed);
+            }
+        });
+        return;
+    }
+    if (save) {
+        HANDLE failed = INVALID_HANDLE_VALUE;
+        {
+            std::lock_guard<std::mutex> hold(save_.lock);
+            failed = WriteSaveFileLocked(save_, bytes, count, hex);
+        }
+        StopSavingAfterWriteError(failed, stop);
+    }
 }
 
-// Worker's thread, after a write to the save file failed: the window's
-// thread stops saving at once (so that no later chunk is lost for the file
-// while the display still names it), then says so in a box of its own,
-// posted, so that the worker goes on counting while the box is open.
+// Worker's thread, after a write to the save file failed (`failed` is the
+// file; INVALID_HANDLE_VALUE: nothing failed): the window's thread stops
+// saving at once, so that no later chunk is lost for the file while the
+// display still names it. A worker being stopped no longer waits for the
+// window: the stop is then posted.
 void ReceivePath::StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop) {
-    pane_.Ui().Call(
-        [&] {
-            HWND wnd = pane_.Window();
-            const PaneIds& ids = pane_.Ids();
-            // Unchecked meanwhile, or saving to another file by now: nothing to stop.
-            if (!Checked(wnd, ids.rxSave) || save_.file != failed) return;
-            CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
-            StopSaving();
-            pane_.Ui().Post([wnd] {
-                MessageBoxW(wnd, L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR);
-            });
-        },
-        stop);
+    if (failed == INVALID_HANDLE_VALUE) return;
+    if (!pane_.Ui().Call([&] { OnSaveWriteFailed(failed); }, stop))
+        pane_.Ui().Post([this, failed] { OnSaveWriteFailed(failed); });
+}
+
+// Window's thread: saving stops as unchecking the save box stops it, then a
+// box of its own says so, posted, so that the workers go on counting (and
+// the display showing) while the box is open.
+void ReceivePath::OnSaveWriteFailed(HANDLE failed) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    // Unchecked meanwhile, or saving to another file by now: nothing to stop.
+    if (failed == INVALID_HANDLE_VALUE || !Checked(wnd, ids.rxSave) || save_.file != failed) return;
+    CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+    StopSaving();
+    pane_.Ui().Post([wnd] { MessageBoxW(wnd, L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR); });
+}
+
+// Window's thread: the boxes read again. Saving now: true (the caller writes
+// the chunk). Display stopped: dropped. Else the count is shown first, then
+// the chunk is appended. `hex` gets the hex box's state.
+bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    hex = Checked(wnd, ids.rxHex);
+    if (Checked(wnd, ids.rxSave)) return true;
+    if (Checked(wnd, ids.rxStop)) return false;
+    pane_.Counters().ShowNow();  // the count first, then the chunk
+    if (TextArea* a = pane_.RxArea()) {
+        std::lock_guard<std::mutex> hold(a->Lock());
+        a->AppendReceived(bytes, count, hex);
+    }
+    return false;
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into

@@ -43,7 +43,8 @@ public:
     // append it to the display, its count shown first. The first failed write
     // to the save file stops saving, as unchecking the save box does, and an
     // error box says so. `stop` is the
-    // worker's stop signal: once it is raised the chunk is no longer shown.
+    // worker's stop signal: once it is raised the worker no longer waits for
+    // the window; a chunk it already read is then shown by a posted call.
     void OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop);
 
     // The save-file slot (the workers write into it; the window's thread
@@ -56,14 +57,12 @@ public:
 
 private:
     void ChooseSaveFile();
+    bool ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex);
     // Saving off, as unchecking the save box leaves it: file closed, display
     // enabled and emptied, its boxes and button usable again (window's thread).
     void StopSaving();
-    // Writes a chunk to the save file under the slot's lock; with `ifSaving`
-    // only while the save box's mirror is on. A failed write stops saving.
-    // Returns whether the chunk was taken for the file (worker's thread).
-    bool SaveChunk(const uint8_t* bytes, size_t count, bool hex, bool ifSaving, const platform::StopSignal* stop);
     void StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop);
+    void OnSaveWriteFailed(HANDLE failed);
     void Mirror(int boxId, std::atomic<bool>* mirror);
 
     TerminalPane& pane_;

@@ -245,7 +245,7 @@ void TransmitPath::StopSendJob() {
     // The stopped worker gives up any call into this thread, so the wait
     // cannot hang on this thread; only a write the system still holds keeps
     // it longer.
-    if (job_ && !job_->worker.Wait(kSendStopWaitMs)) platform::Trace("send job", "worker still in a write after its stop");
+    if (job_) job_->worker.Finish("send job");
     job_.reset();
     Enable(wnd, ids.txLoop, true);
     Enable(wnd, ids.txFile, true);

@@ -21,12 +21,6 @@ namespace panes {
 
 class TerminalPane;
 
-// How long stopping a job waits for its worker, after the 50 ms pause, before
-// it goes on without it (a write the system still holds, such as a serial
-// write under flow control). A stopped worker makes no further call into the
-// window's thread in any case.
-constexpr DWORD kSendStopWaitMs = 2000;
-
 class TransmitPath {
 public:
     explicit TransmitPath(TerminalPane& pane);

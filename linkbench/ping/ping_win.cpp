@@ -1,65 +1,46 @@
-// Ping tool: dialog 121 and its run thread. The dialog takes the address to
-// ping, starts and stops runs; the run thread owns the raw ICMP socket and
-// drives the passes of the core (ping_run.h), reaching the dialog only by
-// sent messages, so every change of the dialog happens on its own thread
-// in the order the run makes it.
-//
-// Test seam: when the environment variable LINKBENCH_TEST_NO_RAW_SOCKET is
-// set, creating the raw socket fails as it does for a user without the
-// right to open one (Wine may otherwise fall back to other ICMP sockets).
-#include <winsock2.h>
-#include <windows.h>
+// The Ping tool: dialog IDD_PING and its run worker (see ping_win.h).
+#include "linkbench/ping/ping_win.h"
+
 #include <commctrl.h>
 
 #include <atomic>
-#include <memory>
 #include <string>
 
 #include "linkbench/ping/ping_run.h"
 #include "linkbench/resources/resource.h"
-#include "linkbench/shell/app_win.h"
+#include "linkbench/shell/messages_win.h"
 #include "platform/codepage_win.h"
+#include "platform/trace_win.h"
 
 namespace {
 
-// Messages of the run thread to the dialog. wParam is the number of the
-// run; the dialog acts only on messages of the run it started last, so a
-// stopped run that finishes its pass late changes nothing.
-constexpr UINT WM_PING_APPEND = WM_APP + 0x121;       // lParam: const wchar_t*, appended to 1184
-constexpr UINT WM_PING_BUTTON = WM_APP + 0x122;       // lParam: nonzero enables 1186, zero disables it
-constexpr UINT WM_PING_BAD_ADDRESS = WM_APP + 0x123;  // shows the address message box
+// The longest a run's wait for a reply goes without looking at its stop.
+constexpr DWORD kStopSliceMs = 20;
 
-// The run flag of one run: set by StartPing, cleared by StopPing (dialog's
-// thread) or by the run thread when the run ends. Each run has its own, so
-// a stopped run still finishing its pass cannot be revived by the next run.
-using RunFlag = std::shared_ptr<std::atomic<bool>>;
+const PingSystem kRealCalls = {socket};
+PingSystem g_calls = kRealCalls;
 
-// Run state of the program (dialog's thread only): the flag of the latest
-// run, its thread handle (null once released) and its number.
-struct PingRunState {
-    RunFlag running;
-    HANDLE thread = nullptr;
-    WPARAM number = 0;
-};
-PingRunState g_run;
-
-// What the run thread gets; it owns and frees it.
+// What a run works with: the dialog, the dialog's thread, its number and
+// its stop; `ended` is raised once the run has printed its end (or refused
+// the address), so that the next run may start.
 struct RunContext {
     HWND dialog;
-    RunFlag running;
+    platform::UiThread& ui;
     WPARAM number;
+    const platform::StopSignal& stop;
+    std::atomic<bool>& ended;
+
+    // Sends a message of the run to the dialog on the dialog's thread; a
+    // stopped run sends nothing more.
+    void Tell(UINT msg, LPARAM lParam) const {
+        const HWND d = dialog;
+        const WPARAM n = number;
+        ui.Call([d, msg, n, lParam] { SendMessageW(d, msg, n, lParam); }, &stop);
+    }
 };
 
-SOCKET OpenRawSocket() {
-    if (GetEnvironmentVariableW(L"LINKBENCH_TEST_NO_RAW_SOCKET", nullptr, 0) > 0) {
-        WSASetLastError(WSAEACCES);
-        return INVALID_SOCKET;
-    }
-    return socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-}
-
 // The platform of a run: the raw socket, the tick count, sleeping, the
-// dialog's output and the run flag.
+// dialog's output and the run's stop.
 class SocketPlatform : public ping::PingPlatform {
 public:
     SocketPlatform(SOCKET s, uint32_t destination, const RunContext& run) : sock_(s), run_(run) {
@@ -75,13 +56,23 @@ public:
         return n == static_cast<int>(length);
     }
 
+    // Waits in slices, so that a stopped run gives up its wait at once.
     bool Receive(uint32_t timeoutMs, uint8_t* buffer, size_t capacity, size_t& length, uint32_t& source) override {
         if (sock_ == INVALID_SOCKET) return false;
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(sock_, &readable);
-        timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
-        if (select(0, &readable, nullptr, nullptr, &wait) <= 0) return false;
+        const DWORD start = GetTickCount();
+        for (;;) {
+            if (run_.stop.Raised()) return false;
+            const DWORD waited = GetTickCount() - start;
+            if (waited >= timeoutMs) return false;
+            const DWORD slice = timeoutMs - waited < kStopSliceMs ? timeoutMs - waited : kStopSliceMs;
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(sock_, &readable);
+            timeval wait{static_cast<long>(slice / 1000), static_cast<long>((slice % 1000) * 1000)};
+            const int ready = select(0, &readable, nullptr, nullptr, &wait);
+            if (ready < 0) return false;
+            if (ready > 0) break;
+        }
         sockaddr_in from{};
         int fromLength = sizeof from;
         const int n = recvfrom(sock_, reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
@@ -99,14 +90,17 @@ public:
     }
 
     uint32_t TickCount() override { return GetTickCount(); }
-    void Pause(uint32_t ms) override { Sleep(ms); }
+    void Pause(uint32_t ms) override { run_.stop.Sleep(ms); }
 
     void Append(const std::string& text) override {
         const std::wstring wide = platform::BytesToWide(text, CP_UTF8);
-        SendMessageW(run_.dialog, WM_PING_APPEND, run_.number, reinterpret_cast<LPARAM>(wide.c_str()));
+        const HWND d = run_.dialog;
+        const WPARAM n = run_.number;
+        run_.ui.Call([&wide, d, n] { SendMessageW(d, WM_PING_APPEND, n, reinterpret_cast<LPARAM>(wide.c_str())); },
+                     &run_.stop);
     }
 
-    bool Running() override { return run_.running->load(); }
+    bool Running() override { return !run_.stop.Raised(); }
 
 private:
     SOCKET sock_;
@@ -114,75 +108,40 @@ private:
     sockaddr_in dest_{};
 };
 
-// PingRun: socket, button, address check, then the passes of the core.
+// A run: socket, button, address check, then the passes of the core.
 void PingRun(const RunContext& run) {
-    SOCKET s = OpenRawSocket();
+    SOCKET s = PingSystemCalls().openSocket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (s != INVALID_SOCKET) {
         DWORD timeout = ping::kReceiveTimeoutMs;
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     }
-    SendMessageW(run.dialog, WM_PING_BUTTON, run.number, FALSE);
+    run.Tell(WM_PING_BUTTON, FALSE);
 
     DWORD address = 0;
-    const LRESULT fields =
-        SendDlgItemMessageW(run.dialog, IDC_PING_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-    if (fields < 4) {
-        SendMessageW(run.dialog, WM_PING_BAD_ADDRESS, run.number, 0);
-        SendMessageW(run.dialog, WM_PING_BUTTON, run.number, TRUE);
-        run.running->store(false);
+    LRESULT fields = 0;
+    const HWND dialog = run.dialog;
+    run.ui.Call(
+        [&] { fields = SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)); },
+        &run.stop);
+    if (run.stop.Raised()) {
+        // Stopped before the address was read.
+    } else if (fields < 4) {
+        // The box holds the run until it is dismissed, or until the run is
+        // stopped (the box then stays up on its own).
+        const WPARAM n = run.number;
+        run.ui.CallOwned([dialog, n] { SendMessageW(dialog, WM_PING_BAD_ADDRESS, n, 0); }, &run.stop);
+        run.Tell(WM_PING_BUTTON, TRUE);
+        run.ended.store(true);
     } else {
         SocketPlatform platform(s, address, run);
         const ping::PingTally tally =
             ping::RunPasses(platform, address, static_cast<uint16_t>(GetCurrentProcessId() & 0xFFFF));
         if (tally.finished) {
-            SendMessageW(run.dialog, WM_PING_BUTTON, run.number, TRUE);
-            run.running->store(false);
+            run.Tell(WM_PING_BUTTON, TRUE);
+            run.ended.store(true);
         }
     }
     if (s != INVALID_SOCKET) closesocket(s);
-}
-
-DWORD WINAPI PingRunThread(LPVOID parameter) {
-    std::unique_ptr<RunContext> run(static_cast<RunContext*>(parameter));
-    try {
-        PingRun(*run);
-    } catch (...) {
-        run->running->store(false);
-    }
-    return 0;
-}
-
-void ReleaseThread() {
-    if (g_run.thread) CloseHandle(g_run.thread);
-    g_run.thread = nullptr;
-}
-
-// StartPing: a new run flag, the run thread, then a 100 ms pause.
-void StartPing(HWND dialog) {
-    if (g_run.running && g_run.running->load()) return;   // one run at a time
-    ReleaseThread();   // a run that ended by itself leaves its handle here
-    RunFlag flag = std::make_shared<std::atomic<bool>>(true);
-    const WPARAM number = ++g_run.number;
-    SetWindowLongPtrW(dialog, DWLP_USER, static_cast<LONG_PTR>(number));
-    auto* context = new RunContext{dialog, flag, number};
-    HANDLE thread = CreateThread(nullptr, 0, PingRunThread, context, 0, nullptr);
-    if (!thread) {
-        delete context;
-        return;
-    }
-    g_run.running = flag;
-    g_run.thread = thread;
-    Sleep(100);
-}
-
-// StopPing: lower the flag of a running run and pause 50 ms; the thread is
-// not joined. Its handle is released in any case.
-void StopPing() {
-    if (g_run.running && g_run.running->load()) {
-        g_run.running->store(false);
-        Sleep(50);
-    }
-    ReleaseThread();
 }
 
 bool FromCurrentRun(HWND dialog, WPARAM number) {
@@ -198,52 +157,96 @@ void AppendOutput(HWND dialog, const wchar_t* text) {
     SendMessageW(output, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
-INT_PTR CALLBACK PingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (msg) {
-        case WM_INITDIALOG: {
-            const auto* address = reinterpret_cast<const uint32_t*>(lParam);
-            SetWindowLongPtrW(dialog, DWLP_USER, 0);
-            // The output collects every run of the dialog: without this the
-            // edit's default limit of 30,000 characters would silently refuse
-            // new lines after about a hundred runs.
-            SendDlgItemMessageW(dialog, IDC_PING_OUTPUT, EM_SETLIMITTEXT, 0, 0);
-            if (address)
-                SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_SETADDRESS, 0, static_cast<LPARAM>(*address));
+}  // namespace
+
+PingSystem& PingSystemCalls() { return g_calls; }
+void RestorePingSystemCalls() { g_calls = kRealCalls; }
+
+// A run is going: started, not stopped, not ended by itself.
+bool PingTool::RunActive() const {
+    return run_ && run_->Running() && !run_->StopRequested() && !(runEnded_ && runEnded_->load());
+}
+
+// A new run with its own worker and stop, then a 100 ms pause. One run at a
+// time: a start while one goes on does nothing.
+void PingTool::StartPing(HWND dialog) {
+    if (RunActive()) return;
+    // A run that ended by itself may still be closing its socket.
+    if (run_) run_->Finish("ping run");
+    const WPARAM number = ++number_;
+    SetWindowLongPtrW(dialog, DWLP_USER, static_cast<LONG_PTR>(number));
+    auto run = std::make_unique<platform::Worker>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    platform::UiThread& ui = ui_;
+    const bool started = run->Start([dialog, &ui, number, ended](const platform::StopSignal& stop) {
+        const RunContext context{dialog, ui, number, stop, *ended};
+        PingRun(context);
+    });
+    if (!started) return;
+    run_ = std::move(run);
+    runEnded_ = ended;
+    Sleep(100);
+}
+
+// The run's stop request and a 50 ms pause, then the wait for the run, which
+// gives up its wait for a reply and its calls into this thread once stopped.
+void PingTool::StopPing() {
+    if (RunActive()) {
+        run_->RequestStop();
+        Sleep(50);
+    }
+    if (run_) run_->Finish("ping run");
+    run_.reset();
+}
+
+INT_PTR PingTool::OnMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrW(dialog, DWLP_USER, 0);
+        // The output collects every run of the dialog: without this the
+        // edit's default limit of 30,000 characters would silently refuse
+        // new lines after about a hundred runs.
+        SendDlgItemMessageW(dialog, IDC_PING_OUTPUT, EM_SETLIMITTEXT, 0, 0);
+        SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_SETADDRESS, 0, static_cast<LPARAM>(initialAddress_));
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_PING_START:
+            StartPing(dialog);
+            return TRUE;
+        case IDC_PING_EXIT:
+        case IDCANCEL:
+            StopPing();
+            EndDialog(dialog, 2);
             return TRUE;
         }
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-            case IDC_PING_START:
-                StartPing(dialog);
-                return TRUE;
-            case IDC_PING_EXIT:
-            case IDCANCEL:
-                StopPing();
-                EndDialog(dialog, 2);
-                return TRUE;
-            }
-            return FALSE;
-        case WM_PING_APPEND:
-            if (FromCurrentRun(dialog, wParam)) AppendOutput(dialog, reinterpret_cast<const wchar_t*>(lParam));
-            return TRUE;
-        case WM_PING_BUTTON:
-            if (FromCurrentRun(dialog, wParam)) EnableWindow(GetDlgItem(dialog, IDC_PING_START), lParam ? TRUE : FALSE);
-            return TRUE;
-        case WM_PING_BAD_ADDRESS:
-            if (FromCurrentRun(dialog, wParam))
-                MessageBoxW(dialog, L"IP地址输入有误，请重新输入。", L"错误", MB_OK | MB_ICONERROR);
-            return TRUE;
-        }
-    } catch (...) {
+        return FALSE;
+    case WM_PING_APPEND:
+        if (FromCurrentRun(dialog, wParam)) AppendOutput(dialog, reinterpret_cast<const wchar_t*>(lParam));
+        return TRUE;
+    case WM_PING_BUTTON:
+        if (FromCurrentRun(dialog, wParam)) EnableWindow(GetDlgItem(dialog, IDC_PING_START), lParam ? TRUE : FALSE);
+        return TRUE;
+    case WM_PING_BAD_ADDRESS:
+        if (FromCurrentRun(dialog, wParam))
+            MessageBoxW(dialog, L"IP地址输入有误，请重新输入。", L"错误", MB_OK | MB_ICONERROR);
+        return TRUE;
     }
     return FALSE;
 }
 
-}  // namespace
+INT_PTR CALLBACK PingTool::DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    try {
+        if (msg == WM_INITDIALOG) SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+        auto* tool = reinterpret_cast<PingTool*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+        if (tool) return tool->OnMessage(dialog, msg, wParam, lParam);
+    } catch (...) {
+        platform::TraceCaught("ping dialog procedure");
+    }
+    return FALSE;
+}
 
-INT_PTR RunPingDialog(HWND owner, uint32_t hostOrderAddress) {
-    uint32_t address = hostOrderAddress;
-    return DialogBoxParamW(g_instance, MAKEINTRESOURCEW(IDD_PING), owner, PingDialogProc,
-                           reinterpret_cast<LPARAM>(&address));
+INT_PTR PingTool::Run(HWND owner, uint32_t hostOrderAddress) {
+    initialAddress_ = hostOrderAddress;
+    return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PING), owner, DialogProc, reinterpret_cast<LPARAM>(this));
 }

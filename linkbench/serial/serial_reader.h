@@ -6,20 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "linkbench/panes/receive_loop.h"
+
 constexpr size_t kSerialReadChunk = 2048;
 
-// The port and window calls the loop makes. Running() is checked before
-// every pass; the glue answers it from the port's open flag.
-class SerialReadPort {
+// The port calls the loop makes, beside the shared ones. Running() is
+// checked before every pass; the glue answers it from the reader's stop.
+class SerialReadPort : public ReceiveLoopLink {
 public:
-    virtual ~SerialReadPort() = default;
-    virtual bool Running() = 0;
     // Bytes waiting in the driver's input queue (0 when the query fails).
     virtual size_t Queued() = 0;
     // Reads up to count bytes; returns how many were read (0 on failure).
     virtual size_t Read(uint8_t* buffer, size_t count) = 0;
-    virtual void Deliver(const uint8_t* bytes, size_t count) = 0;
-    virtual void Idle() = 0;   // the 1 ms sleep
 };
 
 // Runs until Running() answers false.

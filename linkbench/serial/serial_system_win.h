@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "linkbench/shell/app_win.h"
+#include <windows.h>
 
 struct SerialSystem {
     HANDLE(WINAPI* createFile)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);

@@ -1,21 +1,15 @@
-// Serial pane: the settings lists, the port scan and the port session (open,
-// close, and the receive worker that runs while the port is open).
-#include "linkbench/shell/app_win.h"
+// The serial pane's session (see serial_win.h).
+#include "linkbench/serial/serial_win.h"
 
 #include <setupapi.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "linkbench/resources/resource.h"
 #include "linkbench/serial/port_config.h"
-#include "linkbench/serial/port_names.h"
 #include "linkbench/serial/serial_reader.h"
-#include "linkbench/serial/serial_settings.h"
 #include "linkbench/serial/serial_system_win.h"
-#include "linkbench/shell/app_win.h"
-#include "linkbench/panes/pane_win.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
 
@@ -27,45 +21,63 @@ const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0
 // The settings controls that stay locked while the port is open.
 const int kSettingsControls[] = {IDC_BAUD, IDC_PARITY, IDC_DATABITS, IDC_STOPBITS, IDC_PORT_LIST, IDC_SCAN};
 
-HWND g_wnd = nullptr;   // window's thread only
-PortList g_ports;       // window's thread only
-
-// The port session. The window's thread opens and closes; the receive worker
-// reads the open flag and the generation without a lock.
-struct SerialSession {
-    std::atomic<HANDLE> port{INVALID_HANDLE_VALUE};
-    std::atomic<bool> open{false};
-    // Raised at every open: a worker of an earlier open never runs on
-    // against a later one, however late it sees the cleared flag.
-    std::atomic<unsigned> generation{0};
-    HANDLE reader = nullptr;   // window's thread only
-};
-SerialSession g_session;
 std::atomic<int> g_readersRunning{0};
 
-panes::TerminalPane* g_pane = nullptr;   // the serial terminal pane; window's thread sets it at start
-
-// The session as the pane's sends see it.
-class SessionLink : public panes::SerialLink {
+// The reader's port calls, and its stop.
+class PortReader : public SerialReadPort {
 public:
-    bool PortOpen() const override { return SerialPortOpen(); }
-    HANDLE PortHandle() const override { return SerialPortHandle(); }
-};
-const SessionLink kLink;
+    PortReader(HANDLE port, panes::ReceivePath& receive, const platform::StopSignal& stop)
+        : port_(port), receive_(receive), stop_(stop) {}
+    bool Running() override { return !stop_.Raised(); }
+    size_t Queued() override {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(port_, &errors, &status)) return 0;
+        return status.cbInQue;
+    }
+    size_t Read(uint8_t* buffer, size_t count) override {
+        DWORD got = 0;
+        if (!ReadFile(port_, buffer, static_cast<DWORD>(count), &got, nullptr)) return 0;
+        return got;
+    }
+    void Deliver(const uint8_t* bytes, size_t count) override { receive_.OnChunk(bytes, count, &stop_); }
+    void Idle() override { Sleep(1); }
 
-LRESULT Combo(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return SendDlgItemMessageW(g_wnd, id, msg, wParam, lParam);
+private:
+    HANDLE port_;
+    panes::ReceivePath& receive_;
+    const platform::StopSignal& stop_;
+};
+
+// ---- real system calls -----------------------------------------------------
+
+const SerialSystem kRealCalls = {
+    CreateFileA, SetupComm, SetCommTimeouts, GetCommState, SetCommState, CloseHandle, MessageBoxW,
+    SetupApiPortNames, DosDevicePortNames,
+};
+SerialSystem g_calls = kRealCalls;
+
+}  // namespace
+
+SerialSession::SerialSession(HWND wnd, panes::TerminalPane& pane) : wnd_(wnd), pane_(pane) {
+    pane_.Transmit().SetLink(this);
 }
 
-void AddEntry(int id, const std::wstring& text) { Combo(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+LRESULT SerialSession::Combo(int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendDlgItemMessageW(wnd_, id, msg, wParam, lParam);
+}
 
-void FillList(int id, const SettingsList& list) {
+void SerialSession::AddEntry(int id, const std::wstring& text) {
+    Combo(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void SerialSession::FillList(int id, const SettingsList& list) {
     Combo(id, CB_RESETCONTENT);
     for (size_t i = 0; i < list.count; ++i) AddEntry(id, platform::BytesToWide(list.entries[i], CP_UTF8));
 }
 
 // The text of the selected entry of a list, in the system code page.
-std::string SelectedText(int id) {
+std::string SerialSession::SelectedText(int id) {
     const LRESULT sel = Combo(id, CB_GETCURSEL);
     if (sel == CB_ERR) return std::string();
     const LRESULT len = Combo(id, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel));
@@ -76,73 +88,35 @@ std::string SelectedText(int id) {
     return platform::WideToBytes(text);
 }
 
-int Selected(int id) { return static_cast<int>(Combo(id, CB_GETCURSEL)); }
+int SerialSession::Selected(int id) { return static_cast<int>(Combo(id, CB_GETCURSEL)); }
 
-void Warn(const wchar_t* text) { SerialSystemCalls().messageBox(g_wnd, text, L"提示", MB_OK | MB_ICONWARNING); }
-
-void EnableSettings(bool on) {
-    for (int id : kSettingsControls) EnableWindow(GetDlgItem(g_wnd, id), on ? TRUE : FALSE);
+void SerialSession::Warn(const wchar_t* text) {
+    SerialSystemCalls().messageBox(wnd_, text, L"提示", MB_OK | MB_ICONWARNING);
 }
 
-SerialSettings ReadSerialSettings() {
+void SerialSession::EnableSettings(bool on) {
+    for (int id : kSettingsControls) EnableWindow(GetDlgItem(wnd_, id), on ? TRUE : FALSE);
+}
+
+SerialSettings SerialSession::ReadSerialSettings() {
     return SerialSettingsFrom(SelectedText(IDC_BAUD).c_str(), Selected(IDC_DATABITS), Selected(IDC_PARITY),
                               Selected(IDC_STOPBITS));
 }
 
-// ---- receive worker --------------------------------------------------------
-
-struct ReaderStart {
-    HANDLE port;
-    unsigned generation;
-};
-
-class PortReader : public SerialReadPort {
-public:
-    explicit PortReader(const ReaderStart& s) : s_(s) {}
-    bool Running() override { return g_session.open.load() && g_session.generation.load() == s_.generation; }
-    size_t Queued() override {
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!ClearCommError(s_.port, &errors, &status)) return 0;
-        return status.cbInQue;
-    }
-    size_t Read(uint8_t* buffer, size_t count) override {
-        DWORD got = 0;
-        if (!ReadFile(s_.port, buffer, static_cast<DWORD>(count), &got, nullptr)) return 0;
-        return got;
-    }
-    void Deliver(const uint8_t* bytes, size_t count) override { g_pane->Receive().OnChunk(bytes, count, nullptr); }
-    void Idle() override { Sleep(1); }
-
-private:
-    ReaderStart s_;
-};
-
-DWORD WINAPI SerialReader(LPVOID arg) {
-    ReaderStart* start = static_cast<ReaderStart*>(arg);
+// The reader's body: the receive loop until the stop.
+void SerialSession::ReadPort(HANDLE port, const platform::StopSignal& stop) {
     try {
-        PortReader reader(*start);
+        PortReader reader(port, pane_.Receive(), stop);
         RunSerialReader(reader);
     } catch (...) {
-        // A worker ends quietly; nothing may cross the thread's entry.
         platform::TraceCaught("serial reader");
     }
-    delete start;
     g_readersRunning.fetch_sub(1);
-    return 0;
 }
 
-// ---- real system calls -----------------------------------------------------
-
-const SerialSystem kRealCalls = {
-    CreateFileA, SetupComm, SetCommTimeouts, GetCommState, SetCommState, CloseHandle, MessageBoxW,
-    SetupApiPortNames, DosDevicePortNames,
-};
-SerialSystem g_calls = kRealCalls;
-
-void OpenPort() {
+void SerialSession::OpenPort() {
     SerialSystem& sys = SerialSystemCalls();
-    if (!g_ports.portsListed) {
+    if (!ports_.portsListed) {
         Warn(L"未发现可用串口设备，打开失败！");
         return;
     }
@@ -169,22 +143,17 @@ void OpenPort() {
         sys.closeHandle(port);
         return;
     }
-    SetDlgItemTextW(g_wnd, IDC_OPEN_PORT, L"关闭");
-    SetDlgItemTextW(g_wnd, IDC_SERIAL_STATUS, (L"串口状态：串口" + platform::BytesToWide(name) + L"已打开").c_str());
-    g_session.port.store(port);
-    const unsigned generation = g_session.generation.fetch_add(1) + 1;
-    g_session.open.store(true);
+    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"关闭");
+    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, (L"串口状态：串口" + platform::BytesToWide(name) + L"已打开").c_str());
+    port_.store(port);
+    open_.store(true);
     EnableSettings(false);
-    ReaderStart* start = new ReaderStart{port, generation};
+    // Each open has a worker of its own.
+    reader_ = std::make_unique<platform::Worker>();
     g_readersRunning.fetch_add(1);
-    g_session.reader = CreateThread(nullptr, 0, SerialReader, start, 0, nullptr);
-    if (!g_session.reader) {
+    if (!reader_->Start([this, port](const platform::StopSignal& stop) { ReadPort(port, stop); }))
         g_readersRunning.fetch_sub(1);
-        delete start;
-    }
 }
-
-}  // namespace
 
 SerialSystem& SerialSystemCalls() { return g_calls; }
 void RestoreSerialSystemCalls() { g_calls = kRealCalls; }
@@ -230,15 +199,12 @@ std::vector<std::string> DosDevicePortNames() {
     }
 }
 
-void InitSerialPane(HWND wnd, panes::TerminalPane& pane) {
-    g_wnd = wnd;
-    g_pane = &pane;
-    pane.Transmit().SetLink(&kLink);
+void SerialSession::Init() {
     FillList(IDC_BAUD, kBaudList);
     FillList(IDC_DATABITS, kDataBitsList);
     FillList(IDC_STOPBITS, kStopBitsList);
     FillList(IDC_PARITY, kParityList);
-    SetDlgItemTextW(wnd, IDC_S_INTERVAL, L"500");
+    SetDlgItemTextW(wnd_, IDC_S_INTERVAL, L"500");
     Combo(IDC_PARITY, CB_SETCURSEL, static_cast<WPARAM>(kParityList.defaultIndex));
     Combo(IDC_BAUD, CB_SETCURSEL, static_cast<WPARAM>(kBaudList.defaultIndex));
     Combo(IDC_DATABITS, CB_SETCURSEL, static_cast<WPARAM>(kDataBitsList.defaultIndex));
@@ -246,39 +212,38 @@ void InitSerialPane(HWND wnd, panes::TerminalPane& pane) {
     ScanPorts();
 }
 
-void ScanPorts() {
+void SerialSession::ScanPorts() {
     SerialSystem& sys = SerialSystemCalls();
     Combo(IDC_PORT_LIST, CB_RESETCONTENT);
-    g_ports = PortList{};
-    const std::vector<std::string> setup = sys.setupPortNames(g_wnd);
+    ports_ = PortList{};
+    const std::vector<std::string> setup = sys.setupPortNames(wnd_);
     bool setupFound = false;
     for (const std::string& n : setup) setupFound = setupFound || !n.empty();
-    g_ports = BuildPortList(setup, setupFound ? std::vector<std::string>{} : sys.deviceListPortNames());
-    for (const std::string& entry : g_ports.entries)
-        AddEntry(IDC_PORT_LIST, platform::BytesToWide(entry, g_ports.portsListed ? CP_ACP : CP_UTF8));
+    ports_ = BuildPortList(setup, setupFound ? std::vector<std::string>{} : sys.deviceListPortNames());
+    for (const std::string& entry : ports_.entries)
+        AddEntry(IDC_PORT_LIST, platform::BytesToWide(entry, ports_.portsListed ? CP_ACP : CP_UTF8));
     Combo(IDC_PORT_LIST, CB_SETCURSEL, 0);
-    SetFocus(GetDlgItem(g_wnd, IDC_PORT_LIST));
+    SetFocus(GetDlgItem(wnd_, IDC_PORT_LIST));
 }
 
-void TogglePort() {
-    if (g_session.open.load())
+void SerialSession::TogglePort() {
+    if (open_.load())
         ClosePort();
     else
         OpenPort();
 }
 
-void ClosePort() {
-    if (!g_session.open.load()) return;
-    g_session.open.store(false);   // the worker's stop request
-    if (g_pane && g_pane->Transmit().SendJobRunning()) g_pane->Transmit().StopSendJob();
+void SerialSession::ClosePort() {
+    if (!open_.load()) return;
+    open_.store(false);      // what the send worker sees
+    if (reader_) reader_->RequestStop();   // the reader's stop request
+    if (pane_.Transmit().SendJobRunning()) pane_.Transmit().StopSendJob();
     Sleep(50);
-    SetDlgItemTextW(g_wnd, IDC_OPEN_PORT, L"打开");
-    SetDlgItemTextW(g_wnd, IDC_SERIAL_STATUS, L"串口状态：串口已关闭");
-    if (g_session.reader) CloseHandle(g_session.reader);   // released, not joined
-    g_session.reader = nullptr;
-    SerialSystemCalls().closeHandle(g_session.port.exchange(INVALID_HANDLE_VALUE));
+    // The reader gives up any call into this thread once stopped, so the
+    // wait cannot hang here.
+    if (reader_) reader_->Finish("serial reader");
+    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"打开");
+    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, L"串口状态：串口已关闭");
+    SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
     EnableSettings(true);
 }
-
-bool SerialPortOpen() { return g_session.open.load(); }
-HANDLE SerialPortHandle() { return g_session.port.load(); }

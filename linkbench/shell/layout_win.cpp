@@ -1,22 +1,16 @@
-// Applies the window layout: measures the client area and moves the controls
-// in one DeferWindowPos batch, then repaints the whole window.
-#include "linkbench/shell/layout.h"
-#include "linkbench/shell/mainwnd_win.h"
+// Applies the window layout (see layout_win.h).
+#include "linkbench/shell/layout_win.h"
 
-namespace {
-LayoutScale g_scale;  // measured once at start (window's thread only)
-}
-
-void MeasureLayoutScale(HWND wnd) {
+void WindowLayout::Measure(HWND wnd) {
     RECT rc;
     GetClientRect(wnd, &rc);
-    g_scale = MeasureLayoutScale(rc.right - rc.left, rc.bottom - rc.top);
+    scale_ = MeasureLayoutScale(rc.right - rc.left, rc.bottom - rc.top);
 }
 
-void LayoutWindow(HWND wnd) {
+void WindowLayout::Apply(HWND wnd) {
     RECT rc;
     GetClientRect(wnd, &rc);
-    const std::vector<Placement> places = ComputeLayout(g_scale, rc.right - rc.left, rc.bottom - rc.top);
+    const std::vector<Placement> places = ComputeLayout(scale_, rc.right - rc.left, rc.bottom - rc.top);
     HDWP batch = BeginDeferWindowPos(static_cast<int>(places.size()));
     for (const Placement& p : places) {
         HWND ctl = GetDlgItem(wnd, p.id);

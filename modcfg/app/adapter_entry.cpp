@@ -4,20 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/adapters.h"
+
 std::string AdapterEntryText(int number, const char* description, const LeadByteFn& isLeadByte) {
-    std::string text = std::to_string(number) + ".";
-    if (description) text += description;
-    const size_t limit = kAdapterEntryBuffer - 1;
-    if (text.size() <= limit) return text;
-    // Walk whole characters so the cut never leaves half of one.
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t width = (isLeadByte && isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-        if (i + width > limit) break;
-        i += width;
-    }
-    text.resize(i);
-    return text;
+    platform::LeadBytes lead;
+    if (isLeadByte)
+        for (unsigned b = 0; b < 256; ++b) lead.Set(static_cast<unsigned char>(b), isLeadByte(static_cast<unsigned char>(b)));
+    return platform::NumberedAdapterEntry(number, description ? description : "", lead);
 }
 
 LocalAdapter MakeLocalAdapter(const char* ipAddress, const uint8_t* hardware, size_t hardwareLength) {

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "modcfg/app/main_dialog_win.h"
-#include "modcfg/app/ui_language.h"
+#include "modcfg/config/config_texts.h"
+#include "modcfg/config/text_win.h"
 
 bool ConfigApp::InitInstance() {
     Enable3dControls();
+    // The three InitInstance lines are expected output on the debugger channel.
     OutputDebugStringA("InitInstance.\n");
     auto dialog = std::make_unique<ConfigMainDialog>();
     OutputDebugStringA("InitInstance2.\n");
@@ -36,5 +38,5 @@ int ConfigApp::ExitInstance() {
 }
 
 std::wstring ConfigApp::NumberPrompt() const {
-    return UiChinese() ? L"请输入一个正整数。" : L"Please enter a positive integer.";
+    return modcfg::UiWide(modcfg::ConfigTexts::kNumberPrompt);
 }

@@ -9,14 +9,24 @@
 
 #include "dlgkit/app.h"
 #include "dlgkit/text.h"
-#include "modcfg/app/messages_win.h"
 #include "modcfg/app/status_text.h"
 #include "modcfg/app/ui_language.h"
+#include "modcfg/config/config_texts.h"
+#include "modcfg/config/device_config.h"
+#include "modcfg/config/text_win.h"
+#include "modcfg/protocol/dialog_controls_win.h"
+#include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+
+using modcfg::ConfigTexts::kColumnIp;
+using modcfg::ConfigTexts::kColumnMac;
+using modcfg::ConfigTexts::kColumnName;
+using modcfg::ConfigTexts::kColumnVersion;
+using modcfg::UiWide;
 
 namespace {
 
-// The About box: template 100, no behaviour of its own.
+// The About box: template IDD_ABOUT, no behaviour of its own.
 class AboutDialog : public dlgkit::Dialog {
 public:
     AboutDialog() : dlgkit::Dialog(IDD_ABOUT) {}
@@ -27,7 +37,8 @@ struct EnglishText {
     const wchar_t* text;
 };
 
-// Controls that change to English; labels missing here keep their Chinese.
+// English captions over the template's Chinese ones; labels missing here keep
+// their Chinese.
 const EnglishText kEnglishTexts[] = {
     {IDC_ADAPTER_LABEL, L"Adapter:"},
     {IDC_ADAPTER_REFRESH, L"Refresh"},
@@ -74,11 +85,11 @@ ConfigMainDialog::ConfigMainDialog() : dlgkit::Dialog(IDD_MAIN) {
     icon_ = LoadIconW(dlgkit::ResourceInstance(), MAKEINTRESOURCEW(IDI_APP));
 }
 
-// The exchange is stopped before any other member goes: a worker still
-// running may use them until its end.
-ConfigMainDialog::~ConfigMainDialog() { exchange.Detach(); }
+// The exchange is stopped before any part goes: a worker still running may
+// use them until its end.
+ConfigMainDialog::~ConfigMainDialog() { exchange_.Detach(); }
 
-void ConfigMainDialog::OnDestroy() { exchange.Detach(); }
+void ConfigMainDialog::OnDestroy() { exchange_.Detach(); }
 
 const dlgkit::MessageMap* ConfigMainDialog::GetMessageMap() const {
     using C = ConfigMainDialog;
@@ -112,11 +123,13 @@ const dlgkit::MessageMap* ConfigMainDialog::GetMessageMap() const {
 }
 
 BOOL ConfigMainDialog::OnInitDialog() {
-    // 1. the framework's initialisation
     dlgkit::Dialog::OnInitDialog();
+    // Expected output on the debugger channel.
     OutputDebugStringA("OnInitDialog.\n");
+    // The exchange's updates run on this thread, through this dialog.
+    exchange_.Attach(hwnd(), this);
 
-    // 2. the About entry at the end of the system menu
+    // The About entry at the end of the system menu.
     if (HMENU sys = GetSystemMenu(hwnd(), FALSE)) {
         wchar_t text[128] = {};
         if (LoadStringW(dlgkit::ResourceInstance(), IDS_ABOUTBOX, text, 128) > 0 && text[0]) {
@@ -125,49 +138,39 @@ BOOL ConfigMainDialog::OnInitDialog() {
         }
     }
 
-    // 3. the program icon, big and small
+    // The program icon, big and small.
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
-    // 4. the interface language
-    SetUiLanguage(LanguageForLangId(GetSystemDefaultLangID()));
+    // The interface language, from the system's default language.
+    modcfg::SetUiLanguage(LanguageForLangId(GetSystemDefaultLangID()));
 
-    // 5. the module list
     SetUpModuleList();
+    if (!modcfg::UiChinese()) ApplyEnglishTexts();
 
-    // 6. English texts
-    if (!UiChinese()) ApplyEnglishTexts();
-
-    // 7. the hardware-address boxes take no input
+    // The hardware-address boxes take no input.
     for (int id : kMacBoxes) EnableItem(id, false);
 
-    // 8. the adapter selector and the first adapter
-    ListAdapters(0, true);
+    // The adapter selector and the first adapter.
+    adapters_.List(0, true);
 
-    // 9. the working record
-    record.fill(0);
-
-    // 10-17. the port pages in their tab controls
+    panel_.ClearRecord();
     SetUpPages();
+    // The pages post their "Set Port" requests to this dialog.
+    panel_.ConnectPages();
 
-    // 18. the pages post their "Set Port" requests to this dialog
-    singlePortPage.mainDialog = hwnd();
-    twoPortPage1.mainDialog = hwnd();
-    twoPortPage2.mainDialog = hwnd();
-
-    // 19. default focus
+    // Default focus.
     return TRUE;
 }
 
 void ConfigMainDialog::SetUpModuleList() {
-    moduleList.Attach(hwnd(), IDC_MODULE_LIST);
-    moduleList.ModifyStyle(LVS_TYPEMASK, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
-    moduleList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    const bool zh = UiChinese();
-    moduleList.InsertColumn(0, zh ? L"设备名" : L"Name", LVCFMT_CENTER, 66);
-    moduleList.InsertColumn(1, zh ? L"设备IP" : L"IP", LVCFMT_CENTER, 110);
-    moduleList.InsertColumn(2, zh ? L"设备MAC" : L"MAC", LVCFMT_CENTER, 140);
-    moduleList.InsertColumn(3, zh ? L"版本" : L"Ver", LVCFMT_CENTER, 40);
+    moduleList_.Attach(hwnd(), IDC_MODULE_LIST);
+    moduleList_.ModifyStyle(LVS_TYPEMASK, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    moduleList_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    moduleList_.InsertColumn(0, UiWide(kColumnName), LVCFMT_CENTER, 66);
+    moduleList_.InsertColumn(1, UiWide(kColumnIp), LVCFMT_CENTER, 110);
+    moduleList_.InsertColumn(2, UiWide(kColumnMac), LVCFMT_CENTER, 140);
+    moduleList_.InsertColumn(3, UiWide(kColumnVersion), LVCFMT_CENTER, 40);
 }
 
 void ConfigMainDialog::ApplyEnglishTexts() {
@@ -176,43 +179,46 @@ void ConfigMainDialog::ApplyEnglishTexts() {
 }
 
 void ConfigMainDialog::SetUpPages() {
-    // 10. the page objects exist with their indices: 1, 1 and 0
-    const wchar_t* port1 = UiText(L"端口1", L"Port 1");
-    const wchar_t* port2 = UiText(L"端口2", L"Port 2");
+    const std::wstring port1 = UiWide(modcfg::ConfigTexts::kPort1Tab);
+    const std::wstring port2 = UiWide(modcfg::ConfigTexts::kPort2Tab);
+    modcfg::PortPageDialog& single = panel_.SinglePortPage();
+    modcfg::PortPageDialog& two1 = panel_.TwoPortPage1();
+    modcfg::PortPageDialog& two2 = panel_.TwoPortPage2();
 
-    // 11. single-port tab: one page, shown
-    singlePortTab.Subclass(Item(IDC_SINGLE_PORT_TAB));
-    singlePortTab.AddPage(port1, IDD_PORT_PAGE, &singlePortPage);
-    singlePortTab.CreatePages();
+    // Single-port tab: one page, shown.
+    singlePortTab_.Subclass(Item(IDC_SINGLE_PORT_TAB));
+    singlePortTab_.AddPage(port1, IDD_PORT_PAGE, &single);
+    singlePortTab_.CreatePages();
     ShowItem(IDC_SINGLE_PORT_TAB, true);
 
-    // 12. two-port tab: two pages, hidden
-    twoPortTab.Subclass(Item(IDC_TWO_PORT_TAB));
-    twoPortTab.AddPage(port1, IDD_PORT_PAGE, &twoPortPage1);
-    twoPortTab.AddPage(port2, IDD_PORT_PAGE, &twoPortPage2);
-    twoPortTab.CreatePages();
+    // Two-port tab: two pages, hidden.
+    twoPortTab_.Subclass(Item(IDC_TWO_PORT_TAB));
+    twoPortTab_.AddPage(port1, IDD_PORT_PAGE, &two1);
+    twoPortTab_.AddPage(port2, IDD_PORT_PAGE, &two2);
+    twoPortTab_.CreatePages();
     ShowItem(IDC_TWO_PORT_TAB, false);
 
-    // 13. the "Port 2" page cannot choose a destination kind, clear its buffer
-    //     on connection or close connections on link loss
-    twoPortPage2.EnableItem(IDC_PP_CONN_TYPE, false);
-    twoPortPage2.EnableItem(IDC_PP_CLEAR_ON_CONNECT, false);
-    twoPortPage2.EnableItem(IDC_PP_CLOSE_ON_LOSS, false);
+    // The "Port 2" page cannot choose a destination kind, clear its buffer on
+    // connection or close connections on link loss.
+    two2.EnableItem(IDC_PP_CONN_TYPE, false);
+    two2.EnableItem(IDC_PP_CLEAR_ON_CONNECT, false);
+    two2.EnableItem(IDC_PP_CLOSE_ON_LOSS, false);
 
-    // 14. one port shown
-    panel.twoPortDisplay = false;
-
-    // 15. the retry row is hidden on every page
-    for (PortPageDialog* page : {&singlePortPage, &twoPortPage2, &twoPortPage1}) {
+    // The retry row is hidden on every page.
+    for (modcfg::PortPageDialog* page : {&single, &two2, &two1}) {
         page->ShowItem(IDC_PP_RETRY_LABEL, false);
         page->ShowItem(IDC_PP_HELP_RETRY, false);
         page->ShowItem(IDC_PP_RETRY, false);
     }
 
-    // 16. the module name takes at most 20 characters
-    SendDlgItemMessageW(hwnd(), IDC_NAME, EM_LIMITTEXT, 20, 0);
+    // The module name takes at most 20 characters, and at most the 20 bytes
+    // of the ANSI code page that its field in the record holds: a Chinese
+    // character takes two of them.
+    constexpr size_t kNameBytes = modcfg::RecordLayout::kDeviceNameWidth - 1;
+    SendDlgItemMessageW(hwnd(), IDC_NAME, EM_LIMITTEXT, kNameBytes, 0);
+    nameBox_.Attach(Item(IDC_NAME), kNameBytes);
 
-    // 17. the port-2 box stays hidden
+    // The port-2 box stays hidden.
     ShowItem(IDC_ENABLE_PORT2, false);
 }
 
@@ -221,18 +227,49 @@ void ConfigMainDialog::ShowStatus(const wchar_t* format, ...) {
     va_start(args, format);
     const std::wstring message = FormatMessageV(format, args);
     va_end(args);
-    const std::wstring text = BuildStatusText(CurrentUiLanguage(), message, dlgkit::AnsiByteCount);
+    ShowStatusMessage(message);
+}
+
+void ConfigMainDialog::ShowStatusMessage(const std::wstring& message) {
+    const std::wstring text =
+        BuildStatusText(UiWide(modcfg::ConfigTexts::kStatusPrefix), message, dlgkit::AnsiByteCount);
     RunOnUiThread([this, &text] { SetItemText(IDC_STATUS, text); });
 }
 
-LocalAdapter ConfigMainDialog::LocalAdapterCopy() const {
-    std::lock_guard<std::mutex> lock(adapterLock_);
-    return localAdapter_;
+modcfg::AdapterChoice ConfigMainDialog::ChosenAdapter() const {
+    const LocalAdapter adapter = adapters_.Chosen();
+    modcfg::AdapterChoice choice;
+    choice.address = adapter.address;
+    for (size_t i = 0; i < choice.mac.size(); ++i) choice.mac[i] = adapter.mac[i];
+    return choice;
 }
 
-void ConfigMainDialog::SetLocalAdapter(const LocalAdapter& adapter) {
-    std::lock_guard<std::mutex> lock(adapterLock_);
-    localAdapter_ = adapter;
+void ConfigMainDialog::ShowExchangeStatus(const std::string& utf8) {
+    ShowStatusMessage(utf8.empty() ? std::wstring() : modcfg::WideFromUtf8(utf8));
+}
+
+void ConfigMainDialog::EnableExchangeControl(modcfg::ExchangeControl role) {
+    EnableItem(modcfg::DialogControlId(role), true);
+}
+
+void ConfigMainDialog::OnSearch() {
+    const modcfg::AdapterChoice adapter = ChosenAdapter();
+    search_.Start(hwnd(), adapter.address, adapter.mac, modcfg::UiChinese());
+}
+
+LRESULT ConfigMainDialog::OnSetPortMessage(WPARAM portIndex, LPARAM) {
+    commands_.OnSetPort(portIndex);
+    return 0;
+}
+
+LRESULT ConfigMainDialog::OnTimer(WPARAM, LPARAM) {
+    commands_.OnRebootTimer();
+    return 0;
+}
+
+LRESULT ConfigMainDialog::OnRefresh(WPARAM, LPARAM) {
+    panel_.OnRefresh();
+    return 0;
 }
 
 bool ConfigMainDialog::OnSysCommand(WPARAM wParam, LPARAM, LRESULT& result) {

@@ -1,126 +1,122 @@
-// ConfigMainDialog: the one modal dialog of modcfg (template 102). It owns
-// the working record, the exchange engine, the panel state, the three port
-// pages in the two tab controls and the chosen local adapter, and routes
-// every control notification and private message to its handler. The
-// handlers live with the part of the program they belong to:
-//   modcfg/app/main_dialog_win.cpp   start-up, texts, status line, About box,
-//                                    icon drawing, message 1025
-//   modcfg/app/adapters_win.cpp      adapter selector (1043, 1044)
-//   modcfg/protocol/search_win.cpp   search (1014)
-//   modcfg/protocol/commands_win.cpp get (1017 double click), set (1013,
-//                                    1126, message 1026), reset (1018), timer
-//   modcfg/config/panel_win.cpp      ShowRecord, StoreRecord,
-//                                    ValidateAddresses, 1057, 1116, 1117,
-//                                    help marks 1099-1115, message 1027,
-//                                    the data exchange
-//   modcfg/config/files_win.cpp      save and load (1015, 1016)
+// ConfigMainDialog: the one modal dialog of modcfg (template IDD_MAIN). It is
+// composed of parts it owns, each with its own state, and its message map
+// forwards every control notification and private message to the part it
+// belongs to:
+//   AdapterSelector (modcfg/app)       IDC_ADAPTER, IDC_ADAPTER_REFRESH, the
+//                                      chosen LocalAdapter
+//   ModuleSearch (modcfg/protocol)     IDC_SEARCH and the module list rows
+//   ModuleCommands (modcfg/protocol)   get (IDC_MODULE_LIST double click),
+//                                      IDC_SET_ALL, IDC_SET_BASIC,
+//                                      WM_CFG_SET_PORT, IDC_FACTORY_RESET, the
+//                                      reboot timer
+//   RecordPanel (modcfg/config)        the working record, ShowRecord,
+//                                      StoreRecord, ValidateAddresses, the
+//                                      port pages, IDC_DHCP, IDC_USER_LOGIN,
+//                                      IDC_ENABLE_PORT2, the help marks,
+//                                      WM_CFG_REFRESH, the data exchange
+//   CfgFiles (modcfg/config)           IDC_SAVE_CONFIG, IDC_LOAD_CONFIG
+// The dialog itself does the start-up in its fixed order, the English texts,
+// the status line, the About box, the minimised icon and WM_CFG_RESERVED, and
+// it is the host of the one ConfigExchange that the search and the commands
+// share.
 //
 // Threads: everything here belongs to the UI thread, except
-//   - ShowStatus and RunOnUiThread, callable from any thread (a call from a
-//     worker runs on the UI thread before it returns, so calls keep their
+//   - ShowStatus and ShowStatusMessage, callable from any thread (a call from
+//     a worker runs on the UI thread before it returns, so calls keep their
 //     order);
-//   - LocalAdapterCopy, callable from any thread;
-//   - the exchange's worker, which runs the response handlers while
-//     exchange.busy is set: it may read `record`, write it in the get
-//     handler and call ShowRecord; every control change it makes goes through
-//     RunOnUiThread (or a message). The UI thread never blocks waiting for a
-//     worker: the worker's calls into it would never be answered.
+//   - LocalAdapterCopy and ChosenAdapter, callable from any thread;
+//   - the exchange's worker, which runs the response handlers while the
+//     exchange is busy; every change they make to the dialog goes to the UI
+//     thread through the exchange's queue. The UI thread never blocks waiting
+//     for a worker: the worker's calls into it would never be answered.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "dlgkit/controls.h"
 #include "dlgkit/dialog.h"
 #include "modcfg/app/adapter_entry.h"
+#include "modcfg/app/adapter_selector_win.h"
+#include "modcfg/app/ansi_limited_edit_win.h"
 #include "modcfg/app/page_tab_win.h"
-#include "modcfg/app/record_bytes.h"
+#include "modcfg/config/files_win.h"
 #include "modcfg/config/panel_win.h"
-#include "modcfg/config/port_page_win.h"
+#include "modcfg/protocol/command_host_win.h"
+#include "modcfg/protocol/commands_win.h"
 #include "modcfg/protocol/exchange_win.h"
+#include "modcfg/protocol/search_win.h"
 
-class ConfigMainDialog : public dlgkit::Dialog {
+class ConfigMainDialog : public dlgkit::Dialog, private modcfg::CommandHost, private modcfg::ExchangeHost {
 public:
     ConfigMainDialog();
     ~ConfigMainDialog() override;
 
-    // ---- shared state -------------------------------------------------------
-    // The working record: zeroed in the initialisation.
-    RecordBytes record{};
-    ConfigExchange exchange;
-    PanelState panel;
-    // The single-port tab's "Port 1" page, the two-port tab's "Port 1" page
-    // and its "Port 2" page (port indices 1, 1, 0).
-    PortPageDialog singlePortPage{1};
-    PortPageDialog twoPortPage1{1};
-    PortPageDialog twoPortPage2{0};
-    PageTabCtrl singlePortTab;   // 1097
-    PageTabCtrl twoPortTab;      // 1098
-    dlgkit::ListCtrl moduleList; // 1017, attached in the initialisation
-
-    // ---- status line ----------------------------------------------------------
     // Shows the language prefix followed directly by the printf-style
     // message (wide format: %d, %u, %ls for wide and %hs for ANSI strings),
     // at most 499 bytes in the ANSI code page in all. Any thread.
     void ShowStatus(const wchar_t* format, ...);
 
-    // ---- the chosen local adapter -----------------------------------------------
-    LocalAdapter LocalAdapterCopy() const;
-    void SetLocalAdapter(const LocalAdapter& adapter);
-    // Walks the system's adapter list; when `fill`, adds one selector entry
-    // per adapter and selects the first; makes the adapter at position
-    // `wanted` (from 0) the LocalAdapter. False when the list cannot be had.
-    bool ListAdapters(int wanted, bool fill);
+    // The chosen local adapter (any thread), and choosing one.
+    LocalAdapter LocalAdapterCopy() const { return adapters_.Chosen(); }
+    void SetLocalAdapter(const LocalAdapter& adapter) { adapters_.Choose(adapter); }
 
-    // ---- the record in the panel and pages (panel_win.cpp) ---------------------
-    void ShowRecord();
-    void StoreRecord(bool withMac);
-    bool ValidateAddresses();
+    modcfg::ConfigExchange& Exchange() { return exchange_; }
+    modcfg::RecordPanel& Panel() { return panel_; }
 
     const dlgkit::MessageMap* GetMessageMap() const override;
 
 protected:
     BOOL OnInitDialog() override;
-    void DoDataExchange(dlgkit::DataExchange& dx) override;
+    void DoDataExchange(dlgkit::DataExchange& dx) override { panel_.ExchangeData(dx); }
     // The window is going away: a running exchange is stopped and its socket
-    // closed now, while every member that its handler may use still exists.
+    // closed now, while every part that its handler may use still exists.
     void OnDestroy() override;
 
 private:
-    // main_dialog_win.cpp
+    // The status line and the adapter, as the parts see them.
+    void ShowStatusMessage(const std::wstring& message) override;
+    modcfg::AdapterChoice ChosenAdapter() const override;
+    // The exchange's updates of the dialog.
+    void ShowExchangeStatus(const std::string& utf8) override;
+    void EnableExchangeControl(modcfg::ExchangeControl role) override;
+
     void ApplyEnglishTexts();
     void SetUpModuleList();
     void SetUpPages();
+
+    // Message map entries: the dialog's own, and those forwarded to its parts.
     bool OnSysCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool OnPaint(WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT OnQueryDragIcon(WPARAM wParam, LPARAM lParam);
-    LRESULT OnReservedMessage(WPARAM wParam, LPARAM lParam);  // 1025
-    // adapters_win.cpp
-    void OnAdapterChange();    // 1043 selection change
-    void OnAdapterRefresh();   // 1044
-    // protocol/search_win.cpp
-    void OnSearch();           // 1014
-    // protocol/commands_win.cpp
-    void OnGetConfig(NMHDR* header, LRESULT* result);  // 1017 double click
-    void OnSetAll();           // 1013
-    void OnSetBasic();         // 1126
-    void OnFactoryReset();     // 1018
-    LRESULT OnSetPortMessage(WPARAM portIndex, LPARAM);  // 1026
+    LRESULT OnReservedMessage(WPARAM wParam, LPARAM lParam);
+    void OnAdapterChange() { adapters_.OnChange(); }
+    void OnAdapterRefresh() { adapters_.OnRefresh(); }
+    void OnSearch();
+    void OnGetConfig(NMHDR* header, LRESULT* result) { commands_.OnGetConfig(header, result); }
+    void OnSetAll() { commands_.OnSetAll(); }
+    void OnSetBasic() { commands_.OnSetBasic(); }
+    void OnFactoryReset() { commands_.OnFactoryReset(); }
+    LRESULT OnSetPortMessage(WPARAM portIndex, LPARAM);
     LRESULT OnTimer(WPARAM timerId, LPARAM);
-    // config/panel_win.cpp
-    void OnDhcp();             // 1057
-    void OnUserLogin();        // 1116
-    void OnEnablePort2();      // 1117
-    void OnFieldHelp(UINT id); // 1099 to 1115
-    LRESULT OnRefresh(WPARAM, LPARAM);  // 1027
-    // config/files_win.cpp
-    void OnSave();             // 1015
-    void OnLoad();             // 1016
+    void OnDhcp() { panel_.OnDhcp(); }
+    void OnUserLogin() { panel_.OnUserLogin(); }
+    void OnEnablePort2() { panel_.OnEnablePort2(); }
+    void OnFieldHelp(UINT id) { panel_.OnFieldHelp(id); }
+    LRESULT OnRefresh(WPARAM, LPARAM);
+    void OnSave() { files_.OnSave(); }
+    void OnLoad() { files_.OnLoad(); }
 
     HICON icon_ = nullptr;
-    mutable std::mutex adapterLock_;
-    LocalAdapter localAdapter_;
+    modcfg::ConfigExchange exchange_;
+    AdapterSelector adapters_{*this, exchange_};
+    modcfg::RecordPanel panel_{*this, *this};
+    modcfg::ModuleSearch search_{exchange_};
+    modcfg::ModuleCommands commands_{*this, exchange_, panel_, *this};
+    modcfg::CfgFiles files_{*this, panel_, *this};
+    PageTabCtrl singlePortTab_;   // IDC_SINGLE_PORT_TAB
+    PageTabCtrl twoPortTab_;      // IDC_TWO_PORT_TAB
+    dlgkit::ListCtrl moduleList_; // IDC_MODULE_LIST, attached in the initialisation
+    AnsiLimitedEdit nameBox_;     // IDC_NAME
 };

@@ -1,10 +1,6 @@
 // Status line text (see status_text.h).
 #include "modcfg/app/status_text.h"
 
-const wchar_t* StatusPrefix(UiLanguage language) {
-    return language == UiLanguage::Chinese ? L"操作状态:" : L"Operation Status:";
-}
-
 size_t FitAnsiBytes(const std::wstring& text, size_t limit, const AnsiLengthFn& bytesOf) {
     size_t used = 0;
     size_t i = 0;
@@ -23,8 +19,8 @@ size_t FitAnsiBytes(const std::wstring& text, size_t limit, const AnsiLengthFn& 
     return i;
 }
 
-std::wstring BuildStatusText(UiLanguage language, const std::wstring& message, const AnsiLengthFn& bytesOf) {
-    std::wstring text = StatusPrefix(language);
+std::wstring BuildStatusText(const std::wstring& prefix, const std::wstring& message, const AnsiLengthFn& bytesOf) {
+    std::wstring text = prefix;
     text += message;
     text.resize(FitAnsiBytes(text, kStatusByteLimit, bytesOf));
     return text;

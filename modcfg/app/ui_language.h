@@ -1,20 +1,11 @@
-// The interface language of modcfg: Chinese only when the system's default
-// language is Chinese (PRC), 0x0804; English for every other language,
-// other Chinese ones included. Chosen once during the main dialog's
-// initialisation, before any worker thread exists, and only read afterwards.
+// The choice of modcfg's interface language from the system's default
+// language: Chinese only for Chinese (PRC), 0x0804; English for every other
+// language, other Chinese ones included. The texts themselves are picked
+// through modcfg/config/ui_text.h.
 #pragma once
 #include <cstdint>
 
-enum class UiLanguage { Chinese, English };
+#include "modcfg/config/ui_text.h"
 
 // The language for a system default language identifier.
-UiLanguage LanguageForLangId(uint16_t langId);
-
-UiLanguage CurrentUiLanguage();
-void SetUiLanguage(UiLanguage language);
-inline bool UiChinese() { return CurrentUiLanguage() == UiLanguage::Chinese; }
-
-// The text of the current language out of a Chinese/English pair.
-inline const wchar_t* UiText(const wchar_t* chinese, const wchar_t* english) {
-    return UiChinese() ? chinese : english;
-}
+modcfg::UiLanguage LanguageForLangId(uint16_t langId);

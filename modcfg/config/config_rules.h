@@ -23,25 +23,26 @@ int BaudRateIndex(std::uint32_t rate);
 
 // What a page shows of its block. List selections of -1 mean "no selection".
 struct PortPageView {
-    std::uint32_t modeEcho = 0;     // data value of the mode echo field 1095
-    int modeSel = -1;               // 1086; -1 for a mode outside 0..3
-    bool modePeersEnabled = false;  // 1082, 1084, 1085 (and 1120 unless below)
-    bool connTypeEnabled = false;   // 1120: as above, always off on port index 0
-    bool randomChecked = false;     // 1082
-    bool localPortEnabled = false;  // 1083
+    std::uint32_t modeEcho = 0;     // data value of the mode echo field IDC_PP_MODE_ECHO
+    int modeSel = -1;               // IDC_PP_MODE; -1 for a mode outside 0..3
+    // IDC_PP_RANDOM, IDC_PP_DEST_IP, IDC_PP_DEST_PORT (and IDC_PP_CONN_TYPE unless below)
+    bool modePeersEnabled = false;
+    bool connTypeEnabled = false;   // IDC_PP_CONN_TYPE: as above, always off on port index 0
+    bool randomChecked = false;     // IDC_PP_RANDOM
+    bool localPortEnabled = false;  // IDC_PP_LOCAL_PORT
     std::uint32_t localPort = 0;    // data value
-    Ipv4Bytes destIp{};             // 1084
+    Ipv4Bytes destIp{};             // IDC_PP_DEST_IP
     std::uint32_t destPort = 0;     // data value
-    int baudSel = -1;               // 1068; -1 leaves the list's selection as it is
-    int dataBitsSel = -1;           // 1069
-    int stopBitsSel = -1;           // 1070
-    int paritySel = -1;             // 1071
-    bool closeOnLinkLoss = false;   // 1072
-    bool clearOnConnect = false;    // 1076
+    int baudSel = -1;               // IDC_PP_BAUD; -1 leaves the list's selection as it is
+    int dataBitsSel = -1;           // IDC_PP_DATA_BITS
+    int stopBitsSel = -1;           // IDC_PP_STOP_BITS
+    int paritySel = -1;             // IDC_PP_PARITY
+    bool closeOnLinkLoss = false;   // IDC_PP_CLOSE_ON_LOSS
+    bool clearOnConnect = false;    // IDC_PP_CLEAR_ON_CONNECT
     std::uint32_t packLength = 0;   // data values
     std::uint32_t packTimeout = 0;
     std::uint32_t retryCount = 0;
-    int connTypeSel = 0;            // 1120: 1 "Domain" when useDomain is nonzero, else 0 "IP"
+    int connTypeSel = 0;            // IDC_PP_CONN_TYPE: 1 "Domain" when useDomain is nonzero, else 0 "IP"
     std::string domainName;         // data value, ANSI bytes
     bool domainGroupShown = false;  // domain group shown, IP group hidden
 };
@@ -52,22 +53,22 @@ PortPageView ShowBlockView(const DeviceConfig& record, int portIndex);
 // A page's control states and data values as read when it stores its block
 // (after the data exchange from the controls). -1 means "no selection".
 struct PortPageControls {
-    int modeSel = -1;                 // 1086
-    bool randomChecked = false;       // 1082
-    std::uint32_t localPort = 0;      // data value of 1083
-    int connTypeSel = -1;             // 1120
-    Ipv4Bytes destIp{};               // 1084, blank fields read as 0
-    std::uint32_t destPort = 0;       // data value of 1085
-    int baudSel = -1;                 // 1068
-    int dataBitsSel = -1;             // 1069
-    int stopBitsSel = -1;             // 1070
-    int paritySel = -1;               // 1071
-    bool closeOnLinkLoss = false;     // 1072
-    std::uint32_t packLength = 0;     // data value of 1073
-    std::uint32_t packTimeout = 0;    // data value of 1074
-    bool clearOnConnect = false;      // 1076
-    std::string domainName;           // data value of 1078, ANSI bytes
-    std::uint32_t retryCount = 0;     // data value of 1075
+    int modeSel = -1;                 // IDC_PP_MODE
+    bool randomChecked = false;       // IDC_PP_RANDOM
+    std::uint32_t localPort = 0;      // data value of IDC_PP_LOCAL_PORT
+    int connTypeSel = -1;             // IDC_PP_CONN_TYPE
+    Ipv4Bytes destIp{};               // IDC_PP_DEST_IP, blank fields read as 0
+    std::uint32_t destPort = 0;       // data value of IDC_PP_DEST_PORT
+    int baudSel = -1;                 // IDC_PP_BAUD
+    int dataBitsSel = -1;             // IDC_PP_DATA_BITS
+    int stopBitsSel = -1;             // IDC_PP_STOP_BITS
+    int paritySel = -1;               // IDC_PP_PARITY
+    bool closeOnLinkLoss = false;     // IDC_PP_CLOSE_ON_LOSS
+    std::uint32_t packLength = 0;     // data value of IDC_PP_PACK_LEN
+    std::uint32_t packTimeout = 0;    // data value of IDC_PP_PACK_TIMEOUT
+    bool clearOnConnect = false;      // IDC_PP_CLEAR_ON_CONNECT
+    std::string domainName;           // data value of IDC_PP_DOMAIN, ANSI bytes
+    std::uint32_t retryCount = 0;     // data value of IDC_PP_RETRY
 };
 
 // Largest packing length stored without the warning.
@@ -87,13 +88,13 @@ void StoreBlock(DeviceConfig& record, int portIndex, const PortPageControls& pag
 
 // What the panel shows of the record.
 struct PanelView {
-    std::array<std::uint32_t, 5> identity{};   // 1090..1094: bytes 0..4
-    std::string deviceName;                   // 1053, ANSI bytes, bounded by its field
-    std::array<std::string, 6> macBoxes;      // 1054, 1067, 1086..1089: "%02X"
+    std::array<std::uint32_t, 5> identity{};   // IDC_DEVICE_TYPE to IDC_SOFTWARE_VERSION: bytes 0..4
+    std::string deviceName;                   // IDC_NAME, ANSI bytes, bounded by its field
+    std::array<std::string, 6> macBoxes;      // IDC_MAC0 to IDC_MAC5: "%02X"
     Ipv4Bytes ipAddress{}, gateway{}, subnetMask{};
-    bool dhcpChecked = false;                 // 1057
-    bool addressesEnabled = true;             // 1055, 1056, 1066
-    bool serialNegotiationChecked = false;    // 1063
+    bool dhcpChecked = false;                 // IDC_DHCP
+    bool addressesEnabled = true;             // IDC_IP, IDC_GATEWAY, IDC_MASK
+    bool serialNegotiationChecked = false;    // IDC_SERIAL_NEGO
     bool twoPortDisplay = false;              // byte 75 nonzero
 };
 
@@ -101,12 +102,12 @@ PanelView ShowRecordView(const DeviceConfig& record);
 
 // The panel's control states as read by a store.
 struct PanelControls {
-    std::string deviceName;                   // text of 1053 after the data exchange, ANSI bytes
-    std::array<std::string, 6> macBoxes;      // texts of 1054, 1067, 1086..1089 (read only with withMac)
+    std::string deviceName;                   // text of IDC_NAME after the data exchange, ANSI bytes
+    std::array<std::string, 6> macBoxes;      // texts of IDC_MAC0 to IDC_MAC5 (read only with withMac)
     Ipv4Bytes ipAddress{}, subnetMask{}, gateway{};   // blank fields read as 0
-    bool dhcpChecked = false;                 // 1057
-    bool passwordChecked = false;             // 1060
-    bool serialNegotiationChecked = false;    // 1063
+    bool dhcpChecked = false;                 // IDC_DHCP
+    bool passwordChecked = false;             // IDC_PASSWORD_ON
+    bool serialNegotiationChecked = false;    // IDC_SERIAL_NEGO
 };
 
 // Writes the panel's fields and the login credentials into the record (the

@@ -1,16 +1,32 @@
-// Texts of the configuration editing and commands, as Chinese / English
-// pairs (UTF-8). The glue converts them for the Unicode controls.
+// Texts of the dialogs and commands that differ by language, as Chinese /
+// English pairs (UTF-8), picked through UiText (ui_text.h). The glue converts
+// them for the Unicode controls.
 #pragma once
+
+#include "modcfg/config/ui_text.h"
 
 namespace modcfg {
 
-struct TextPair {
-    const char* chinese;
-    const char* english;
-    const char* In(bool chinese_) const { return chinese_ ? chinese : english; }
-};
-
 namespace ConfigTexts {
+// The status line's prefix, before every message.
+constexpr TextPair kStatusPrefix = {"操作状态:", "Operation Status:"};
+// The data exchange's prompt for a number field that holds no number.
+constexpr TextPair kNumberPrompt = {"请输入一个正整数。", "Please enter a positive integer."};
+// The columns of the module list, IDC_MODULE_LIST.
+constexpr TextPair kColumnName = {"设备名", "Name"};
+constexpr TextPair kColumnIp = {"设备IP", "IP"};
+constexpr TextPair kColumnMac = {"设备MAC", "MAC"};
+constexpr TextPair kColumnVersion = {"版本", "Ver"};
+// The tab titles of the port pages.
+constexpr TextPair kPort1Tab = {"端口1", "Port 1"};
+constexpr TextPair kPort2Tab = {"端口2", "Port 2"};
+// The second item of a page's connection-type list, IDC_PP_CONN_TYPE (the
+// first, "IP", is the same in both languages).
+constexpr TextPair kConnTypeDomain = {"域名", "Domain"};
+// The items of a page's parity list, IDC_PP_PARITY, in list order.
+constexpr TextPair kParityItems[] = {
+    {"奇校验", "Odd"}, {"偶校验", "Even"}, {"Mark校验", "Mark"}, {"Space校验", "Space"}, {"无校验", "None"}};
+
 // Port page store warning: the same text in both languages.
 constexpr TextPair kPackLengthTooLong = {"串口打包长度必须小于等于512!", "串口打包长度必须小于等于512!"};
 constexpr TextPair kBadAddresses = {"设置参数不正确,请检查!", "Pamameters not correct,please check!"};

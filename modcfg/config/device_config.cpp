@@ -1,6 +1,8 @@
 // The configuration record: byte access by offset (see device_config.h).
 #include "modcfg/config/device_config.h"
 
+#include "platform/codepage.h"
+
 namespace modcfg {
 
 std::optional<NetMode> NetModeFromByte(std::uint8_t value) {
@@ -101,14 +103,10 @@ void PortConfig::SetDestIp(const Ipv4Bytes& a) {
 }
 
 std::string CutToWholeCharacters(std::string_view bytes, std::size_t maxBytes, bool (*isLeadByte)(std::uint8_t)) {
-    std::size_t end = 0;
-    while (end < bytes.size()) {
-        std::size_t width = 1;
-        if (isLeadByte && isLeadByte(static_cast<std::uint8_t>(bytes[end])) && end + 1 < bytes.size()) width = 2;
-        if (end + width > maxBytes) break;
-        end += width;
-    }
-    return std::string(bytes.substr(0, end));
+    platform::LeadBytes lead;
+    if (isLeadByte)
+        for (unsigned b = 0; b < 256; ++b) lead.Set(static_cast<unsigned char>(b), isLeadByte(static_cast<std::uint8_t>(b)));
+    return platform::CutToWholeChars(bytes, maxBytes, lead);
 }
 
 std::array<std::uint8_t, 8> CredentialBuffer(std::string_view text) {

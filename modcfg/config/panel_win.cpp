@@ -1,147 +1,187 @@
 // Basic settings panel: showing and storing the record, the address check,
-// the panel's own controls, field help and the refresh message.
-//
-// Everything here runs on the UI thread (a record read from a module is
-// shown from the UI thread as well, see commands_win.cpp).
+// a record read from a module, the panel's own controls, field help and the
+// refresh message. Everything here runs on the UI thread.
+#include "modcfg/config/panel_win.h"
+
+#include <cstring>
+
 #include "dlgkit/controls.h"
 #include "dlgkit/text.h"
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/app/messages_win.h"
-#include "modcfg/app/ui_language.h"
 #include "modcfg/config/config_rules.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/help_texts.h"
 #include "modcfg/config/text_win.h"
 #include "modcfg/config/user_info_win.h"
+#include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
-using namespace modcfg;
+namespace modcfg {
 
 namespace {
 
-// The hardware-address boxes, one byte of `mac` each, in record order.
+// The hardware-address boxes, one byte of the MAC each, in record order.
 const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_MAC5};
+
+// Controls a successful read enables, whatever the record's display gave
+// them: on the main dialog, and on the single-port page.
+const int kReadEnablesMain[] = {IDC_DHCP_LABEL,       IDC_HELP_DHCP,        IDC_DHCP,
+                                IDC_USER_LOGIN_LABEL, IDC_HELP_USER_LOGIN,  IDC_USER_LOGIN,
+                                IDC_SERIAL_NEGO_LABEL, IDC_HELP_SERIAL_NEGO, IDC_SERIAL_NEGO};
+const int kReadEnablesPage[] = {IDC_PP_RANDOM,          IDC_PP_CONN_TYPE_LABEL, IDC_PP_HELP_CONN_TYPE,
+                                IDC_PP_CONN_TYPE,       IDC_PP_LINK_LOSS_LABEL, IDC_PP_HELP_LINK_LOSS,
+                                IDC_PP_CLOSE_ON_LOSS,   IDC_PP_PACK_LEN_LABEL,  IDC_PP_PACK_LEN_NOTE,
+                                IDC_PP_HELP_PACK_LEN,   IDC_PP_PACK_LEN,        IDC_PP_PACK_TIME_LABEL,
+                                IDC_PP_PACK_TIME_NOTE,  IDC_PP_HELP_PACK_TIME,  IDC_PP_PACK_TIMEOUT,
+                                IDC_PP_CONNECT_LABEL,   IDC_PP_HELP_CONNECT,    IDC_PP_CLEAR_ON_CONNECT};
 
 }  // namespace
 
-void ConfigMainDialog::DoDataExchange(dlgkit::DataExchange& dx) {
-    dx.Number(IDC_DEVICE_TYPE, panel.deviceType);
-    dx.Number(IDC_DEVICE_SUBTYPE, panel.deviceSubtype);
-    dx.Number(IDC_SERIAL_NUMBER, panel.serialNumber);
-    dx.Number(IDC_HARDWARE_VERSION, panel.hardwareVersion);
-    dx.Number(IDC_SOFTWARE_VERSION, panel.softwareVersion);
-    dx.Text(IDC_NAME, panel.deviceName);
-    dx.Number(IDC_WEB_PORT, panel.webPort);
-    dx.Text(IDC_USER, panel.userName);
-    dx.Text(IDC_PASSWORD, panel.password);
+RecordPanel::RecordPanel(dlgkit::Dialog& dialog, StatusLine& status) : dialog_(dialog), status_(status) {}
+
+void RecordPanel::ClearRecord() { record_.fill(0); }
+
+void RecordPanel::ConnectPages() {
+    for (PortPageDialog* page : {&singlePortPage_, &twoPortPage1_, &twoPortPage2_}) page->SetMainDialog(dialog_.hwnd());
 }
 
-void ConfigMainDialog::ShowRecord() {
-    const PanelView v = ShowRecordView(record);
-    // 1. identity numbers and name: data values, moved by the refresh
-    panel.deviceType = v.identity[0];
-    panel.deviceSubtype = v.identity[1];
-    panel.serialNumber = v.identity[2];
-    panel.hardwareVersion = v.identity[3];
-    panel.softwareVersion = v.identity[4];
-    panel.deviceName = v.deviceName;
-    // 2. the hardware address, "%02X" per box
-    for (int i = 0; i < 6; ++i) SetItemText(kMacBoxes[i], dlgkit::AnsiToWide(v.macBoxes[i]));
-    // 3. addresses
-    dlgkit::IpAddressCtrl(Item(IDC_IP)).SetAddress(v.ipAddress.data());
-    dlgkit::IpAddressCtrl(Item(IDC_GATEWAY)).SetAddress(v.gateway.data());
-    dlgkit::IpAddressCtrl(Item(IDC_MASK)).SetAddress(v.subnetMask.data());
-    // 4. DHCP decides whether the addresses can be typed
-    SetChecked(IDC_DHCP, v.dhcpChecked);
-    for (int id : {IDC_IP, IDC_GATEWAY, IDC_MASK}) EnableItem(id, v.addressesEnabled);
-    // 5. serial negotiation
-    SetChecked(IDC_SERIAL_NEGO, v.serialNegotiationChecked);
-    // 6-7. one or two ports, by byte 75
-    panel.twoPortDisplay = v.twoPortDisplay;
-    ShowItem(IDC_TWO_PORT_TAB, panel.twoPortDisplay);
-    ShowItem(IDC_SINGLE_PORT_TAB, !panel.twoPortDisplay);
-    // 8. every page, whichever display is active
-    singlePortPage.ShowBlock(record);
-    twoPortPage2.ShowBlock(record);
-    twoPortPage1.ShowBlock(record);
-    // 9. the data values reach their controls with the refresh
-    PostMessageW(hwnd(), WM_CFG_REFRESH, 0, 0);
+void RecordPanel::ExchangeData(dlgkit::DataExchange& dx) {
+    dx.Number(IDC_DEVICE_TYPE, deviceType_);
+    dx.Number(IDC_DEVICE_SUBTYPE, deviceSubtype_);
+    dx.Number(IDC_SERIAL_NUMBER, serialNumber_);
+    dx.Number(IDC_HARDWARE_VERSION, hardwareVersion_);
+    dx.Number(IDC_SOFTWARE_VERSION, softwareVersion_);
+    dx.Text(IDC_NAME, deviceName_);
+    dx.Number(IDC_WEB_PORT, webPort_);
+    dx.Text(IDC_USER, userName_);
+    dx.Text(IDC_PASSWORD, password_);
 }
 
-LRESULT ConfigMainDialog::OnRefresh(WPARAM, LPARAM) {
-    UpdateData(false);
-    singlePortPage.UpdateData(false);
-    twoPortPage2.UpdateData(false);
-    twoPortPage1.UpdateData(false);
-    return 0;
+void RecordPanel::ShowRecord() {
+    dlgkit::Dialog& d = dialog_;
+    const PanelView v = ShowRecordView(record_);
+    // Identity numbers and name are data values, moved by the refresh.
+    deviceType_ = v.identity[0];
+    deviceSubtype_ = v.identity[1];
+    serialNumber_ = v.identity[2];
+    hardwareVersion_ = v.identity[3];
+    softwareVersion_ = v.identity[4];
+    deviceName_ = v.deviceName;
+    // The hardware address, "%02X" per box.
+    for (int i = 0; i < 6; ++i) d.SetItemText(kMacBoxes[i], dlgkit::AnsiToWide(v.macBoxes[i]));
+    dlgkit::IpAddressCtrl(d.Item(IDC_IP)).SetAddress(v.ipAddress.data());
+    dlgkit::IpAddressCtrl(d.Item(IDC_GATEWAY)).SetAddress(v.gateway.data());
+    dlgkit::IpAddressCtrl(d.Item(IDC_MASK)).SetAddress(v.subnetMask.data());
+    // DHCP decides whether the addresses can be typed.
+    d.SetChecked(IDC_DHCP, v.dhcpChecked);
+    for (int id : {IDC_IP, IDC_GATEWAY, IDC_MASK}) d.EnableItem(id, v.addressesEnabled);
+    d.SetChecked(IDC_SERIAL_NEGO, v.serialNegotiationChecked);
+    // One or two ports, by byte 75.
+    twoPortDisplay_ = v.twoPortDisplay;
+    d.ShowItem(IDC_TWO_PORT_TAB, twoPortDisplay_);
+    d.ShowItem(IDC_SINGLE_PORT_TAB, !twoPortDisplay_);
+    // Every page, whichever display is active.
+    singlePortPage_.ShowBlock(record_);
+    twoPortPage2_.ShowBlock(record_);
+    twoPortPage1_.ShowBlock(record_);
+    // The data values reach their controls with the refresh.
+    PostMessageW(d.hwnd(), WM_CFG_REFRESH, 0, 0);
 }
 
-void ConfigMainDialog::StoreRecord(bool withMac) {
+void RecordPanel::OnRefresh() {
+    dialog_.UpdateData(false);
+    singlePortPage_.UpdateData(false);
+    twoPortPage2_.UpdateData(false);
+    twoPortPage1_.UpdateData(false);
+}
+
+void RecordPanel::StoreRecord(bool withMac) {
+    dlgkit::Dialog& d = dialog_;
     // The boxes a store may show run a message loop; a record read from a
-    // module meanwhile is kept until the caller has taken what it stored
-    // (commands_win.cpp, files_win.cpp call ApplyPendingRead).
-    panel.storing = true;
+    // module meanwhile is kept until the caller has taken what it stored.
+    storing_ = true;
 
-    // 1. control contents into the data values
-    UpdateData(true);
+    // Control contents into the data values.
+    d.UpdateData(true);
 
     PanelControls c;
-    // 2. the name box holds at most 20 bytes of text in the record
-    c.deviceName = CutToWholeCharacters(panel.deviceName, RecordLayout::kDeviceNameWidth - 1, AnsiLeadByte);
-    // 3. the hardware-address boxes, each read up to its first 4 characters
+    // The name box holds at most 20 bytes of text in the record.
+    c.deviceName = platform::CutToWholeChars(deviceName_, RecordLayout::kDeviceNameWidth - 1, platform::AcpLeadBytes());
+    // The hardware-address boxes, each read up to its first 4 characters.
     if (withMac) {
-        for (int i = 0; i < 6; ++i) c.macBoxes[i] = dlgkit::WideToAnsi(ItemText(kMacBoxes[i]).substr(0, 4));
+        for (int i = 0; i < 6; ++i) c.macBoxes[i] = dlgkit::WideToAnsi(d.ItemText(kMacBoxes[i]).substr(0, 4));
     }
-    // 4. addresses, a blank field as 0, disabled or not
-    dlgkit::IpAddressCtrl(Item(IDC_IP)).GetAddress(c.ipAddress.data());
-    dlgkit::IpAddressCtrl(Item(IDC_MASK)).GetAddress(c.subnetMask.data());
-    dlgkit::IpAddressCtrl(Item(IDC_GATEWAY)).GetAddress(c.gateway.data());
-    // 5. check boxes
-    c.dhcpChecked = IsChecked(IDC_DHCP);
-    c.passwordChecked = IsChecked(IDC_PASSWORD_ON);
-    c.serialNegotiationChecked = IsChecked(IDC_SERIAL_NEGO);
-    // 6. the credentials last accepted (zero until then)
-    LoginCredentials credentials;
-    for (int i = 0; i < 8; ++i) {
-        credentials.userName[i] = panel.loginUserName[i];
-        credentials.password[i] = panel.loginPassword[i];
-    }
-    StoreRecordFields(record, c, credentials, withMac);
+    // Addresses, a blank field as 0, disabled or not.
+    dlgkit::IpAddressCtrl(d.Item(IDC_IP)).GetAddress(c.ipAddress.data());
+    dlgkit::IpAddressCtrl(d.Item(IDC_MASK)).GetAddress(c.subnetMask.data());
+    dlgkit::IpAddressCtrl(d.Item(IDC_GATEWAY)).GetAddress(c.gateway.data());
+    c.dhcpChecked = d.IsChecked(IDC_DHCP);
+    c.passwordChecked = d.IsChecked(IDC_PASSWORD_ON);
+    c.serialNegotiationChecked = d.IsChecked(IDC_SERIAL_NEGO);
+    // The credentials last accepted (zero until then).
+    StoreRecordFields(record_, c, login_, withMac);
 
-    // 7. the pages of the active display; the other page's block stays
-    if (panel.twoPortDisplay) {
-        twoPortPage2.StoreBlock(record);
-        twoPortPage1.StoreBlock(record);
+    // The pages of the active display; the other page's block stays.
+    if (twoPortDisplay_) {
+        twoPortPage2_.StoreBlock(record_);
+        twoPortPage1_.StoreBlock(record_);
     } else {
-        singlePortPage.StoreBlock(record);
+        singlePortPage_.StoreBlock(record_);
     }
 
-    panel.storing = false;
+    storing_ = false;
 }
 
-bool ConfigMainDialog::ValidateAddresses() {
-    if (AddressesValid(record)) return true;
-    MessageBox(Wide(ConfigTexts::kBadAddresses.In(UiChinese())), MB_OK | MB_ICONEXCLAMATION);
+bool RecordPanel::ValidateAddresses() {
+    if (AddressesValid(record_)) return true;
+    dialog_.MessageBox(UiWide(ConfigTexts::kBadAddresses), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
-void ConfigMainDialog::OnDhcp() {
-    const bool dhcp = IsChecked(IDC_DHCP);
-    for (int id : {IDC_IP, IDC_GATEWAY, IDC_MASK}) EnableItem(id, !dhcp);
+void RecordPanel::ApplyReadRecord(const std::uint8_t* data204) {
+    if (storing_) {
+        // A store is showing a box; the read is shown once the store is over.
+        std::memcpy(pendingRead_, data204, sizeof pendingRead_);
+        readPending_ = true;
+        return;
+    }
+    record_.ReplaceWhole(data204);
+    ShowRecord();
+    // The controls a read enables, whatever the display gave them.
+    for (int id : kReadEnablesMain) dialog_.EnableItem(id, true);
+    for (int id : kReadEnablesPage) singlePortPage_.EnableItem(id, true);
+    // The retry row stays hidden.
+    for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) singlePortPage_.ShowItem(id, false);
+    status_.ShowStatusMessage(UiWide(ConfigTexts::kGetSuccess));
 }
 
-void ConfigMainDialog::OnUserLogin() {
-    if (!IsChecked(IDC_USER_LOGIN)) return;
-    UserInfoDialog dialog(record, panel);
-    dialog.DoModal(hwnd());
+void RecordPanel::ApplyPendingRead() {
+    if (!readPending_ || storing_) return;
+    readPending_ = false;
+    uint8_t data[sizeof pendingRead_];
+    std::memcpy(data, pendingRead_, sizeof data);
+    ApplyReadRecord(data);
+}
+
+void RecordPanel::OnDhcp() {
+    const bool dhcp = dialog_.IsChecked(IDC_DHCP);
+    for (int id : {IDC_IP, IDC_GATEWAY, IDC_MASK}) dialog_.EnableItem(id, !dhcp);
+}
+
+void RecordPanel::OnUserLogin() {
+    if (!dialog_.IsChecked(IDC_USER_LOGIN)) return;
+    UserInfoDialog info(record_, login_);
+    info.DoModal(dialog_.hwnd());
 }
 
 // The port-2 box is always hidden; the display follows byte 75 of the record
 // shown, never this box.
-void ConfigMainDialog::OnEnablePort2() {}
+void RecordPanel::OnEnablePort2() {}
 
-void ConfigMainDialog::OnFieldHelp(UINT id) {
+void RecordPanel::OnFieldHelp(UINT id) {
     const HelpEntry* entry = FindHelpEntry(HelpDialog::MainDialog, static_cast<int>(id));
     if (!entry) return;
-    MessageBox(Wide(HelpEntryText(*entry, UiChinese())), MB_OK | MB_ICONEXCLAMATION);
+    dialog_.MessageBox(UiWide(entry->text), MB_OK | MB_ICONEXCLAMATION);
 }
+
+}  // namespace modcfg

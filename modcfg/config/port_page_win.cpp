@@ -2,21 +2,21 @@
 // and connection-type handlers, "Set Port" and the field help.
 //
 // Every function here runs on the UI thread: a record read from a module is
-// shown from the UI thread too (commands_win.cpp), so ShowBlock never runs on
-// the exchange's worker.
+// shown from the UI thread too, so ShowBlock never runs on the exchange's
+// worker.
 #include "modcfg/config/port_page_win.h"
 
 #include "dlgkit/controls.h"
 #include "dlgkit/text.h"
-#include "modcfg/app/messages_win.h"
-#include "modcfg/app/ui_language.h"
 #include "modcfg/config/config_rules.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/help_texts.h"
 #include "modcfg/config/text_win.h"
+#include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
-using namespace modcfg;
+namespace modcfg {
 
 namespace {
 
@@ -53,12 +53,9 @@ const PageText kEnglishTexts[] = {
     {IDC_PP_SET_PORT, L"Set Port"},
 };
 
-const wchar_t* const kParityChinese[] = {L"奇校验", L"偶校验", L"Mark校验", L"Space校验", L"无校验"};
-const wchar_t* const kParityEnglish[] = {L"Odd", L"Even", L"Mark", L"Space", L"None"};
-
 }  // namespace
 
-PortPageDialog::PortPageDialog(int index) : dlgkit::Dialog(IDD_PORT_PAGE), portIndex(index) {}
+PortPageDialog::PortPageDialog(int index) : dlgkit::Dialog(IDD_PORT_PAGE), portIndex_(index) {}
 
 const dlgkit::MessageMap* PortPageDialog::GetMessageMap() const {
     static const dlgkit::MessageEntry entries[] = {
@@ -96,31 +93,30 @@ BOOL PortPageDialog::OnInitDialog() {
     // The items the template lists come first, so the page opens as if its
     // lists had been filled by the template itself.
     AddTemplateItems();
-    // 1. the framework's initialisation: data values (0, empty) into the controls
+    // The framework's initialisation: data values (0, empty) into the controls.
     dlgkit::Dialog::OnInitDialog();
 
-    // 2. the IP group and the destination port shown, the domain group hidden
+    // The IP group and the destination port shown, the domain group hidden.
     for (int id : kDomainGroup) ShowItem(id, false);
     for (int id : {IDC_PP_DEST_IP_LABEL, IDC_PP_DEST_PORT_LABEL, IDC_PP_DEST_IP, IDC_PP_DEST_PORT,
                    IDC_PP_HELP_DEST_IP, IDC_PP_HELP_DEST_PORT})
         ShowItem(id, true);
 
-    // 3. English texts
-    const bool zh = UiChinese();
-    if (!zh)
+    // English captions over the template's Chinese ones.
+    if (!UiChinese())
         for (const PageText& t : kEnglishTexts) SetItemText(t.id, t.english);
 
-    // 4. the connection types and the parity items of the language
+    // The connection types and the parity items of the language.
     dlgkit::ComboBox conn(Item(IDC_PP_CONN_TYPE)), parity(Item(IDC_PP_PARITY));
     conn.AddString(L"IP");
-    conn.AddString(zh ? L"域名" : L"Domain");
-    for (const wchar_t* s : zh ? kParityChinese : kParityEnglish) parity.AddString(s);
+    conn.AddString(UiWide(ConfigTexts::kConnTypeDomain));
+    for (const TextPair& item : ConfigTexts::kParityItems) parity.AddString(UiWide(item));
 
-    // 5. "IP" and "TCP SERVER" selected; the serial lists without a selection
+    // "IP" and "TCP SERVER" selected; the serial lists without a selection.
     conn.SetCurSel(0);
     dlgkit::ComboBox(Item(IDC_PP_MODE)).SetCurSel(0);
 
-    // 6. TCP SERVER needs none of these
+    // TCP SERVER needs none of these.
     for (int id : kModePeers) EnableItem(id, false);
     return TRUE;
 }
@@ -136,43 +132,43 @@ void PortPageDialog::DoDataExchange(dlgkit::DataExchange& dx) {
     dx.Number(IDC_PP_RETRY, retryCount);
 }
 
-void PortPageDialog::ShowBlock(const RecordBytes& record) {
-    const PortPageView v = ShowBlockView(record, portIndex);
+void PortPageDialog::ShowBlock(const DeviceConfig& record) {
+    const PortPageView v = ShowBlockView(record, portIndex_);
     dlgkit::ComboBox mode(Item(IDC_PP_MODE)), baud(Item(IDC_PP_BAUD)), data(Item(IDC_PP_DATA_BITS)),
         stop(Item(IDC_PP_STOP_BITS)), parity(Item(IDC_PP_PARITY)), conn(Item(IDC_PP_CONN_TYPE));
 
-    // 1-3. mode, the controls it needs; the "Port 2" page never chooses a
-    //      destination kind
+    // The mode and the controls it needs; the "Port 2" page never chooses a
+    // destination kind.
     modeEcho = v.modeEcho;
     mode.SetCurSel(v.modeSel);
     for (int id : kModePeers) EnableItem(id, v.modePeersEnabled);
-    if (portIndex == 0) EnableItem(IDC_PP_CONN_TYPE, false);
-    // 4-7. local port, destination
+    if (portIndex_ == 0) EnableItem(IDC_PP_CONN_TYPE, false);
+    // Local port and destination.
     SetChecked(IDC_PP_RANDOM, v.randomChecked);
     EnableItem(IDC_PP_LOCAL_PORT, v.localPortEnabled);
     localPort = v.localPort;
     dlgkit::IpAddressCtrl(Item(IDC_PP_DEST_IP)).SetAddress(v.destIp.data());
     destPort = v.destPort;
-    // 8-9. serial settings; a rate outside the list leaves the list as it is
+    // Serial settings; a rate outside the list leaves the list as it is.
     if (v.baudSel >= 0) baud.SetCurSel(v.baudSel);
     data.SetCurSel(v.dataBitsSel);
     stop.SetCurSel(v.stopBitsSel);
     parity.SetCurSel(v.paritySel);
-    // 10-11. flags and packing
+    // Flags and packing.
     SetChecked(IDC_PP_CLOSE_ON_LOSS, v.closeOnLinkLoss);
     SetChecked(IDC_PP_CLEAR_ON_CONNECT, v.clearOnConnect);
     packLength = v.packLength;
     packTimeout = v.packTimeout;
     retryCount = v.retryCount;
-    // 12-14. connection type, domain name and the group shown
+    // Connection type, domain name and the group shown.
     conn.SetCurSel(v.connTypeSel);
     domainName = v.domainName;
     ShowDomainGroup(v.domainGroupShown);
 }
 
-void PortPageDialog::StoreBlock(RecordBytes& record) {
-    // 1. control contents into the data values (a failing number field has
-    //    shown its prompt; it and the values after it keep their contents)
+void PortPageDialog::StoreBlock(DeviceConfig& record) {
+    // Control contents into the data values (a failing number field has
+    // shown its prompt; it and the values after it keep their contents).
     UpdateData(true);
 
     dlgkit::ComboBox mode(Item(IDC_PP_MODE)), baud(Item(IDC_PP_BAUD)), data(Item(IDC_PP_DATA_BITS)),
@@ -194,12 +190,13 @@ void PortPageDialog::StoreBlock(RecordBytes& record) {
     c.clearOnConnect = IsChecked(IDC_PP_CLEAR_ON_CONNECT);
     // The field holds 33 bytes of text: a longer name keeps its first 33
     // bytes, without splitting a double-byte character.
-    c.domainName = CutToWholeCharacters(domainName, PortLayout::kDomainNameWidth - 1, AnsiLeadByte);
+    c.domainName = platform::CutToWholeChars(domainName, PortLayout::kDomainNameWidth - 1, platform::AcpLeadBytes());
     c.retryCount = retryCount;
 
-    // 2-15, with the packing-length warning at its place; the store goes on.
-    modcfg::StoreBlock(record, portIndex, c, [this] {
-        MessageBox(Wide(ConfigTexts::kPackLengthTooLong.In(UiChinese())), MB_OK | MB_ICONEXCLAMATION);
+    // The block in its fixed order, with the packing-length warning at its
+    // place; the store goes on after it.
+    modcfg::StoreBlock(record, portIndex_, c, [this] {
+        MessageBox(UiWide(ConfigTexts::kPackLengthTooLong), MB_OK | MB_ICONEXCLAMATION);
     });
 }
 
@@ -222,16 +219,18 @@ void PortPageDialog::OnRandomClick() { EnableItem(IDC_PP_LOCAL_PORT, !IsChecked(
 void PortPageDialog::OnConnTypeChange() {
     // The "Port 2" page keeps the IP group whatever is chosen; its choice is
     // still stored.
-    if (portIndex != 1) return;
+    if (portIndex_ != 1) return;
     ShowDomainGroup(dlgkit::ComboBox(Item(IDC_PP_CONN_TYPE)).CurSel() == 1);
 }
 
 void PortPageDialog::OnSetPort() {
-    if (mainDialog) PostMessageW(mainDialog, WM_CFG_SET_PORT, static_cast<WPARAM>(portIndex), 0);
+    if (mainDialog_) PostMessageW(mainDialog_, WM_CFG_SET_PORT, static_cast<WPARAM>(portIndex_), 0);
 }
 
 void PortPageDialog::OnFieldHelp(UINT id) {
     const HelpEntry* entry = FindHelpEntry(HelpDialog::PortPage, static_cast<int>(id));
     if (!entry) return;
-    MessageBox(Wide(HelpEntryText(*entry, UiChinese())), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(UiWide(entry->text), MB_OK | MB_ICONEXCLAMATION);
 }
+
+}  // namespace modcfg

@@ -1,10 +1,11 @@
-// A port page (PortPageDialog, child dialog 134): shows and edits the port
+// A port page (PortPageDialog, child dialog IDD_PORT_PAGE): shows and edits the port
 // block of index `portIndex` of the working record. The main dialog creates
 // three pages inside its two tab controls.
 //
 // Threads: UI thread only (a record read from a module is shown from the UI
 // thread too). ShowBlock sets the data values and leaves their move into the
-// controls to the main dialog's WM_CFG_REFRESH.
+// controls to the main dialog's WM_CFG_REFRESH, and "Set Port"
+// (IDC_PP_SET_PORT) posts WM_CFG_SET_PORT to the main dialog.
 #pragma once
 #include <windows.h>
 
@@ -12,21 +13,23 @@
 #include <string>
 
 #include "dlgkit/dialog.h"
-#include "modcfg/app/record_bytes.h"
+#include "modcfg/config/device_config.h"
+
+namespace modcfg {
 
 class PortPageDialog : public dlgkit::Dialog {
 public:
+    // `index` 0: the "Port 2" page (block at record offset 74); 1: a "Port 1"
+    // page (offset 139). Never changed afterwards.
     explicit PortPageDialog(int index);
 
-    // 0: the "Port 2" page (block at record offset 74); 1: a "Port 1" page
-    // (offset 139). Set by the main dialog, never changed afterwards.
-    int portIndex;
+    int PortIndex() const { return portIndex_; }
     // The main dialog, which receives WM_CFG_SET_PORT from the "Set Port"
     // button; set during the main dialog's initialisation.
-    HWND mainDialog = nullptr;
+    void SetMainDialog(HWND mainDialog) { mainDialog_ = mainDialog; }
 
-    void ShowBlock(const RecordBytes& record);
-    void StoreBlock(RecordBytes& record);
+    void ShowBlock(const DeviceConfig& record);
+    void StoreBlock(DeviceConfig& record);
 
     const dlgkit::MessageMap* GetMessageMap() const override;
 
@@ -40,21 +43,26 @@ protected:
 private:
     // The items of the mode, baud, data-bit and stop-bit lists.
     void AddTemplateItems();
-    void OnModeChange();        // 1086 selection change
-    void OnRandomClick();       // 1082
-    void OnConnTypeChange();    // 1120 selection change
-    void OnSetPort();           // 1127
-    void OnFieldHelp(UINT id);  // 1098 to 1116
+    void OnModeChange();        // IDC_PP_MODE selection change
+    void OnRandomClick();       // IDC_PP_RANDOM
+    void OnConnTypeChange();    // IDC_PP_CONN_TYPE selection change
+    void OnSetPort();           // IDC_PP_SET_PORT
+    void OnFieldHelp(UINT id);  // IDC_PP_HELP_FIRST to IDC_PP_HELP_LAST
     // Shows the domain group and hides the IP group, or the reverse.
     void ShowDomainGroup(bool domain);
 
+    const int portIndex_;
+    HWND mainDialog_ = nullptr;
+
     // Data values of the page's data exchange, in exchange order.
-    uint32_t modeEcho = 0;      // 1095
-    uint32_t localPort = 0;     // 1083
-    uint32_t destPort = 0;      // 1085
-    std::string domainName;     // 1078, ANSI bytes
-    uint32_t dnsPort = 0;       // 1080
-    uint32_t packLength = 0;    // 1073
-    uint32_t packTimeout = 0;   // 1074
-    uint32_t retryCount = 0;    // 1075
+    uint32_t modeEcho = 0;      // IDC_PP_MODE_ECHO
+    uint32_t localPort = 0;     // IDC_PP_LOCAL_PORT
+    uint32_t destPort = 0;      // IDC_PP_DEST_PORT
+    std::string domainName;     // IDC_PP_DOMAIN, ANSI bytes
+    uint32_t dnsPort = 0;       // IDC_PP_DNS_PORT
+    uint32_t packLength = 0;    // IDC_PP_PACK_LEN
+    uint32_t packTimeout = 0;   // IDC_PP_PACK_TIMEOUT
+    uint32_t retryCount = 0;    // IDC_PP_RETRY
 };
+
+}  // namespace modcfg

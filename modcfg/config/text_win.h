@@ -1,17 +1,18 @@
-// Small text helpers of the configuration glue: the UTF-8 texts of the core
-// tables as Unicode for the controls, and the lead-byte test of the system's
-// ANSI code page for cutting record text on character boundaries.
+// Small text helpers of modcfg's glue: the UTF-8 texts of the cores as
+// Unicode for the controls, and the text of the current language. (Record
+// text is cut on character boundaries with platform::CutToWholeChars.)
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "modcfg/config/ui_text.h"
 
 namespace modcfg {
 
 // UTF-8 (the core's texts) to UTF-16.
 std::wstring Wide(const char* utf8);
 
-// True when `b` is the first byte of a double-byte character of the system
-// ANSI code page.
-bool AnsiLeadByte(std::uint8_t b);
+// The text of the current language, for the controls.
+inline std::wstring UiWide(const TextPair& text) { return Wide(UiText(text)); }
 
 }  // namespace modcfg

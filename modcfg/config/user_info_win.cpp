@@ -2,20 +2,21 @@
 #include "modcfg/config/user_info_win.h"
 
 #include "dlgkit/text.h"
-#include "modcfg/app/ui_language.h"
 #include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
-using namespace modcfg;
+namespace modcfg {
 
-UserInfoDialog::UserInfoDialog(const RecordBytes& record, PanelState& panel)
-    : dlgkit::Dialog(IDD_USER_INFO), record_(record), panel_(panel) {}
+UserInfoDialog::UserInfoDialog(const DeviceConfig& record, LoginCredentials& credentials)
+    : dlgkit::Dialog(IDD_USER_INFO), record_(record), credentials_(credentials) {}
 
 BOOL UserInfoDialog::OnInitDialog() {
     dlgkit::Dialog::OnInitDialog();
     // The record's values, not the buffers': each opening starts again from them.
     SetItemText(IDC_UI_NAME, dlgkit::AnsiToWide(record_.userName()));
     SetItemText(IDC_UI_PASSWORD, dlgkit::AnsiToWide(record_.password()));
+    // English captions over the template's Chinese ones.
     if (!UiChinese()) {
         SetWindowTextW(hwnd(), L"User Info Input");
         SetItemText(IDC_UI_NAME_LABEL, L"Name:");
@@ -27,13 +28,11 @@ BOOL UserInfoDialog::OnInitDialog() {
 void UserInfoDialog::OnOK() {
     // At most 7 bytes of each text; a double-byte character that would
     // straddle the limit is left out whole rather than cut in half.
-    const auto name = CredentialBuffer(
-        CutToWholeCharacters(dlgkit::WideToAnsi(ItemText(IDC_UI_NAME)), 7, AnsiLeadByte));
-    const auto password = CredentialBuffer(
-        CutToWholeCharacters(dlgkit::WideToAnsi(ItemText(IDC_UI_PASSWORD)), 7, AnsiLeadByte));
-    for (int i = 0; i < 8; ++i) {
-        panel_.loginUserName[i] = name[i];
-        panel_.loginPassword[i] = password[i];
-    }
+    credentials_.userName =
+        CredentialBuffer(platform::CutToWholeChars(dlgkit::WideToAnsi(ItemText(IDC_UI_NAME)), 7, platform::AcpLeadBytes()));
+    credentials_.password =
+        CredentialBuffer(platform::CutToWholeChars(dlgkit::WideToAnsi(ItemText(IDC_UI_PASSWORD)), 7, platform::AcpLeadBytes()));
     EndDialog(IDOK);
 }
+
+}  // namespace modcfg

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "modcfg/config/ui_text.h"
+
 namespace modcfg {
 
 namespace {
@@ -19,14 +21,15 @@ std::string BindErrorText(int code) { return WithCode("bind error : %d", code); 
 std::string SendtoErrorText(int code) { return WithCode("sendto error : %d", code); }
 std::string RecvfromErrorText(int code) { return WithCode("recvfrom error : %d", code); }
 
-std::string SearchingText(bool chinese) { return chinese ? "正在搜索设备....." : "Searching Device....."; }
-std::string SearchFinishedText(bool chinese) { return chinese ? "设备搜索完成!" : "Searching Finished!"; }
+std::string SearchingText(bool chinese) { return TextPair{"正在搜索设备.....", "Searching Device....."}.In(chinese); }
+std::string SearchFinishedText(bool chinese) { return TextPair{"设备搜索完成!", "Searching Finished!"}.In(chinese); }
 
 std::string AdapterTraceLine(const std::string& addressText, const MacAddress& mac) {
   return "ip:" + addressText + "\t\tmac: " + FormatMac(mac);
 }
 
-bool ExchangeEngine::Arm(const ConfigPacket& request, ResponseHandler& handler, int reenableControl, bool chinese) {
+bool ExchangeEngine::Arm(const ConfigPacket& request, ResponseHandler& handler, ExchangeControl reenableControl,
+                         bool chinese) {
   if (busy_.load()) return false;
   reenable_ = reenableControl;
   request_ = request;
@@ -45,7 +48,7 @@ bool ExchangeEngine::Arm(const ConfigPacket& request, ResponseHandler& handler, 
 std::vector<ExchangeEffect> ExchangeEngine::AbandonBeforeSend() {
   request_.Clear();
   return {{ExchangeEffect::Kind::CloseSocket, {}, exchange::kNoControl},
-          {ExchangeEffect::Kind::EnableControl, {}, exchange::kAdapterSelectorId}};
+          {ExchangeEffect::Kind::EnableControl, {}, ExchangeControl::AdapterSelector}};
 }
 
 ExchangeStep ExchangeEngine::Begin() {
@@ -85,8 +88,9 @@ ExchangeStep ExchangeEngine::OnReceive(const ReceiveOutcome& outcome) {
     result = handler_ != nullptr ? handler_->Judge(reply, request_) : kHandlerFailed;
   } catch (...) {
     // A handler that cannot finish its work fails the exchange; the end still
-    // runs so the engine becomes idle again.
+    // runs so the engine becomes idle again. The worker loop traces it.
     result = kHandlerFailed;
+    handlerFailed_ = true;
   }
   if (result == kHandlerKeepListening) return ExchangeStep::Receive;
   return End({});
@@ -101,7 +105,7 @@ ExchangeStep ExchangeEngine::End(const std::string& errorText) {
   effects_.push_back({ExchangeEffect::Kind::ClearBusy, {}, exchange::kNoControl});
   if (reenable_ != exchange::kNoControl)
     effects_.push_back({ExchangeEffect::Kind::EnableControl, {}, reenable_});
-  effects_.push_back({ExchangeEffect::Kind::EnableControl, {}, exchange::kAdapterSelectorId});
+  effects_.push_back({ExchangeEffect::Kind::EnableControl, {}, ExchangeControl::AdapterSelector});
   if (search_) effects_.push_back({ExchangeEffect::Kind::ShowStatus, SearchFinishedText(chinese_), exchange::kNoControl});
   handler_ = nullptr;
   return ExchangeStep::Ended;
@@ -124,6 +128,7 @@ void RunExchange(ExchangeEngine& engine, ExchangeSocket& socket, ExchangeSink& s
     } else {
       buffer.fill(0);
       step = engine.OnReceive(socket.Receive(buffer.data(), buffer.size()));
+      if (engine.TakeHandlerFailure()) sink.Trace("modcfg: a response handler failed; the exchange ends\n");
     }
   }
   for (const ExchangeEffect& effect : engine.TakeEffects()) {

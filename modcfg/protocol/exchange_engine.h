@@ -41,14 +41,23 @@ class ResponseHandler {
   virtual int Judge(const ConfigPacket& reply, const ConfigPacket& request) = 0;
 };
 
+// The dialog controls an exchange gives back at its end, named by what they
+// are for; the glue of a program maps each to its own control.
+enum class ExchangeControl {
+  None,
+  AdapterSelector,  // enabled again at the end of every exchange
+  SearchButton,
+  ModuleList,
+  ResetButton,
+};
+
 namespace exchange {
 constexpr std::uint16_t kLocalPort = 60000;
 constexpr std::uint16_t kModulePort = 50000;
 constexpr std::uint32_t kBroadcastAddress = 0xFFFFFFFFu;  // 255.255.255.255, host order
 constexpr int kReceiveTimeoutMs = 500;
 constexpr int kToleratedTimeouts = 3;    // the fourth time-out in a row ends the exchange
-constexpr int kAdapterSelectorId = 1043; // enabled again at the end of every exchange
-constexpr int kNoControl = 0;
+constexpr ExchangeControl kNoControl = ExchangeControl::None;
 // Socket error codes as the sockets library reports them.
 constexpr int kTimedOutError = 10060;    // receive time-out
 constexpr int kMessageSizeError = 10040; // datagram larger than the receive buffer
@@ -86,11 +95,11 @@ struct ExchangeEffect {
     ShowStatus,     // text: status message (the status line adds its prefix)
     CloseSocket,    // close the exchange socket and mark it as none
     ClearBusy,      // the engine is idle again: call ExchangeEngine::ClearBusy()
-    EnableControl,  // control: dialog control ID
+    EnableControl,  // control: the control to enable
   };
   Kind kind;
   std::string text;
-  int control = exchange::kNoControl;
+  ExchangeControl control = exchange::kNoControl;
 
   bool operator==(const ExchangeEffect& o) const { return kind == o.kind && text == o.text && control == o.control; }
 };
@@ -106,12 +115,11 @@ class ExchangeEngine {
   // ---- user-interface thread -------------------------------------------------
   // True from Arm until the effect ClearBusy has been carried out.
   bool Busy() const { return busy_.load(); }
-  // Starter step 6 and 7: records the control to re-enable (exchange::kNoControl
-  // for none), copies the request into the request buffer, sets the
+  // Records the control to re-enable (exchange::kNoControl for none), copies the request into the request buffer, sets the
   // destination to 255.255.255.255 port 50000, installs the handler and sets
   // busy. The caller then starts the worker. `handler` must outlive the
   // exchange. Returns false (and changes nothing) when already busy.
-  bool Arm(const ConfigPacket& request, ResponseHandler& handler, int reenableControl, bool chinese);
+  bool Arm(const ConfigPacket& request, ResponseHandler& handler, ExchangeControl reenableControl, bool chinese);
   // A starter that stops after opening the socket (nothing sent): the effects
   // of ending such an exchange (close the socket, enable the adapter
   // selector); the request buffer is cleared.
@@ -128,6 +136,12 @@ class ExchangeEngine {
   ExchangeStep OnReceive(const ReceiveOutcome& outcome);
   // After a step returned Ended: the ordered effects of the end (taken once).
   std::vector<ExchangeEffect> TakeEffects();
+  // True once after a receive whose handler failed by throwing.
+  bool TakeHandlerFailure() {
+    const bool failed = handlerFailed_;
+    handlerFailed_ = false;
+    return failed;
+  }
 
   // ---- either thread, as the state allows ------------------------------------
   const ConfigPacket& Request() const { return request_; }
@@ -144,12 +158,13 @@ class ExchangeEngine {
   std::uint32_t destAddress_ = 0;
   std::uint16_t destPort_ = 0;
   ResponseHandler* handler_ = nullptr;
-  int reenable_ = exchange::kNoControl;
+  ExchangeControl reenable_ = exchange::kNoControl;
   bool chinese_ = false;
   // Worker only.
   bool search_ = false;
   int timeouts_ = 0;
   bool ended_ = false;
+  bool handlerFailed_ = false;
   std::vector<ExchangeEffect> effects_;
   // Set by the user-interface thread (Arm), cleared through the ClearBusy effect.
   std::atomic<bool> busy_{false};
@@ -176,6 +191,9 @@ class ExchangeSink {
  public:
   virtual ~ExchangeSink() = default;
   virtual void Apply(const ExchangeEffect& effect) = 0;
+  // A line for the debugger output (a handler that failed by throwing); none
+  // by default.
+  virtual void Trace(const std::string& line) { (void)line; }
 };
 
 // The worker: one exchange from the send to its end. Call after Arm.

@@ -1,85 +1,98 @@
-// Win32 side of the exchange: Winsock socket, worker thread, ordered
-// updates to the user-interface thread.
+// Win32 side of the exchange: Winsock socket, the worker of each exchange,
+// ordered updates to the user-interface thread.
 #include "modcfg/protocol/exchange_win.h"
 
 #include <ws2tcpip.h>
 
 #include <atomic>
-#include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#include "platform/codepage_win.h"
+#include "platform/trace_win.h"
+#include "platform/ui_thread_win.h"
+#include "platform/worker_win.h"
 
 namespace modcfg {
 
 // Everything the worker touches lives here, shared between the dialog's
-// ConfigExchange and the worker, so neither outlives what it uses.
-struct ConfigExchange::Shared {
+// ConfigExchange and its workers, so neither outlives what it uses.
+struct ConfigExchange::Shared : std::enable_shared_from_this<ConfigExchange::Shared> {
   ExchangeEngine engine;
   // The socket: opened on the user-interface thread before the worker starts,
   // closed by the worker at the end of the exchange (or by the
   // user-interface thread outside an exchange).
   std::atomic<SOCKET> socket{INVALID_SOCKET};
   std::shared_ptr<ResponseHandler> handler;  // written before the worker starts
-  std::atomic<bool> stop{false};             // set by Detach
-  HANDLE workerDone = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // manual-reset, set while no worker runs
+  ConfigExchange::SocketFactory makeSocket;  // written before a worker starts
 
-  std::mutex lock;  // guards the fields below, and queueWindow
+  std::mutex lock;  // guards the fields below
   HWND dialog = nullptr;
   ExchangeHost* host = nullptr;
-  std::deque<std::function<void()>> queue;
-  bool posted = false;  // kUiMessage posted and not yet handled
+  platform::UiThread* ui = nullptr;  // the thread that attached
+  // Counts attachments and detachments: an update queued under one runs only
+  // while it is still current.
+  unsigned attachment = 0;
 
-  ~Shared() {
-    if (workerDone != nullptr) CloseHandle(workerDone);
-  }
-
+  // Any thread. Queues `update` for the user-interface thread, after every
+  // update queued before it; it runs there only while the exchange is still
+  // attached as it was and the dialog window exists.
   void Post(std::function<void()> update) {
     std::lock_guard<std::mutex> g(lock);
-    if (queueWindow == nullptr) return;
-    queue.push_back(std::move(update));
-    if (!posted) {
-      // Posted under the lock: Detach cannot destroy the window in between.
-      posted = PostMessageW(queueWindow, kQueueMessage, 0, 0) != FALSE;
-    }
+    if (ui == nullptr) return;
+    ui->Post([self = shared_from_this(), at = attachment, update = std::move(update)] {
+      {
+        std::lock_guard<std::mutex> g(self->lock);
+        if (self->attachment != at || self->dialog == nullptr || !IsWindow(self->dialog)) return;
+      }
+      update();
+    });
   }
-
-  static constexpr UINT kQueueMessage = WM_APP + 0x3A;
-  HWND queueWindow = nullptr;  // guarded by lock once attached
 };
 
 namespace {
 
-// Sink of the engine's effects: each becomes a queued update.
+// Sink of the engine's effects. The end of an exchange reaches the
+// user-interface thread as one queued update: its status texts and the
+// controls it enables are shown together, and busy clears only after them,
+// so a command started as soon as the exchange is idle finds every step of
+// the end already done (none can re-enable its controls or overwrite its
+// status afterwards).
 class QueuedSink : public ExchangeSink {
  public:
-  explicit QueuedSink(std::shared_ptr<ConfigExchange::Shared> s) : s_(std::move(s)) {}
   void Apply(const ExchangeEffect& effect) override {
-    ConfigExchange::Shared* s = s_.get();
-    switch (effect.kind) {
-      case ExchangeEffect::Kind::ShowStatus: {
-        std::string text = effect.text;
-        s->Post([s, text] {
-          if (s->host != nullptr) s->host->ShowExchangeStatus(text);
-        });
-        break;
+    if (effect.kind != ExchangeEffect::Kind::CloseSocket) effects_.push_back(effect);  // the worker closes it
+  }
+  void Trace(const std::string& line) override { OutputDebugStringA(line.c_str()); }
+  // Queues what was gathered as one update.
+  void PostEnd(const std::shared_ptr<ConfigExchange::Shared>& shared) {
+    if (effects_.empty()) return;
+    ConfigExchange::Shared* s = shared.get();
+    s->Post([s, effects = std::move(effects_)] {
+      bool clearBusy = false;
+      for (const ExchangeEffect& e : effects) {
+        switch (e.kind) {
+          case ExchangeEffect::Kind::ShowStatus:
+            if (s->host != nullptr) s->host->ShowExchangeStatus(e.text);
+            break;
+          case ExchangeEffect::Kind::EnableControl:
+            if (s->host != nullptr) s->host->EnableExchangeControl(e.control);
+            break;
+          case ExchangeEffect::Kind::ClearBusy:
+            clearBusy = true;
+            break;
+          case ExchangeEffect::Kind::CloseSocket:
+            break;
+        }
       }
-      case ExchangeEffect::Kind::EnableControl: {
-        const int id = effect.control;
-        s->Post([s, id] {
-          if (s->host != nullptr) s->host->EnableExchangeControl(id);
-        });
-        break;
-      }
-      case ExchangeEffect::Kind::ClearBusy:
-        s->Post([s] { s->engine.ClearBusy(); });
-        break;
-      case ExchangeEffect::Kind::CloseSocket:
-        break;  // carried out by the worker loop
-    }
+      if (clearBusy) s->engine.ClearBusy();
+    });
+    effects_.clear();
   }
 
  private:
-  std::shared_ptr<ConfigExchange::Shared> s_;
+  std::vector<ExchangeEffect> effects_;
 };
 
 class WinsockExchangeSocket : public ExchangeSocket {
@@ -95,12 +108,10 @@ class WinsockExchangeSocket : public ExchangeSocket {
     return n == SOCKET_ERROR ? WSAGetLastError() : 0;
   }
   ReceiveOutcome Receive(std::uint8_t* buffer, std::size_t capacity) override {
-    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
     sockaddr_in from{};
     int fromLen = sizeof from;
     const int n = recvfrom(s_.socket.load(), reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
                            reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (s_.stop.load()) return ReceiveOutcome::Failed(WSAEINTR);
     if (n == SOCKET_ERROR) {
       const int e = WSAGetLastError();
       // A datagram over the 285-byte buffer is WSAEMSGSIZE, reported as a
@@ -118,80 +129,65 @@ class WinsockExchangeSocket : public ExchangeSocket {
   ConfigExchange::Shared& s_;
 };
 
-struct WorkerArgs {
-  std::shared_ptr<ConfigExchange::Shared> shared;
+// The socket a worker runs on, seen through its stop request: a receive
+// after the stop (or one that returns after it) fails, which ends the
+// exchange within one receive time-out.
+class StoppableSocket : public ExchangeSocket {
+ public:
+  StoppableSocket(const platform::StopSignal& stop, std::unique_ptr<ExchangeSocket> inner)
+      : stop_(stop), inner_(std::move(inner)) {}
+  int SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t address, std::uint16_t port) override {
+    return inner_->SendTo(data, size, address, port);
+  }
+  ReceiveOutcome Receive(std::uint8_t* buffer, std::size_t capacity) override {
+    if (stop_.Raised()) return ReceiveOutcome::Failed(WSAEINTR);
+    const ReceiveOutcome got = inner_->Receive(buffer, capacity);
+    if (stop_.Raised()) return ReceiveOutcome::Failed(WSAEINTR);
+    return got;
+  }
+  void Close() override { inner_->Close(); }
+
+ private:
+  const platform::StopSignal& stop_;
+  std::unique_ptr<ExchangeSocket> inner_;
 };
 
-DWORD WINAPI ExchangeWorker(LPVOID param) {
-  std::unique_ptr<WorkerArgs> args(static_cast<WorkerArgs*>(param));
-  std::shared_ptr<ConfigExchange::Shared> s = std::move(args->shared);
+// The body of an exchange's worker: one exchange from the send to its end.
+void RunWorker(const std::shared_ptr<ConfigExchange::Shared>& s, const platform::StopSignal& stop) {
   try {
-    WinsockExchangeSocket socket(*s);
-    QueuedSink sink(s);
+    QueuedSink sink;
+    std::unique_ptr<ExchangeSocket> inner;
+    if (s->makeSocket)
+      inner = s->makeSocket();
+    else
+      inner = std::make_unique<WinsockExchangeSocket>(*s);
+    StoppableSocket socket(stop, std::move(inner));
     RunExchange(s->engine, socket, sink);
+    sink.PostEnd(s);
   } catch (...) {
-    // Nothing may leave the thread; the socket is closed below, and busy is
+    // Nothing may leave the thread; the socket is closed here, and busy is
     // cleared so later commands can run.
+    platform::TraceCaught("modcfg exchange worker");
     const SOCKET sock = s->socket.exchange(INVALID_SOCKET);
     if (sock != INVALID_SOCKET) closesocket(sock);
     s->Post([p = s.get()] { p->engine.ClearBusy(); });
   }
-  SetEvent(s->workerDone);
-  return 0;
 }
 
 }  // namespace
 
-namespace {
-
-const wchar_t kQueueWindowClass[] = L"ModcfgExchangeQueue";
-
-LRESULT CALLBACK QueueWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-  try {
-    if (msg == ConfigExchange::Shared::kQueueMessage) {
-      auto* exchange = reinterpret_cast<ConfigExchange*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-      if (exchange != nullptr) exchange->RunQueued();
-      return 0;
-    }
-  } catch (...) {
-  }
-  return DefWindowProcW(wnd, msg, wp, lp);
-}
-
-HWND CreateQueueWindow(ConfigExchange* owner) {
-  static const ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = QueueWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kQueueWindowClass;
-    return RegisterClassW(&wc);
-  }();
-  (void)atom;
-  HWND wnd = CreateWindowExW(0, kQueueWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  if (wnd != nullptr) SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-  return wnd;
-}
-
-}  // namespace
-
-ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()), socket(shared_->socket) {}
+ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()) {}
 
 // A worker still running holds its own reference to the shared state.
 ConfigExchange::~ConfigExchange() { Detach(); }
 
 void ConfigExchange::Attach(HWND dialog, ExchangeHost* host) {
-  if (queueWindow_ == nullptr) queueWindow_ = CreateQueueWindow(this);
+  platform::UiThread& ui = platform::UiThread::Current();
   std::lock_guard<std::mutex> g(shared_->lock);
   shared_->dialog = dialog;
   shared_->host = host;
-  shared_->queueWindow = queueWindow_;
-  shared_->posted = false;
-}
-
-void ConfigExchange::AttachOwned(HWND dialog, std::unique_ptr<ExchangeHost> host) {
-  Attach(dialog, host.get());
-  ownedHost_ = std::move(host);
+  shared_->ui = &ui;
+  ++shared_->attachment;
 }
 
 bool ConfigExchange::Attached() const {
@@ -206,31 +202,24 @@ ExchangeHost* ConfigExchange::Host() const {
 
 void ConfigExchange::Detach() {
   {
+    // Updates already queued find the exchange detached and run nothing.
     std::lock_guard<std::mutex> g(shared_->lock);
     shared_->dialog = nullptr;
     shared_->host = nullptr;
-    shared_->queue.clear();
-    shared_->queueWindow = nullptr;
-    shared_->posted = false;
+    shared_->ui = nullptr;
+    ++shared_->attachment;
   }
-  shared_->stop.store(true);
-  // The worker sees the stop at its next receive, within one receive
-  // time-out. A handler may be in a synchronous call into this thread
-  // meanwhile: such calls are served while waiting.
-  const DWORD deadline = GetTickCount() + 10000;
-  for (;;) {
-    const DWORD now = GetTickCount();
-    const DWORD left = static_cast<int>(deadline - now) > 0 ? deadline - now : 0;
-    const DWORD r = MsgWaitForMultipleObjects(1, &shared_->workerDone, FALSE, left, QS_SENDMESSAGE);
-    if (r != WAIT_OBJECT_0 + 1) break;
-    MSG m;
-    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  if (worker_) {
+    // The worker sees the stop at its next receive, within one receive
+    // time-out. Calls sent to this thread meanwhile are served while waiting.
+    worker_->RequestStop();
+    const DWORD deadline = GetTickCount() + 10000;
+    while (!worker_->Wait(0) && static_cast<int>(deadline - GetTickCount()) > 0) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+      MSG m;
+      PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
   }
-  if (queueWindow_ != nullptr) {
-    DestroyWindow(queueWindow_);
-    queueWindow_ = nullptr;
-  }
-  ownedHost_.reset();
   CloseSocket();
 }
 
@@ -249,6 +238,7 @@ bool ConfigExchange::OpenSocket(const std::string& addressText, const MacAddress
   }
   const DWORD timeoutMs = exchange::kReceiveTimeoutMs;
   setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof timeoutMs);
+  // The adapter line is expected output on the debugger channel.
   OutputDebugStringA(AdapterTraceLine(addressText, mac).c_str());
   sockaddr_in local{};
   local.sin_family = AF_INET;
@@ -281,25 +271,23 @@ void ConfigExchange::CloseSocket() {
 }
 
 bool ConfigExchange::Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler,
-                           int reenableControl, bool chinese) {
+                           ExchangeControl reenableControl, bool chinese) {
   Shared& s = *shared_;
   if (s.engine.Busy() || !handler) return false;
   s.handler = std::move(handler);
   if (!s.engine.Arm(request, *s.handler, reenableControl, chinese)) return false;
-  s.stop.store(false);
-  ResetEvent(s.workerDone);
-  auto* args = new WorkerArgs{shared_};
-  HANDLE thread = CreateThread(nullptr, 0, ExchangeWorker, args, 0, nullptr);
-  if (thread == nullptr) {
+  // A new worker for every exchange, with its own stop request and
+  // completion: the worker of the exchange before may still be finishing.
+  auto worker = std::make_unique<platform::Worker>();
+  const std::shared_ptr<Shared> shared = shared_;
+  if (!worker->Start([shared](const platform::StopSignal& stop) { RunWorker(shared, stop); })) {
     // No worker: end the exchange here as if nothing had been sent.
-    delete args;
-    SetEvent(s.workerDone);
     s.engine.ClearBusy();
     AbandonStart();
     if (reenableControl != exchange::kNoControl && s.host != nullptr) s.host->EnableExchangeControl(reenableControl);
     return false;
   }
-  CloseHandle(thread);  // released at once; the end of the exchange is seen through the queue
+  worker_ = std::move(worker);
   return true;
 }
 
@@ -315,36 +303,12 @@ void ConfigExchange::AbandonStart() {
   }
 }
 
-void ConfigExchange::RunQueued() {
-  std::deque<std::function<void()>> batch;
-  {
-    std::lock_guard<std::mutex> g(shared_->lock);
-    batch.swap(shared_->queue);
-    shared_->posted = false;
-    // Updates are for the dialog's controls: none runs once its window is
-    // gone (the dialog ended while a worker was still running).
-    if (shared_->dialog == nullptr || !IsWindow(shared_->dialog)) return;
-  }
-  for (auto& update : batch) {
-    try {
-      update();
-    } catch (...) {
-      // One failed update must not drop the ones after it (busy is cleared
-      // by one of them).
-    }
-  }
-}
+void ConfigExchange::SetSocketFactory(SocketFactory make) { shared_->makeSocket = std::move(make); }
 
 void ConfigExchange::PostToUi(std::function<void()> update) { shared_->Post(std::move(update)); }
 
 ConfigPacket ConfigExchange::RequestSnapshot() const { return shared_->engine.Request(); }
 
-std::wstring WideFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
-  return w;
-}
+std::wstring WideFromUtf8(const std::string& utf8) { return platform::BytesToWide(utf8, CP_UTF8); }
 
 }  // namespace modcfg

@@ -2,11 +2,12 @@
 // the passage of every worker-side update to the user-interface thread.
 //
 // The dialog owns one ConfigExchange. A command's starter (user-interface
-// thread) opens the socket, fills the request and calls Start; the worker
-// sends, receives and runs the command's ResponseHandler; the effects of the
-// exchange and the rows of a search reach the dialog only through PostToUi,
-// which queues them for a message-only window of the user-interface thread
-// that runs them in the order queued. The busy flag is cleared there too,
+// thread) opens the socket, fills the request and calls Start; the worker (a
+// platform::Worker per exchange) sends, receives and runs the command's
+// ResponseHandler; the effects of the exchange and the rows of a search reach
+// the dialog only through PostToUi, which queues them on the user-interface
+// thread's posted queue (platform::UiThread), run in the order queued. The
+// end of an exchange is one update, and the busy flag is cleared at its end,
 // after every earlier update, so the next command always starts on a settled
 // dialog.
 //
@@ -15,10 +16,10 @@
 // doing, so a burst of replies is not lost in the socket's buffer.
 //
 // The dialog going away while a worker runs: queued updates run only while
-// the dialog window exists; Detach (at the latest from the destructor, i.e.
-// before the dialog's other members go) stops the worker at its next receive
-// (at most one 500 ms time-out) and waits for it, so no handler outlives what
-// it uses.
+// the exchange is attached and the dialog window exists; Detach (at the
+// latest from the destructor, i.e. before the dialog's other members go)
+// stops the worker at its next receive (at most one 500 ms time-out) and
+// waits for that worker's completion, so no handler outlives what it uses.
 #pragma once
 
 #include <winsock2.h>
@@ -32,6 +33,11 @@
 #include "modcfg/protocol/config_packet.h"
 #include "modcfg/protocol/exchange_engine.h"
 
+namespace platform {
+class UiThread;
+class Worker;
+}  // namespace platform
+
 namespace modcfg {
 
 // What the exchange does to the dialog; called on the user-interface thread
@@ -42,8 +48,8 @@ class ExchangeHost {
   // Shows a status message (UTF-8) after the status line's language prefix;
   // an empty message leaves the prefix alone.
   virtual void ShowExchangeStatus(const std::string& utf8) = 0;
-  // Enables a control of the dialog.
-  virtual void EnableExchangeControl(int id) = 0;
+  // Enables the dialog's control for `role`.
+  virtual void EnableExchangeControl(ExchangeControl role) = 0;
 };
 
 class ConfigExchange {
@@ -54,10 +60,9 @@ class ConfigExchange {
   ConfigExchange& operator=(const ConfigExchange&) = delete;
 
   // ---- user-interface thread ---------------------------------------------------
-  // The dialog and its host; creates the queue's message-only window on the
-  // calling (user-interface) thread. `AttachOwned` keeps the host.
+  // The dialog and its host; updates are queued to the calling
+  // (user-interface) thread from now on.
   void Attach(HWND dialog, ExchangeHost* host);
-  void AttachOwned(HWND dialog, std::unique_ptr<ExchangeHost> host);
   bool Attached() const;
   ExchangeHost* Host() const;
   // The dialog is going away: drop queued updates, stop and wait for a
@@ -78,13 +83,17 @@ class ConfigExchange {
   // for none), copies the request, sets busy, installs the handler. The
   // handler is kept alive until the next Start. Returns false when busy or
   // when the thread cannot be started (the exchange then ends at once).
-  bool Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler, int reenableControl,
+  bool Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler, ExchangeControl reenableControl,
              bool chinese);
   // A starter that stops after opening the socket: closes it, clears the
   // request, enables the adapter selector.
   void AbandonStart();
-  // Runs the queued updates in order (done by the queue's window).
-  void RunQueued();
+  // The socket each following worker runs its exchange on. By default (an
+  // empty function) the Winsock socket opened by OpenSocket; glue tests put
+  // scripted sockets here. Whatever the socket, a Detach stops the worker at
+  // its next receive (its stop request).
+  using SocketFactory = std::function<std::unique_ptr<ExchangeSocket>()>;
+  void SetSocketFactory(SocketFactory make);
 
   // ---- any thread ----------------------------------------------------------------
   // Queues an update for the user-interface thread, after every update queued
@@ -98,16 +107,10 @@ class ConfigExchange {
 
  private:
   std::shared_ptr<Shared> shared_;
-
- public:
-  // The exchange socket, INVALID_SOCKET when none: opened by OpenSocket on the
-  // user-interface thread, closed by the worker at the end of an exchange or
-  // by CloseSocket outside one. (Lives in the state shared with the worker.)
-  std::atomic<SOCKET>& socket;
-
- private:
-  std::unique_ptr<ExchangeHost> ownedHost_;
-  HWND queueWindow_ = nullptr;
+  // The worker of the latest exchange (user-interface thread). A worker still
+  // finishing an earlier exchange has its own completion and no longer
+  // touches the dialog.
+  std::unique_ptr<platform::Worker> worker_;
 };
 
 // UTF-8 to UTF-16 (status texts of the core).

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "dlgkit/text.h"
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/app/ui_language.h"
-#include "modcfg/protocol/dialog_host_win.h"
+#include "modcfg/resources/resource.h"
 
 namespace modcfg {
 
@@ -70,24 +68,25 @@ class QueuedSearchHandler : public ResponseHandler, private ModuleListSink {
 
 }  // namespace
 
-bool StartSearch(ConfigExchange& exchange, HWND dialog, const std::string& adapterAddress,
-                 const MacAddress& adapterMac, bool chinese) {
+bool ModuleSearch::Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac,
+                         bool chinese) {
+  ConfigExchange& exchange = exchange_;
   if (exchange.Busy()) return false;
   ExchangeHost* host = exchange.Host();
   if (host != nullptr) host->ShowExchangeStatus({});
-  const HWND list = GetDlgItem(dialog, search_ids::kModuleList);
+  const HWND list = GetDlgItem(dialog, IDC_MODULE_LIST);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  EnableWindow(GetDlgItem(dialog, search_ids::kSearchButton), FALSE);
-  EnableWindow(GetDlgItem(dialog, search_ids::kAdapterSelector), FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_SEARCH), FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_ADAPTER), FALSE);
   if (!exchange.OpenSocket(adapterAddress, adapterMac)) {
-    EnableWindow(GetDlgItem(dialog, search_ids::kSearchButton), TRUE);
-    EnableWindow(GetDlgItem(dialog, search_ids::kAdapterSelector), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_SEARCH), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_ADAPTER), TRUE);
     return false;
   }
   if (host != nullptr) host->ShowExchangeStatus(SearchingText(chinese));
   // A fresh handler per search: the list it fills was just emptied.
   return exchange.Start(BuildSearchRequest(), std::make_shared<QueuedSearchHandler>(exchange, list),
-                        search_ids::kSearchButton, chinese);
+                        ExchangeControl::SearchButton, chinese);
 }
 
 void AppendModuleListRow(HWND list, const ModuleRow& row) {
@@ -131,11 +130,3 @@ int ModuleListSelectedRow(HWND list) {
 }
 
 }  // namespace modcfg
-
-void ConfigMainDialog::OnSearch() {
-  modcfg::ConnectExchange(*this);
-  const LocalAdapter adapter = LocalAdapterCopy();
-  modcfg::MacAddress mac;
-  for (int i = 0; i < 6; ++i) mac[i] = adapter.mac[i];
-  modcfg::StartSearch(exchange, hwnd(), adapter.address, mac, UiChinese());
-}

@@ -1,4 +1,4 @@
-// Win32 side of the device search and the module list (list control 1017):
+// Win32 side of the device search and the module list (the module list, IDC_MODULE_LIST):
 // the search starter, the rows appended on the user-interface thread, and
 // reading a row's MAC back for the other commands.
 #pragma once
@@ -14,21 +14,25 @@
 
 namespace modcfg {
 
-namespace search_ids {
-constexpr int kSearchButton = 1014;
-constexpr int kModuleList = 1017;
-constexpr int kAdapterSelector = 1043;
-}  // namespace search_ids
+// ModuleSearch: the Search button (IDC_SEARCH) of a dialog whose exchange is
+// attached, and the rows it appends to the module list.
+class ModuleSearch {
+ public:
+  explicit ModuleSearch(ConfigExchange& exchange) : exchange_(exchange) {}
+  ModuleSearch(const ModuleSearch&) = delete;
+  ModuleSearch& operator=(const ModuleSearch&) = delete;
 
-// The Search button (user-interface thread) of `dialog`, whose exchange is
-// attached: does nothing while an exchange runs; else clears the status line
-// and the module list, disables the button and the adapter selector, opens
-// the socket (enabling both again on failure), shows "正在搜索设备....." /
-// "Searching Device....." and starts the exchange with a search handler whose
-// rows are appended on the user-interface thread. True when the worker
-// started.
-bool StartSearch(ConfigExchange& exchange, HWND dialog, const std::string& adapterAddress,
-                 const MacAddress& adapterMac, bool chinese);
+  // User-interface thread. Does nothing while an exchange runs; else clears
+  // the status line and the module list of `dialog`, disables the button and
+  // the adapter selector, opens the socket (enabling both again on failure),
+  // shows "正在搜索设备....." / "Searching Device....." and starts the exchange
+  // with a search handler whose rows are appended on the user-interface
+  // thread. True when the worker started.
+  bool Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac, bool chinese);
+
+ private:
+  ConfigExchange& exchange_;
+};
 
 // Module list rows (user-interface thread).
 void AppendModuleListRow(HWND list, const ModuleRow& row);

@@ -233,6 +233,24 @@ class Pages(ConfigCase):
         self.assertEqual(saved[P0], 0)
         self.assertEqual(saved[P1], 1)
 
+    def test_name_box_takes_no_more_bytes_than_the_record_holds(self):
+        # Under the Chinese code page a Chinese character takes two of the 20
+        # bytes of the name's field: what the box shows is what a save stores.
+        app = self.app("zh_CN.UTF-8")
+        ten = "一二三四五六七八九十"
+        app.type(1053, ten)                    # 20 bytes: all taken
+        self.assertEqual(app.text(1053), ten)
+        app.type(1053, "a")                    # a 21st byte is refused
+        self.assertEqual(app.text(1053), ten)
+        app.set_sel(1053, 9, 10)               # the last character replaced by one byte
+        app.type(1053, "b")
+        app.type(1053, "c")                    # 20 bytes again
+        app.type(1053, "中d")                  # neither fits any more
+        self.assertEqual(app.text(1053), ten[:9] + "bc")
+        saved = self.saved(app, "gbk_name", english=False)
+        self.assertEqual(saved[5:25], (ten[:9] + "bc").encode("gbk"))
+        self.assertEqual(saved[25], 0)
+
 
 if __name__ == "__main__":
     rig.main()

@@ -358,7 +358,9 @@ class PingTool(PingSteps, unittest.TestCase):
 class PingWithoutRawSocket(PingSteps, unittest.TestCase):
     def test_every_send_fails(self):
         self.s = rig.Session.get()
-        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8", env={"LINKBENCH_TEST_NO_RAW_SOCKET": "1"})
+        # The test build whose raw socket cannot be opened (the shipped
+        # program reads no switch for it).
+        self.app = self.s.start("linkbench_no_raw_socket", locale="zh_CN.UTF-8")
         try:
             dlg = self.open_ping(self.s.PEER)
             out, times = self.run_ping(dlg, long_run=False)

@@ -3,7 +3,7 @@
 // port and address checks, each session kind from open to close, the server's
 // clients coming, going and replacing one another, left-over notifications,
 // and the receive worker's lifetime.
-#include "linkbench/shell/app_win.h"
+#include "linkbench/net/net_win.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "linkbench/net/net_system_win.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/shell/messages_win.h"
 
 namespace {
 
@@ -30,9 +31,11 @@ int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     return IDOK;
 }
 
+NetSession* g_net = nullptr;   // the session of the running test's window
+
 LRESULT CALLBACK PaneProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_EVENT) {
-        OnNetEvent(wParam, lParam);
+        if (g_net) g_net->OnNetEvent(wParam, lParam);
         return 0;
     }
     return DefWindowProcW(wnd, msg, wParam, lParam);
@@ -94,13 +97,15 @@ protected:
         g_boxes = &boxes_;
         NetSystemCalls().messageBox = RecordBox;
         pane_ = new panes::TerminalPane(PaneId::Net, wnd_, platform::UiThread::Current());
-        InitNetPane(wnd_, *pane_);
+        net_ = new NetSession(wnd_, *pane_);
+        g_net = net_;
+        net_->Init();
         DWORD target = 0;
         SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&target));
         adapterNet_ = htonl(target);   // the first adapter's address, put into the target field
     }
     void TearDown() override {
-        CloseSession();
+        net_->CloseSession();
         for (SOCKET s : sockets_) closesocket(s);
         RestoreNetSystemCalls();
         g_boxes = nullptr;
@@ -121,11 +126,11 @@ protected:
     bool Checked(int id) { return IsDlgButtonChecked(wnd_, id) == BST_CHECKED; }
     void SelectMode(int mode) {
         SendDlgItemMessageW(wnd_, IDC_PROTOCOL, CB_SETCURSEL, mode, 0);
-        OnProtocolChanged();
+        net_->OnProtocolChanged();
     }
     void ToggleBox() {
         CheckDlgButton(wnd_, IDC_LOCAL_PORT_BOX, Checked(IDC_LOCAL_PORT_BOX) ? BST_UNCHECKED : BST_CHECKED);
-        OnLocalPortBoxToggled();
+        net_->OnLocalPortBoxToggled();
     }
     void SetTarget(uint32_t addressNet, u_short port) {
         SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_SETADDRESS, 0, ntohl(addressNet));
@@ -199,6 +204,7 @@ protected:
     // Kept for the test program's life, as the program keeps its own: a
     // worker that ends late still finds its pane.
     panes::TerminalPane* pane_ = nullptr;
+    NetSession* net_ = nullptr;
     std::vector<Box> boxes_;
     std::vector<SOCKET> sockets_;
     uint32_t adapterNet_ = 0;
@@ -300,12 +306,12 @@ TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
         }
         const std::wstring caption = Text(IDC_SESSION);
         boxes_.clear();
-        ToggleSession();
+        net_->ToggleSession();
         ASSERT_EQ(boxes_.size(), 1u) << c.mode << " " << (c.targetPort ? c.targetPort : L"-");
         EXPECT_EQ(boxes_[0].text, c.message);
         EXPECT_EQ(boxes_[0].caption, L"错误");
         EXPECT_EQ(boxes_[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-        const panes::NetLinkView v = NetLink();
+        const panes::NetLinkView v = net_->LinkView();
         EXPECT_FALSE(v.active);
         EXPECT_EQ(v.endpoint, INVALID_SOCKET);
         EXPECT_EQ(Text(IDC_SESSION), caption);
@@ -318,14 +324,14 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    panes::NetLinkView v = NetLink();
+    panes::NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -336,7 +342,7 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     SOCKET first = Client(adapterNet_, port);
     ASSERT_TRUE(StatusIs(L"网络状态：客户端已连接至本服务器", 2000) || Text(IDC_NET_STATUS) == ClientStatus(first));
     ASSERT_TRUE(StatusIs(ClientStatus(first), 3000)) << Text(IDC_NET_STATUS).c_str();
-    EXPECT_NE(NetLink().data, INVALID_SOCKET);
+    EXPECT_NE(net_->LinkView().data, INVALID_SOCKET);
     EXPECT_TRUE(ReceiversReach(1));
 
     // A second client replaces the first, whose connection is closed.
@@ -348,7 +354,7 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     // The client leaves: the server listens on, its worker stays.
     closesocket(second);
     ASSERT_TRUE(StatusIs(L"客户端断开连接，服务器监听中..."));
-    v = NetLink();
+    v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.data, INVALID_SOCKET);
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
@@ -362,14 +368,14 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     EXPECT_TRUE(boxes_.empty());
 
     // Closing ends the client's connection, unlocks, and leaves no worker.
-    ToggleSession();
+    net_->ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"监听");
     ExpectLocked({IDC_LOCAL_PORT_BOX, IDC_TARGET_IP, IDC_TARGET_PORT},
                  {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH});
     EXPECT_TRUE(PeerClosed(third));
     EXPECT_TRUE(ReceiversReach(0));
-    v = NetLink();
+    v = net_->LinkView();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -387,7 +393,7 @@ TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledA
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     const DWORD uiThread = GetCurrentThreadId();
     platform::UiThread& ui = pane_->Ui();
@@ -446,36 +452,36 @@ TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledA
     EXPECT_TRUE(StatusIs(L"客户端断开连接，服务器监听中...", 3000)) << Text(IDC_NET_STATUS).c_str();
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
-    EXPECT_EQ(NetLink().data, INVALID_SOCKET);
-    EXPECT_TRUE(NetLink().active);
+    EXPECT_EQ(net_->LinkView().data, INVALID_SOCKET);
+    EXPECT_TRUE(net_->LinkView().active);
 }
 
 TEST_F(NetPaneTest, LeftOverNotificationsChangeNothing) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
     SOCKET client = Client(adapterNet_, port);
     ASSERT_TRUE(StatusIs(ClientStatus(client), 3000));
-    const SOCKET listening = NetLink().endpoint;
-    const SOCKET data = NetLink().data;
+    const SOCKET listening = net_->LinkView().endpoint;
+    const SOCKET data = net_->LinkView().data;
     // A close of some other socket, an error on the listening socket, and an
     // unknown event: the client stays served.
-    OnNetEvent(static_cast<WPARAM>(data + 4000), 32);
-    OnNetEvent(static_cast<WPARAM>(listening), (10053 << 16) | 8);
-    OnNetEvent(static_cast<WPARAM>(data), 1);
+    net_->OnNetEvent(static_cast<WPARAM>(data + 4000), 32);
+    net_->OnNetEvent(static_cast<WPARAM>(listening), (10053 << 16) | 8);
+    net_->OnNetEvent(static_cast<WPARAM>(data), 1);
     EXPECT_EQ(Text(IDC_NET_STATUS), ClientStatus(client));
-    EXPECT_EQ(NetLink().data, data);
-    EXPECT_EQ(NetLink().endpoint, listening);
+    EXPECT_EQ(net_->LinkView().data, data);
+    EXPECT_EQ(net_->LinkView().endpoint, listening);
     // An error on the data socket ends that client's connection.
-    OnNetEvent(static_cast<WPARAM>(data), (10054 << 16) | 32);
+    net_->OnNetEvent(static_cast<WPARAM>(data), (10054 << 16) | 32);
     EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
     EXPECT_TRUE(PeerClosed(client));
-    ToggleSession();
+    net_->ToggleSession();
     // Announcements after the close: no message, no change.
-    OnNetEvent(static_cast<WPARAM>(listening), 8);
-    OnNetEvent(static_cast<WPARAM>(data), 32);
+    net_->OnNetEvent(static_cast<WPARAM>(listening), 8);
+    net_->OnNetEvent(static_cast<WPARAM>(data), 32);
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_TRUE(boxes_.empty());
 }
@@ -485,11 +491,11 @@ TEST_F(NetPaneTest, ServerPortInUseOrAddressGone) {
     const u_short port = FreePort(SOCK_STREAM, adapterNet_);
     Listener(adapterNet_, port);
     SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"本地端口已使用，请更换端口号！");
-    EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
-    EXPECT_FALSE(NetLink().active);
+    EXPECT_EQ(net_->LinkView().endpoint, INVALID_SOCKET);
+    EXPECT_FALSE(net_->LinkView().active);
     EXPECT_EQ(Text(IDC_SESSION), L"监听");
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
     EXPECT_TRUE(Enabled(IDC_PROTOCOL));
@@ -500,14 +506,14 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     SOCKET server = Listener(kLoopback, port);
     SelectMode(2);
     SetTarget(kLoopback, port);
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_PROTOCOL, IDC_TARGET_IP, IDC_ADAPTER_LIST, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    panes::NetLinkView v = NetLink();
+    panes::NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.endpoint, v.data);
     EXPECT_EQ(v.remote.sin_port, htons(port));
@@ -522,17 +528,17 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     ExpectLocked({IDC_LOCAL_PORT}, {IDC_PROTOCOL, IDC_ADAPTER_LIST, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
                                      IDC_LOCAL_PORT_BOX});
-    v = NetLink();
+    v = net_->LinkView();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.data, INVALID_SOCKET);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);   // still names the closed socket until the next open
 
     // Connecting again reuses the running worker; closing leaves none.
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
     Sleep(20);
     EXPECT_EQ(NetReceiversRunning(), 1);
-    ToggleSession();
+    net_->ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_TRUE(ReceiversReach(0));
@@ -544,12 +550,12 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     const u_short closedPort = FreePort(SOCK_STREAM, kLoopback);
     SelectMode(2);
     SetTarget(kLoopback, closedPort);
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, kConnectError);
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
-    panes::NetLinkView v = NetLink();
+    panes::NetLinkView v = net_->LinkView();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -564,10 +570,10 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     ToggleBox();
     SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
     boxes_.clear();
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"地址或端口号绑定失败！");
-    v = NetLink();
+    v = net_->LinkView();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.data, INVALID_SOCKET);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
@@ -579,14 +585,14 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
     SelectMode(0);
     SetTarget(kLoopback, 9123);
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_TRUE(boxes_.empty()) << (boxes_.empty() ? L"" : boxes_[0].text).c_str();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：UDP服务器创建成功");
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    panes::NetLinkView v = NetLink();
+    panes::NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.data, v.endpoint);
     EXPECT_EQ(v.remote.sin_addr.s_addr, kLoopback);
@@ -599,7 +605,7 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     EXPECT_NE(bound.sin_port, 0);
     EXPECT_TRUE(ReceiversReach(1));
     // The worker waits inside its receive; closing wakes and ends it.
-    ToggleSession();
+    net_->ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"创建");
     EXPECT_TRUE(ReceiversReach(0));
@@ -617,11 +623,11 @@ TEST_F(NetPaneTest, UdpBindFailure) {
     SetTarget(kLoopback, 9124);
     ToggleBox();
     SetText(IDC_LOCAL_PORT, std::to_wstring(taken).c_str());
-    ToggleSession();
+    net_->ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"地址绑定失败！");
-    EXPECT_EQ(NetLink().endpoint, INVALID_SOCKET);
-    EXPECT_FALSE(NetLink().active);
+    EXPECT_EQ(net_->LinkView().endpoint, INVALID_SOCKET);
+    EXPECT_FALSE(net_->LinkView().active);
     EXPECT_EQ(Text(IDC_SESSION), L"创建");
     EXPECT_EQ(NetReceiversRunning(), 0);
 }

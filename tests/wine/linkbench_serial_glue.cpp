@@ -11,7 +11,7 @@
 #include "linkbench/resources/resource.h"
 #include "linkbench/serial/serial_system_win.h"
 #include "linkbench/panes/pane_win.h"
-#include "linkbench/shell/app_win.h"
+#include "linkbench/serial/serial_win.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ protected:
         g_rec = &rec_;
     }
     void TearDown() override {
-        ClosePort();
+        if (session_) session_->ClosePort();
         RestoreSerialSystemCalls();
         g_rec = nullptr;
         if (wnd_) DestroyWindow(wnd_);
@@ -217,15 +217,21 @@ protected:
         if (!pane_) pane_ = new panes::TerminalPane(PaneId::Serial, wnd_, platform::UiThread::Current());
         return *pane_;
     }
+    // The session of this test's window and pane, kept likewise.
+    SerialSession& Session() {
+        if (!session_) session_ = new SerialSession(wnd_, Pane());
+        return *session_;
+    }
 
     HWND wnd_ = nullptr;
     panes::TerminalPane* pane_ = nullptr;
+    SerialSession* session_ = nullptr;
     Recorder rec_;
 };
 
 TEST_F(SerialPaneTest, StartFillsTheListsWithTheirDefaultsAndScans) {
     UseFakes();
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     EXPECT_EQ(Entries(IDC_BAUD).size(), 14u);
     EXPECT_EQ(Entries(IDC_BAUD)[Sel(IDC_BAUD)], L"115200");
     EXPECT_EQ(Entries(IDC_DATABITS), (std::vector<std::wstring>{L"5 bit", L"6 bit", L"7 bit", L"8 bit"}));
@@ -244,31 +250,31 @@ TEST_F(SerialPaneTest, StartFillsTheListsWithTheirDefaultsAndScans) {
 TEST_F(SerialPaneTest, SetupServiceNamesWinAndLongNamesStayWhole) {
     UseFakes();
     rec_.setupNames = {"COM3", "", "PORT_NAME_LONGER_THAN_THE_FIELD_29"};
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     EXPECT_EQ(Entries(IDC_PORT_LIST), (std::vector<std::wstring>{L"COM3", L"PORT_NAME_LONGER_THAN_THE_FIELD_29"}));
     EXPECT_EQ(rec_.deviceListCalls, 0);
     Select(IDC_PORT_LIST, 1);
-    TogglePort();
+    Session().TogglePort();
     EXPECT_EQ(rec_.path, "\\\\.\\PORT_NAME_LONGER_THAN_THE_FIELD_29");
     EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：串口PORT_NAME_LONGER_THAN_THE_FIELD_29已打开");
 }
 
 TEST_F(SerialPaneTest, NoPortShowsThePlaceholderAndRefusesToOpen) {
     UseFakes();
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     ASSERT_EQ(Entries(IDC_PORT_LIST).size(), 2u);
     // All ports gone: the placeholder alone, even after ports were listed.
     rec_.deviceListNames = {};
-    ScanPorts();
+    Session().ScanPorts();
     EXPECT_EQ(Entries(IDC_PORT_LIST), (std::vector<std::wstring>{L"无设备"}));
     EXPECT_EQ(Sel(IDC_PORT_LIST), 0);
-    TogglePort();
+    Session().TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"未发现可用串口设备，打开失败！");
     EXPECT_EQ(rec_.boxes[0].caption, L"提示");
     EXPECT_EQ(rec_.boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(rec_.opens, 0);
-    EXPECT_FALSE(SerialPortOpen());
+    EXPECT_FALSE(Session().PortOpen());
     EXPECT_EQ(Text(IDC_OPEN_PORT), L"打开");
     EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：未打开");
     ExpectSettingsEnabled(true);
@@ -277,7 +283,7 @@ TEST_F(SerialPaneTest, NoPortShowsThePlaceholderAndRefusesToOpen) {
 
 TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfiguration) {
     UseFakes();
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     struct Case {
         int baud, data, stop, parity;
         DWORD wantBaud;
@@ -294,8 +300,8 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         Select(IDC_STOPBITS, c.stop);
         Select(IDC_PARITY, c.parity);
         Select(IDC_PORT_LIST, 1);
-        TogglePort();
-        ASSERT_TRUE(SerialPortOpen());
+        Session().TogglePort();
+        ASSERT_TRUE(Session().PortOpen());
         EXPECT_EQ(rec_.path, "\\\\.\\COM8");
         EXPECT_EQ(rec_.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
         EXPECT_EQ(rec_.share, 0u);
@@ -314,7 +320,7 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         EXPECT_EQ(rec_.written.XonLim, 1024);
         EXPECT_EQ(rec_.written.XoffLim, 1024);
         ExpectOnlySettingsChanged(rec_.reported, rec_.written);
-        EXPECT_EQ(SerialPortHandle(), rec_.handle);
+        EXPECT_EQ(Session().PortHandle(), rec_.handle);
 
         EXPECT_EQ(Text(IDC_OPEN_PORT), L"关闭");
         EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：串口COM8已打开");
@@ -322,8 +328,8 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         EXPECT_TRUE(ReadersReach(1));
 
         const HANDLE opened = rec_.handle;
-        TogglePort();
-        EXPECT_FALSE(SerialPortOpen());
+        Session().TogglePort();
+        EXPECT_FALSE(Session().PortOpen());
         EXPECT_EQ(Text(IDC_OPEN_PORT), L"打开");
         EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：串口已关闭");
         ExpectSettingsEnabled(true);
@@ -336,56 +342,56 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
 
 TEST_F(SerialPaneTest, RejectedConfigurationClosesThePortAndChangesNothing) {
     UseFakes();
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     rec_.rejectConfig = true;
     Select(IDC_STOPBITS, 1);   // 1.5 stop bits with 8 data bits, refused by this driver
-    TogglePort();
+    Session().TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"串口配置失败!");
     EXPECT_EQ(rec_.boxes[0].caption, L"提示");
     EXPECT_EQ(rec_.writes, 1);
     ASSERT_EQ(rec_.closed.size(), 1u);
     EXPECT_EQ(rec_.closed[0], rec_.handle);
-    EXPECT_FALSE(SerialPortOpen());
+    EXPECT_FALSE(Session().PortOpen());
     EXPECT_EQ(Text(IDC_OPEN_PORT), L"打开");
     EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：未打开");
     ExpectSettingsEnabled(true);
     EXPECT_EQ(SerialReadersRunning(), 0);
     // Closing now does nothing: the port is not open.
-    ClosePort();
+    Session().ClosePort();
     EXPECT_EQ(rec_.closed.size(), 1u);
     EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"串口状态：未打开");
 }
 
 TEST_F(SerialPaneTest, PortThatCannotBeOpenedGivesItsMessage) {
     UseFakes();
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     rec_.failOpen = true;
-    TogglePort();
+    Session().TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"串口不存在或者被占用！");
     EXPECT_EQ(rec_.boxes[0].caption, L"提示");
     EXPECT_EQ(rec_.writes, 0);
     EXPECT_TRUE(rec_.closed.empty());
-    EXPECT_FALSE(SerialPortOpen());
+    EXPECT_FALSE(Session().PortOpen());
     EXPECT_EQ(Text(IDC_OPEN_PORT), L"打开");
     ExpectSettingsEnabled(true);
 }
 
 TEST_F(SerialPaneTest, QuickReopenLeavesOneReader) {
     UseFakes();
-    InitSerialPane(wnd_, Pane());
+    Session().Init();
     for (int i = 0; i < 5; ++i) {
-        TogglePort();
-        ASSERT_TRUE(SerialPortOpen());
-        TogglePort();
+        Session().TogglePort();
+        ASSERT_TRUE(Session().PortOpen());
+        Session().TogglePort();
     }
-    TogglePort();
+    Session().TogglePort();
     EXPECT_TRUE(ReadersReach(1));
     Sleep(50);
     EXPECT_EQ(SerialReadersRunning(), 1);
-    ClosePort();
-    EXPECT_TRUE(ReadersReach(0));
+    Session().ClosePort();
+    EXPECT_EQ(SerialReadersRunning(), 0);   // closing waited for the reader
 }
 
 // ---- a real emulated port ----------------------------------------------------------
@@ -407,7 +413,7 @@ BOOL WINAPI RecordingSetState(HANDLE h, LPDCB d) {
 }
 
 TEST_F(SerialPaneTest, RealPortOpensWithTheChosenRateAndCloses) {
-    InitSerialPane(wnd_, Pane());   // the real scan
+    Session().Init();   // the real scan
     const std::vector<std::wstring> ports = Entries(IDC_PORT_LIST);
     int com7 = -1;
     for (size_t i = 0; i < ports.size(); ++i)
@@ -420,17 +426,17 @@ TEST_F(SerialPaneTest, RealPortOpensWithTheChosenRateAndCloses) {
     Select(IDC_PORT_LIST, com7);
     Select(IDC_BAUD, 5);       // 9600
     Select(IDC_STOPBITS, 2);   // 2 stop bits
-    TogglePort();
-    ASSERT_TRUE(SerialPortOpen());
+    Session().TogglePort();
+    ASSERT_TRUE(Session().PortOpen());
     EXPECT_TRUE(real.readOk);
     ExpectOnlySettingsChanged(real.read, real.written);
     DCB now{};
     now.DCBlength = sizeof now;
-    ASSERT_TRUE(GetCommState(SerialPortHandle(), &now));
+    ASSERT_TRUE(GetCommState(Session().PortHandle(), &now));
     EXPECT_EQ(now.BaudRate, 9600u);
     EXPECT_EQ(now.StopBits, TWOSTOPBITS);
     EXPECT_TRUE(ReadersReach(1));
-    ClosePort();
+    Session().ClosePort();
     EXPECT_TRUE(ReadersReach(0));
     g_real = nullptr;
 }

@@ -21,7 +21,6 @@
 #include "dlgkit/controls.h"
 #include "modcfg/app/main_dialog_win.h"
 #include "modcfg/config/user_info_win.h"
-#include "modcfg/protocol/dialog_host_win.h"
 #include "modcfg/protocol/search_win.h"
 #include "modcfg/resources/resource.h"
 #include "tests/wine/modcfg_glue_support.h"
@@ -74,14 +73,15 @@ protected:
         WSAStartup(MAKEWORD(2, 2), &data);
         dialog = std::make_unique<ConfigMainDialog>();
         ASSERT_TRUE(dialog->Create(nullptr));
-        modcfg::ConnectExchange(*dialog);
     }
     void TearDown() override {
         if (dialog) dialog->DestroyWindow();
         dialog.reset();
         WSACleanup();
     }
-    HWND SinglePageItem(int id) { return dialog->singlePortPage.Item(id); }
+    HWND SinglePageItem(int id) { return panel().SinglePortPage().Item(id); }
+    modcfg::RecordPanel& panel() { return dialog->Panel(); }
+    modcfg::DeviceConfig& record() { return dialog->Panel().Record(); }
     std::unique_ptr<ConfigMainDialog> dialog;
 };
 
@@ -95,8 +95,8 @@ modcfg::DeviceConfig NamedRecord(const char* name, uint8_t fill) {
 }
 
 TEST_F(ConfigGlue, DataValuesReachTheirControlsWithTheRefreshMessage) {
-    dialog->record = NamedRecord("First", 0x11);
-    dialog->ShowRecord();
+    record() = NamedRecord("First", 0x11);
+    panel().ShowRecord();
     // Controls set directly are there at once; the name is a data value.
     uint8_t ip[4];
     dlgkit::IpAddressCtrl(dialog->Item(IDC_IP)).GetAddress(ip);
@@ -114,8 +114,8 @@ TEST_F(ConfigGlue, DataValuesReachTheirControlsWithTheRefreshMessage) {
 // taken, then replaces the record whole; the store never writes into the
 // new record.
 TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
-    dialog->record = NamedRecord("Old", 0x22);
-    dialog->ShowRecord();
+    record() = NamedRecord("Old", 0x22);
+    panel().ShowRecord();
     PumpPending();
     SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"2000");   // warns
 
@@ -130,29 +130,29 @@ TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
     std::thread watcher = OnBox(dialog->hwnd(), [&, d](HWND) {
         // As the get handler does from the worker: the copy and display are
         // queued for the UI thread, which is inside the warning's loop.
-        d->exchange.PostToUi([d, readBytes] { ApplyReadRecord(*d, readBytes.data()); });
-        d->exchange.PostToUi([&, d] {
-            changedDuringStore = d->record.deviceName() != "Old";
-            pending = d->panel.readPending;
+        d->Exchange().PostToUi([d, readBytes] { d->Panel().ApplyReadRecord(readBytes.data()); });
+        d->Exchange().PostToUi([&, d] {
+            changedDuringStore = d->Panel().Record().deviceName() != "Old";
+            pending = d->Panel().ReadPending();
             snapshotTaken = true;
         });
         const DWORD start = GetTickCount();
         while (!snapshotTaken && GetTickCount() - start < 5000) Sleep(5);
     }, closed);
-    dialog->StoreRecord(false);
+    panel().StoreRecord(false);
     watcher.join();
     ASSERT_TRUE(closed.load());
     ASSERT_TRUE(snapshotTaken.load()) << "the queued updates ran inside the box's loop";
     EXPECT_FALSE(changedDuringStore);
     EXPECT_TRUE(pending);
     // The store's own result is whole: the panel's name over the old record.
-    EXPECT_EQ(dialog->record.deviceName(), "Old");
-    EXPECT_EQ(dialog->record.Port(1).packLength(), 2000u);
-    EXPECT_EQ(dialog->record.Bytes()[40], 0x22);
+    EXPECT_EQ(record().deviceName(), "Old");
+    EXPECT_EQ(record().Port(1).packLength(), 2000u);
+    EXPECT_EQ(record().Bytes()[40], 0x22);
     // Then, as the save does once it has its copy: the read, whole, and shown.
-    ApplyPendingRead(*dialog);
-    EXPECT_EQ(std::memcmp(dialog->record.data(), readBytes.data(), 204), 0);
-    EXPECT_FALSE(dialog->panel.readPending);
+    panel().ApplyPendingRead();
+    EXPECT_EQ(std::memcmp(record().data(), readBytes.data(), 204), 0);
+    EXPECT_FALSE(panel().ReadPending());
     PumpPending();
     EXPECT_EQ(Text(dialog->Item(IDC_NAME)), L"FromModule");
     const std::wstring status = Text(dialog->Item(IDC_STATUS));
@@ -178,17 +178,17 @@ TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
                               IDC_PP_HELP_BAUD, IDC_PP_SET_PORT};
     for (int id : mainList) dialog->EnableItem(id, false);
     for (int id : mainOthers) dialog->EnableItem(id, false);
-    for (PortPageDialog* page : {&dialog->singlePortPage, &dialog->twoPortPage1, &dialog->twoPortPage2}) {
+    for (modcfg::PortPageDialog* page : {&panel().SinglePortPage(), &panel().TwoPortPage1(), &panel().TwoPortPage2()}) {
         for (int id : pageList) page->EnableItem(id, false);
         for (int id : pageOthers) page->EnableItem(id, false);
     }
-    for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) dialog->singlePortPage.ShowItem(id, true);
+    for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) panel().SinglePortPage().ShowItem(id, true);
 
     modcfg::DeviceConfig read = NamedRecord("Read", 0);
     read.Bytes()[44] = 1;                                   // DHCP on
     read.Bytes()[74 + 2] = read.Bytes()[139 + 2] = 0;       // TCP SERVER
     read.Bytes()[74 + 3] = read.Bytes()[139 + 3] = 1;       // random local port
-    ApplyReadRecord(*dialog, read.data());
+    panel().ApplyReadRecord(read.data());
     PumpPending();
 
     for (int id : mainList) EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
@@ -196,11 +196,11 @@ TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
     for (int id : pageList) EXPECT_TRUE(IsWindowEnabled(SinglePageItem(id))) << id;
     for (int id : pageOthers) EXPECT_FALSE(IsWindowEnabled(SinglePageItem(id))) << id;
     // The two-port pages are only shown: the list is the single page's.
-    for (PortPageDialog* page : {&dialog->twoPortPage1, &dialog->twoPortPage2})
+    for (modcfg::PortPageDialog* page : {&panel().TwoPortPage1(), &panel().TwoPortPage2()})
         for (int id : {1131, 1072, 1073, 1074, 1076, 1137}) EXPECT_FALSE(IsWindowEnabled(page->Item(id))) << id;
     for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY})
         EXPECT_FALSE(GetWindowLongW(SinglePageItem(id), GWL_STYLE) & WS_VISIBLE) << id;
-    EXPECT_EQ(std::memcmp(dialog->record.data(), read.data(), 204), 0);
+    EXPECT_EQ(std::memcmp(record().data(), read.data(), 204), 0);
     const std::wstring status = Text(dialog->Item(IDC_STATUS));
     EXPECT_TRUE(status.find(L"Get Config Success!") != std::wstring::npos ||
                 status.find(L"获取配置成功") != std::wstring::npos)
@@ -211,25 +211,73 @@ TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
 // limit is left out whole: the name (20 bytes), the domain name (33 bytes).
 TEST_F(ConfigGlue, TextsAreCutOnCharacterBoundaries) {
     if (GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page";
-    dialog->record = NamedRecord("x", 0);
-    dialog->ShowRecord();
+    record() = NamedRecord("x", 0);
+    panel().ShowRecord();
     PumpPending();
     SetWindowTextW(dialog->Item(IDC_NAME), L"a一二三四五六七八九十");   // 1 + 20 bytes
     SetWindowTextW(SinglePageItem(IDC_PP_DOMAIN), L"b一二三四五六七八九十一二三四五六七");  // 1 + 34 bytes
-    dialog->StoreRecord(false);
-    const auto& b = dialog->record.Bytes();
-    EXPECT_EQ(dialog->record.deviceName().size(), 19u) << "a and nine characters";
+    panel().StoreRecord(false);
+    const auto& b = record().Bytes();
+    EXPECT_EQ(record().deviceName().size(), 19u) << "a and nine characters";
     EXPECT_EQ(b[5], 'a');
     EXPECT_EQ(b[24], 0);
-    EXPECT_EQ(dialog->record.Port(1).domainName().size(), 33u) << "b and sixteen characters";
+    EXPECT_EQ(record().Port(1).domainName().size(), 33u) << "b and sixteen characters";
     EXPECT_EQ(b[139 + 31 + 33], 0);
+}
+
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+}
+
+// The name box takes typed and pasted text only as far as the 20 bytes of
+// its field in the record hold it (a Chinese character takes two); text put
+// in by the program is cut by the store instead.
+TEST_F(ConfigGlue, NameBoxTakesNoMoreBytesThanItsField) {
+    if (GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page";
+    HWND name = dialog->Item(IDC_NAME);
+    const struct Case {
+        const wchar_t* before;
+        int selFrom, selTo;
+        bool paste;
+        const wchar_t* input;
+        const wchar_t* after;
+    } cases[] = {
+        {L"", 0, 0, false, L"一", L"一"},
+        {L"一二三四五六七八九十", 10, 10, false, L"a", L"一二三四五六七八九十"},      // a 21st byte
+        {L"一二三四五六七八九十", 0, 1, false, L"a", L"a二三四五六七八九十"},        // two bytes for one
+        {L"一二三四五六七八九a", 10, 10, false, L"十", L"一二三四五六七八九a"},      // two bytes, one left
+        {L"ab", 2, 2, true, L"一二三四五六七八九十", L"ab一二三四五六七八九"},        // what fits of a paste
+        {L"ab", 2, 2, true, L"cd", L"abcd"},
+        {L"一二三四五六七八九", 0, 9, true, L"x一二三四五六七八九十\r\nz", L"x一二三四五六七八九"},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextW(name, c.before);
+        SendMessageW(name, EM_SETSEL, c.selFrom, c.selTo);
+        if (c.paste) {
+            PutOnClipboard(dialog->hwnd(), c.input);
+            SendMessageW(name, WM_PASTE, 0, 0);
+        } else {
+            for (const wchar_t* p = c.input; *p; ++p) SendMessageW(name, WM_CHAR, *p, 1);
+        }
+        EXPECT_EQ(Text(name), c.after) << std::string(c.before, c.before + wcslen(c.before)).size() << " "
+                                       << c.selFrom << "-" << c.selTo << (c.paste ? " paste" : " type");
+    }
+    // Set by the program, the text is not limited; the store cuts it.
+    SetWindowTextW(name, L"一二三四五六七八九十a");
+    EXPECT_EQ(Text(name), L"一二三四五六七八九十a");
 }
 
 TEST_F(ConfigGlue, LoginDialogKeepsSevenBytesOfWholeCharacters) {
     if (GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page";
-    dialog->record = NamedRecord("x", 0);
-    std::memcpy(dialog->record.data() + 47, "usr\0\0\0\0\0", 8);
-    std::memcpy(dialog->record.data() + 56, "pwd\0\0\0\0\0", 8);
+    record() = NamedRecord("x", 0);
+    std::memcpy(record().data() + 47, "usr\0\0\0\0\0", 8);
+    std::memcpy(record().data() + 56, "pwd\0\0\0\0\0", 8);
     std::atomic<bool> closed{false};
     std::wstring shownName, shownPassword;
     std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) {
@@ -238,16 +286,17 @@ TEST_F(ConfigGlue, LoginDialogKeepsSevenBytesOfWholeCharacters) {
         SendMessageW(GetDlgItem(box, IDC_UI_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abcdef中"));
         SendMessageW(GetDlgItem(box, IDC_UI_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"一二三四"));
     }, closed);
-    UserInfoDialog info(dialog->record, dialog->panel);
+    modcfg::LoginCredentials credentials;
+    modcfg::UserInfoDialog info(record(), credentials);
     EXPECT_EQ(info.DoModal(dialog->hwnd()), IDOK);
     watcher.join();
     EXPECT_EQ(shownName, L"usr");
     EXPECT_EQ(shownPassword, L"pwd");
-    EXPECT_EQ(std::memcmp(dialog->panel.loginUserName, "abcdef\0\0", 8), 0);
+    EXPECT_EQ(std::memcmp(credentials.userName.data(), "abcdef\0\0", 8), 0);
     // Three characters (6 bytes) fit; the fourth would straddle the limit.
-    EXPECT_EQ(dialog->panel.loginPassword[6], 0);
-    EXPECT_NE(dialog->panel.loginPassword[5], 0);
-    EXPECT_EQ(dialog->panel.loginPassword[7], 0);
+    EXPECT_EQ(credentials.password[6], 0);
+    EXPECT_NE(credentials.password[5], 0);
+    EXPECT_EQ(credentials.password[7], 0);
 }
 
 // What a box showed: its caption, text and whether it carries the
@@ -270,14 +319,14 @@ void ReadBox(HWND box, Seen& seen) {
 // Refusals and warnings carry the exclamation icon.
 TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
     const std::function<void()> actions[] = {
-        [&] { EXPECT_FALSE(dialog->ValidateAddresses()); },   // record all zero
+        [&] { EXPECT_FALSE(panel().ValidateAddresses()); },   // record all zero
         [&] {
             SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"513");
-            dialog->StoreRecord(false);
+            panel().StoreRecord(false);
         },
         [&] { SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_HELP_NAME, STN_CLICKED), 0); },
         [&] {
-            SendMessageW(dialog->singlePortPage.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PP_HELP_RETRY, STN_CLICKED), 0);
+            SendMessageW(panel().SinglePortPage().hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PP_HELP_RETRY, STN_CLICKED), 0);
         },
     };
     for (const auto& action : actions) {
@@ -324,7 +373,7 @@ TEST_F(ConfigGlue, StartersWhoseSocketFailsEnableTheirControlsAgain) {
         EXPECT_TRUE(unexpected.text.empty()) << button << " showed a box";
         EXPECT_NE(status().find(L"bind error : "), std::wstring::npos) << button;
         for (int id : {IDC_SET_ALL, IDC_ADAPTER, IDC_FACTORY_RESET, IDC_MODULE_LIST}) EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
-        EXPECT_FALSE(dialog->exchange.Busy());
+        EXPECT_FALSE(dialog->Exchange().Busy());
     }
     // A double click on the row: the MAC boxes, then the bind error.
     SetWindowTextW(dialog->Item(IDC_STATUS), L"");
@@ -338,7 +387,7 @@ TEST_F(ConfigGlue, StartersWhoseSocketFailsEnableTheirControlsAgain) {
     EXPECT_NE(status().find(L"bind error : "), std::wstring::npos);
     EXPECT_TRUE(IsWindowEnabled(list));
     EXPECT_TRUE(IsWindowEnabled(dialog->Item(IDC_ADAPTER)));
-    EXPECT_FALSE(dialog->exchange.Busy());
+    EXPECT_FALSE(dialog->Exchange().Busy());
 }
 
 }  // namespace

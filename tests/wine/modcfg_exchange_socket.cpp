@@ -13,11 +13,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "modcfg/protocol/config_packet.h"
+#include "modcfg/protocol/dialog_controls_win.h"
 #include "modcfg/protocol/exchange_win.h"
 #include "modcfg/protocol/search_win.h"
 
@@ -56,16 +59,16 @@ class FakeDialog : public ExchangeHost {
     hwnd = CreateWindowExW(0, L"ModcfgExchangeTestDialog", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
                            nullptr, GetModuleHandleW(nullptr), this);
     list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 300, 200, hwnd,
-                           reinterpret_cast<HMENU>(1017), nullptr, nullptr);
+                           reinterpret_cast<HMENU>(IDC_MODULE_LIST), nullptr, nullptr);
     for (int col = 0; col < 4; ++col) {
       LVCOLUMNW c{};
       c.mask = LVCF_WIDTH;
       c.cx = 60;
       SendMessageW(list, LVM_INSERTCOLUMNW, col, reinterpret_cast<LPARAM>(&c));
     }
-    CreateWindowExW(0, L"BUTTON", L"Search", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(1014), nullptr,
+    CreateWindowExW(0, L"BUTTON", L"Search", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(IDC_SEARCH), nullptr,
                     nullptr);
-    CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(1043), nullptr,
+    CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(IDC_ADAPTER), nullptr,
                     nullptr);
     exchange.Attach(hwnd, this);
   }
@@ -74,11 +77,15 @@ class FakeDialog : public ExchangeHost {
     DestroyWindow(hwnd);
   }
 
-  void ShowExchangeStatus(const std::string& utf8) override { log.push_back("status:" + utf8); }
-  void EnableExchangeControl(int id) override {
-    log.push_back("enable:" + std::to_string(id));
+  void ShowExchangeStatus(const std::string& utf8) override { log.push_back("status:" + utf8 + BusyNote()); }
+  void EnableExchangeControl(ExchangeControl role) override {
+    const int id = DialogControlId(role);
+    log.push_back("enable:" + std::to_string(id) + BusyNote());
     EnableWindow(GetDlgItem(hwnd, id), TRUE);
   }
+  // When set, every logged update says whether the exchange was busy then.
+  bool noteBusy = false;
+  std::string BusyNote() const { return noteBusy ? (exchange.Busy() ? " (busy)" : " (idle)") : ""; }
 
   // Runs messages until the exchange is idle; returns the seconds taken.
   double PumpUntilIdle(double limitSeconds = 10) {
@@ -175,6 +182,34 @@ std::vector<std::uint8_t> SearchReply(int index, const std::string& name) {
   return std::vector<std::uint8_t>(p.Bytes(), p.Bytes() + 285);
 }
 
+// A worker's socket scripted by the test: every receive waits `receiveMs`
+// and then fails with `receiveError` (0: times out); its destruction, on the
+// worker once the exchange has ended, runs `onGone`.
+class ScriptedSocket : public ExchangeSocket {
+ public:
+  ScriptedSocket(DWORD receiveMs, int receiveError, std::function<void()> onGone = nullptr)
+      : receiveMs_(receiveMs), receiveError_(receiveError), onGone_(std::move(onGone)) {}
+  ~ScriptedSocket() override {
+    if (onGone_) onGone_();
+  }
+  int SendTo(const std::uint8_t*, std::size_t, std::uint32_t, std::uint16_t) override { return 0; }
+  ReceiveOutcome Receive(std::uint8_t*, std::size_t) override {
+    if (receiveMs_ > 0) Sleep(receiveMs_);
+    return receiveError_ != 0 ? ReceiveOutcome::Failed(receiveError_) : ReceiveOutcome::TimedOut();
+  }
+  void Close() override {}
+
+ private:
+  DWORD receiveMs_;
+  int receiveError_;
+  std::function<void()> onGone_;
+};
+
+class EndAtFirstReply : public ResponseHandler {
+ public:
+  int Judge(const ConfigPacket&, const ConfigPacket&) override { return kHandlerComplete; }
+};
+
 class ExchangeSocketTest : public ::testing::Test {
  protected:
   Winsock winsock;
@@ -202,11 +237,11 @@ TEST_F(ExchangeSocketTest, BindErrorIsShownAndTheSocketStaysClosed) {
 
 TEST_F(ExchangeSocketTest, SilentSearchEndsAfterFourTimeoutsInOrder) {
   FakeDialog dlg;
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
   EXPECT_FALSE(dlg.Enabled(1014));
   EXPECT_FALSE(dlg.Enabled(1043));
   // A second start while the exchange runs changes nothing.
-  EXPECT_FALSE(StartSearch(dlg.exchange, dlg.hwnd, SessionAddress(), {}, false));
+  EXPECT_FALSE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
   const double seconds = dlg.PumpUntilIdle();
   EXPECT_GT(seconds, 1.8);
   EXPECT_LT(seconds, 3.0);
@@ -221,7 +256,7 @@ TEST_F(ExchangeSocketTest, UnicastAndBroadcastRepliesAreBothListed) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, true));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, true));
   module.SendTo(addr, 60000, SearchReply(1, "unicast"));
   module.SendTo("255.255.255.255", 60000, SearchReply(2, "broadcast"));
   dlg.PumpUntilIdle();
@@ -234,7 +269,7 @@ TEST_F(ExchangeSocketTest, OverLongDatagramIsAReceiveError) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
   std::vector<std::uint8_t> longOne = SearchReply(1, "toolong");
   longOne.resize(286, 0);
   module.SendTo(addr, 60000, longOne);
@@ -250,7 +285,7 @@ TEST_F(ExchangeSocketTest, BurstIsListedWhileTheUserInterfaceThreadIsBusy) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
   constexpr int kReplies = 1000;
   std::thread sender([&] {
     for (int i = 1; i <= kReplies; ++i) module.SendTo(addr, 60000, SearchReply(i, "m" + std::to_string(i)));
@@ -268,7 +303,7 @@ TEST_F(ExchangeSocketTest, RequestGoesToTheBroadcastAddressFromPort60000) {
   const std::string addr = SessionAddress();
   FakeDialog dlg;
   Peer module(addr, 50000);
-  ASSERT_TRUE(StartSearch(dlg.exchange, dlg.hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
   std::vector<std::uint8_t> got;
   sockaddr_in from{};
   int fromLen = sizeof from;
@@ -288,7 +323,7 @@ TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwa
   const std::string addr = SessionAddress();
   auto dlg = std::make_unique<FakeDialog>();
   Peer module(addr);
-  ASSERT_TRUE(StartSearch(dlg->exchange, dlg->hwnd, addr, {}, false));
+  ASSERT_TRUE(ModuleSearch(dlg->exchange).Start(dlg->hwnd, addr, {}, false));
   module.SendTo(addr, 60000, SearchReply(1, "late"));
   Sleep(100);  // the worker has queued the row, the dialog has not run it
   const std::size_t before = dlg->log.size();
@@ -300,6 +335,72 @@ TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwa
   EXPECT_EQ(dlg->log.size(), before);
   EXPECT_TRUE(dlg->Rows(0).empty());
   EXPECT_FALSE(dlg->exchange.SocketOpen());
+}
+
+// The end of an exchange reaches the dialog as one update: the exchange reads
+// busy until its controls are enabled again and its closing text is shown,
+// so a command started the moment it is idle is never touched by the end of
+// the one before (its adapter selector enabled, its status overwritten).
+TEST_F(ExchangeSocketTest, EndOfAnExchangeIsShownWholeBeforeItIsIdle) {
+  FakeDialog dlg;
+  dlg.noteBusy = true;
+  dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(0, 10054); });
+  ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
+  dlg.PumpUntilIdle();
+  EXPECT_EQ(dlg.log, (std::vector<std::string>{"status: (idle)", "status:Searching Device..... (idle)",
+                                               "status:recvfrom error : 10054 (busy)", "enable:1014 (busy)",
+                                               "enable:1043 (busy)", "status:Searching Finished! (busy)"}));
+  EXPECT_FALSE(dlg.exchange.Busy());
+
+  // The next search started as soon as the exchange reads idle keeps its
+  // controls disabled and its own status while it runs.
+  for (int round = 0; round < 10; ++round) {
+    dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(0, 10054); });
+    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
+    while (dlg.exchange.Busy()) {
+      MSG m;
+      if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(100, 10054); });
+    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false)) << round;
+    dlg.Pump(30);
+    dlg.Pump(0);
+    EXPECT_TRUE(dlg.exchange.Busy()) << round;
+    EXPECT_FALSE(dlg.Enabled(1043)) << round;
+    EXPECT_FALSE(dlg.Enabled(1014)) << round;
+    EXPECT_EQ(dlg.log.back(), "status:Searching Device..... (idle)") << round;
+    dlg.PumpUntilIdle();
+  }
+}
+
+// Each worker has its own completion: a worker that is still finishing when
+// the next exchange has started does not make Detach return while the new
+// worker runs.
+TEST_F(ExchangeSocketTest, DetachWaitsForTheWorkerRunningNowNotTheOneBefore) {
+  FakeDialog dlg;
+  HANDLE secondStarted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> secondGone{false};
+  // The first worker lingers after the end of its exchange until the second
+  // exchange has started; the second receives slowly.
+  dlg.exchange.SetSocketFactory([&] {
+    return std::make_unique<ScriptedSocket>(0, 10054, [&] { WaitForSingleObject(secondStarted, 5000); });
+  });
+  EndAtFirstReply first, second;
+  ASSERT_TRUE(dlg.exchange.Start(BuildSearchRequest(), std::shared_ptr<ResponseHandler>(&first, [](ResponseHandler*) {}),
+                                 ExchangeControl::SearchButton, false));
+  dlg.PumpUntilIdle();
+  ASSERT_FALSE(dlg.exchange.Busy());
+  dlg.exchange.SetSocketFactory(
+      [&] { return std::make_unique<ScriptedSocket>(400, 0, [&] { secondGone.store(true); }); });
+  ASSERT_TRUE(dlg.exchange.Start(BuildSearchRequest(),
+                                 std::shared_ptr<ResponseHandler>(&second, [](ResponseHandler*) {}), ExchangeControl::SearchButton, false));
+  SetEvent(secondStarted);
+  Sleep(100);  // the first worker has finished by now
+  dlg.exchange.Detach();
+  EXPECT_TRUE(secondGone.load()) << "Detach returned while the running worker was still in its exchange";
+  // Whatever happened, the second worker is gone before the test's objects.
+  for (int i = 0; i < 200 && !secondGone.load(); ++i) Sleep(10);
+  CloseHandle(secondStarted);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "modcfg/app/page_tab_win.h"
 #include "modcfg/app/status_text.h"
 #include "modcfg/app/ui_language.h"
+#include "modcfg/config/config_texts.h"
 #include "modcfg/config/port_page_win.h"
+#include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
 #include "tests/wine/modcfg_glue_support.h"
 
@@ -135,7 +137,7 @@ struct TextLog {
 
 TEST_F(MainDialogTest, StatusLineFromAWorkerArrivesInOrderAndWithinTheByteLimit) {
     HWND status = dialog->Item(IDC_STATUS);
-    const std::wstring prefix = StatusPrefix(CurrentUiLanguage());
+    const std::wstring prefix = modcfg::UiWide(modcfg::ConfigTexts::kStatusPrefix);
     TextLog log;
     SetWindowSubclass(status, TextLog::Proc, 1, reinterpret_cast<DWORD_PTR>(&log));
 
@@ -249,12 +251,12 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
         const LocalAdapter current = dialog->LocalAdapterCopy();
         modcfg::MacAddress mac{};
         std::copy(current.mac, current.mac + 6, mac.begin());
-        ASSERT_TRUE(dialog->exchange.OpenSocket(current.address, mac)) << "socket on " << current.address;
-        ASSERT_TRUE(dialog->exchange.SocketOpen());
+        ASSERT_TRUE(dialog->Exchange().OpenSocket(current.address, mac)) << "socket on " << current.address;
+        ASSERT_TRUE(dialog->Exchange().SocketOpen());
         SendMessageW(selector, CB_SETCURSEL, i, 0);
         SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(selector));
         check(i, "after choosing an entry");
-        EXPECT_FALSE(dialog->exchange.SocketOpen()) << "the exchange socket is still open after an adapter change";
+        EXPECT_FALSE(dialog->Exchange().SocketOpen()) << "the exchange socket is still open after an adapter change";
     }
     // Refresh after choosing the last entry: the list again, the first chosen.
     SendMessageW(selector, CB_SETCURSEL, addresses.size() - 1, 0);
@@ -289,15 +291,15 @@ TEST_F(MainDialogTest, DestroyingTheWindowStopsARunningExchangeAndFreesItsPort) 
     });
     SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_SEARCH, BN_CLICKED),
                  reinterpret_cast<LPARAM>(dialog->Item(IDC_SEARCH)));
-    EXPECT_TRUE(dialog->exchange.Busy());
+    EXPECT_TRUE(dialog->Exchange().Busy());
     PumpUntil([] { return false; }, 2500);   // longer than four time-outs
-    EXPECT_TRUE(dialog->exchange.Busy()) << "the trickle keeps the search alive";
-    EXPECT_TRUE(dialog->exchange.SocketOpen());
+    EXPECT_TRUE(dialog->Exchange().Busy()) << "the trickle keeps the search alive";
+    EXPECT_TRUE(dialog->Exchange().SocketOpen());
 
     const DWORD before = GetTickCount();
     dialog->DestroyWindow();
     EXPECT_LT(GetTickCount() - before, 1500u) << "stopped at its next receive";
-    EXPECT_FALSE(dialog->exchange.SocketOpen());
+    EXPECT_FALSE(dialog->Exchange().SocketOpen());
     const SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     EXPECT_EQ(bind(probe, reinterpret_cast<const sockaddr*>(&port60000), sizeof port60000), 0)
         << "port 60000 still held: " << WSAGetLastError();
@@ -318,7 +320,7 @@ protected:
                                     700, 600, host.hwnd(), reinterpret_cast<HMENU>(500), nullptr, nullptr);
         ASSERT_NE(tabWindow, nullptr);
         ASSERT_TRUE(tab.Subclass(tabWindow));
-        for (int i = 0; i < 17; ++i) pages.push_back(std::make_unique<PortPageDialog>(i % 2));
+        for (int i = 0; i < 17; ++i) pages.push_back(std::make_unique<modcfg::PortPageDialog>(i % 2));
     }
     void TearDown() override { host.DestroyWindow(); }
 
@@ -339,7 +341,7 @@ protected:
     dlgkit::Dialog host{IDD_USER_INFO};
     HWND tabWindow = nullptr;
     PageTabCtrl tab;
-    std::vector<std::unique_ptr<PortPageDialog>> pages;
+    std::vector<std::unique_ptr<modcfg::PortPageDialog>> pages;
 };
 
 TEST_F(PageTabTest, SixteenPagesAreHeldAndASeventeenthIsRefused) {
@@ -420,8 +422,9 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
     UseProgramResources();
     ConfigApp app;   // the program's App: its prompt follows the language
     EXPECT_EQ(dlgkit::AppTitle(), L"modcfg_glue_tests");
+    using modcfg::UiLanguage;
     for (UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
-        SetUiLanguage(language);
+        modcfg::SetUiLanguage(language);
         ExchangeProbe probe;
         ASSERT_TRUE(probe.Create(nullptr));
         SetDlgItemTextW(probe.hwnd(), IDC_DEVICE_TYPE, L" 17 ");
@@ -459,7 +462,7 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
         EXPECT_EQ(Text(probe.Item(IDC_NAME)), GetACP() == 936 ? L"中文" : L"ab");
         probe.DestroyWindow();
     }
-    SetUiLanguage(UiLanguage::Chinese);
+    modcfg::SetUiLanguage(UiLanguage::Chinese);
 }
 
 }  // namespace

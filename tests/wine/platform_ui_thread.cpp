@@ -192,9 +192,10 @@ TEST(Worker, CompletesOnlyOnceTheBodyAndItsCapturesAreGone) {
     EXPECT_TRUE(worker.StopRequested());
     // Stopped but not yet complete: the owner must not take it as gone.
     EXPECT_FALSE(worker.Wait(100));
+    EXPECT_FALSE(worker.Finish("test worker", 50));   // gives up, with a trace line
     EXPECT_TRUE(worker.Running());
     SetEvent(release);
-    ASSERT_TRUE(worker.Wait(5000));
+    ASSERT_TRUE(worker.Finish("test worker", 5000));
     EXPECT_TRUE(sawStop.load());
     EXPECT_TRUE(finished.load());
     EXPECT_EQ(token.use_count(), 1);

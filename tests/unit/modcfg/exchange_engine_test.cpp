@@ -15,6 +15,17 @@ namespace {
 
 using Kind = ExchangeEffect::Kind;
 
+std::string ControlName(ExchangeControl c) {
+  switch (c) {
+    case ExchangeControl::None: return "none";
+    case ExchangeControl::AdapterSelector: return "adapter";
+    case ExchangeControl::SearchButton: return "search";
+    case ExchangeControl::ModuleList: return "list";
+    case ExchangeControl::ResetButton: return "reset";
+  }
+  return "?";
+}
+
 // One scripted receive: a datagram, a time-out or an error.
 struct Scripted {
   ReceiveOutcome::Kind kind;
@@ -82,7 +93,7 @@ class RecordingSink : public ExchangeSink {
     effects.push_back(e);
     switch (e.kind) {
       case Kind::ShowStatus: log_.lines.push_back("status:" + e.text); break;
-      case Kind::EnableControl: log_.lines.push_back("enable:" + std::to_string(e.control)); break;
+      case Kind::EnableControl: log_.lines.push_back("enable:" + ControlName(e.control)); break;
       case Kind::ClearBusy:
         log_.lines.push_back(std::string("clearbusy:request-zero=") + (engine_.Request().IsZero() ? "1" : "0"));
         engine_.ClearBusy();
@@ -90,6 +101,7 @@ class RecordingSink : public ExchangeSink {
       case Kind::CloseSocket: log_.lines.push_back("sink-close"); break;
     }
   }
+  void Trace(const std::string& line) override { log_.lines.push_back("trace:" + line); }
   std::vector<ExchangeEffect> effects;
 
  private:
@@ -116,7 +128,7 @@ class ScriptedHandler : public ResponseHandler {
 struct Rig {
   Log log;
   ExchangeEngine engine;
-  std::vector<std::string> Exchange(const ConfigPacket& request, ResponseHandler& handler, int reenable,
+  std::vector<std::string> Exchange(const ConfigPacket& request, ResponseHandler& handler, ExchangeControl reenable,
                                     ScriptedSocket& socket, bool chinese = false) {
     EXPECT_TRUE(engine.Arm(request, handler, reenable, chinese));
     EXPECT_TRUE(engine.Busy());
@@ -135,7 +147,7 @@ std::vector<std::uint8_t> Reply(std::uint8_t code, std::size_t size = 285) {
   return v;
 }
 
-const std::vector<std::string> kSearchEnd = {"close", "clearbusy:request-zero=1", "enable:1014", "enable:1043",
+const std::vector<std::string> kSearchEnd = {"close", "clearbusy:request-zero=1", "enable:search", "enable:adapter",
                                              "status:Searching Finished!"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -147,7 +159,7 @@ TEST(ExchangeEngine, SearchWithoutReplySendsOnceAndEndsAfterFourTimeouts) {
   Rig run;
   ScriptedHandler handler([](const ConfigPacket&) { return kHandlerKeepListening; });
   ScriptedSocket socket(run.log, {});
-  const auto lines = run.Exchange(BuildSearchRequest(), handler, 1014, socket);
+  const auto lines = run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket);
   EXPECT_EQ(lines, Concat({"send"}, kSearchEnd));
   EXPECT_EQ(socket.receives, 4);  // three tolerated time-outs, the fourth ends
   const ConfigPacket search = BuildSearchRequest();
@@ -171,7 +183,7 @@ TEST(ExchangeEngine, EveryDatagramRestartsTheTimeoutCount) {
   Rig run;
   ScriptedHandler handler([](const ConfigPacket&) { return kHandlerKeepListening; });
   ScriptedSocket socket(run.log, script);
-  run.Exchange(BuildSearchRequest(), handler, 1014, socket);
+  run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket);
   EXPECT_EQ(handler.seen.size(), 5u);
   EXPECT_EQ(socket.receives, 5 * 4 + 4);
   EXPECT_FALSE(socket.dirtyBuffer);  // the buffer is zeroed before every receive
@@ -188,13 +200,13 @@ TEST(ExchangeEngine, HandlerResultsEndOrContinue) {
     Rig run;
     ScriptedHandler handler([&](const ConfigPacket&) { return c.result; });
     ScriptedSocket socket(run.log, {Scripted::Bytes(Reply(0x82)), Scripted::Bytes(Reply(0x82))});
-    const auto lines = run.Exchange(BuildModuleRequest(ConfigCommand::GetConfig, {1, 2, 3, 4, 5, 6}), handler, 1017,
+    const auto lines = run.Exchange(BuildModuleRequest(ConfigCommand::GetConfig, {1, 2, 3, 4, 5, 6}), handler, ExchangeControl::ModuleList,
                                     socket);
     EXPECT_EQ(handler.seen.size(), c.ends ? 1u : 2u);
     EXPECT_EQ(socket.receives, c.ends ? 1 : 2 + 4);
     // Not a search: no closing text.
-    EXPECT_EQ(lines, (std::vector<std::string>{"send", "close", "clearbusy:request-zero=1", "enable:1017",
-                                               "enable:1043"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"send", "close", "clearbusy:request-zero=1", "enable:list",
+                                               "enable:adapter"}));
   }
 }
 
@@ -203,7 +215,7 @@ TEST(ExchangeEngine, HandlerSeesZeroPaddedReplyAndTheRequestSent) {
   ScriptedHandler handler([](const ConfigPacket&) { return kHandlerComplete; });
   ScriptedSocket socket(run.log, {Scripted::Bytes({'Z', 'Q', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83})});
   const ConfigPacket request = BuildModuleRequest(ConfigCommand::FactoryReset, {9, 8, 7, 6, 5, 4});
-  run.Exchange(request, handler, 1018, socket);
+  run.Exchange(request, handler, ExchangeControl::ResetButton, socket);
   ASSERT_EQ(handler.seen.size(), 1u);
   EXPECT_EQ(handler.seen[0].CommandByte(), 0x83);
   for (std::size_t i = 17; i < 285; ++i) ASSERT_EQ(handler.seen[0].At(i), 0);
@@ -236,7 +248,7 @@ TEST(ExchangeEngine, ErrorsShowTheirTextThenEndInOrder) {
     int judged = 0;
     ScriptedHandler handler([&](const ConfigPacket&) { ++judged; return kHandlerKeepListening; });
     ScriptedSocket socket(run.log, c.script, c.sendError);
-    EXPECT_EQ(run.Exchange(BuildSearchRequest(), handler, 1014, socket), c.expected);
+    EXPECT_EQ(run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket), c.expected);
     EXPECT_EQ(judged, 0);
     EXPECT_EQ(socket.closes, 1);
     EXPECT_FALSE(run.engine.Busy());
@@ -247,7 +259,7 @@ TEST(ExchangeEngine, ExactlyMaximumSizeIsADatagram) {
   Rig run;
   ScriptedHandler handler([](const ConfigPacket&) { return kHandlerComplete; });
   ScriptedSocket socket(run.log, {Scripted::Bytes(Reply(0x84, 285))});
-  run.Exchange(BuildSearchRequest(), handler, 1014, socket);
+  run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket);
   ASSERT_EQ(handler.seen.size(), 1u);
   EXPECT_EQ(handler.seen[0].At(284), 0x5A);
 }
@@ -257,7 +269,7 @@ TEST(ExchangeEngine, ChineseClosingTextAndSetCommandsReenableOnlyTheSelector) {
     Rig run;
     ScriptedHandler handler([](const ConfigPacket&) { return kHandlerKeepListening; });
     ScriptedSocket socket(run.log, {});
-    const auto lines = run.Exchange(BuildSearchRequest(), handler, 1014, socket, true);
+    const auto lines = run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket, true);
     EXPECT_EQ(lines.back(), "status:设备搜索完成!");
   }
   {
@@ -267,7 +279,7 @@ TEST(ExchangeEngine, ChineseClosingTextAndSetCommandsReenableOnlyTheSelector) {
     std::uint8_t record[204] = {};
     const auto lines = run.Exchange(BuildSetRequest(ConfigCommand::SetAll, {1}, {2}, record), handler,
                                     exchange::kNoControl, socket, true);
-    EXPECT_EQ(lines, (std::vector<std::string>{"send", "close", "clearbusy:request-zero=1", "enable:1043"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"send", "close", "clearbusy:request-zero=1", "enable:adapter"}));
   }
 }
 
@@ -279,7 +291,7 @@ TEST(ExchangeEngine, OneExchangeAtATimeAndCleanRequestForTheNext) {
   ASSERT_TRUE(run.engine.Arm(BuildSetRequest(ConfigCommand::SetAll, {1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, record),
                              handler, exchange::kNoControl, false));
   // A second start while busy changes nothing.
-  EXPECT_FALSE(run.engine.Arm(BuildSearchRequest(), handler, 1014, false));
+  EXPECT_FALSE(run.engine.Arm(BuildSearchRequest(), handler, ExchangeControl::SearchButton, false));
   EXPECT_EQ(run.engine.Request().CommandByte(), 1);
   ScriptedSocket first(run.log, {Scripted::Bytes(Reply(0x81))});
   RecordingSink sink(run.log, run.engine);
@@ -287,7 +299,7 @@ TEST(ExchangeEngine, OneExchangeAtATimeAndCleanRequestForTheNext) {
   ASSERT_FALSE(run.engine.Busy());
   // The next request goes out exactly as built: no byte of the previous one.
   ScriptedSocket second(run.log, {});
-  ASSERT_TRUE(run.engine.Arm(BuildModuleRequest(ConfigCommand::GetConfig, {7, 7, 7, 7, 7, 7}), handler, 1017, false));
+  ASSERT_TRUE(run.engine.Arm(BuildModuleRequest(ConfigCommand::GetConfig, {7, 7, 7, 7, 7, 7}), handler, ExchangeControl::ModuleList, false));
   RunExchange(run.engine, second, sink);
   const ConfigPacket expected = BuildModuleRequest(ConfigCommand::GetConfig, {7, 7, 7, 7, 7, 7});
   EXPECT_EQ(second.sent, std::vector<std::uint8_t>(expected.Bytes(), expected.Bytes() + 285));
@@ -301,7 +313,7 @@ TEST(ExchangeEngine, AbandonedStartClosesSocketClearsRequestAndEnablesSelector) 
                          false));
   engine.ClearBusy();  // the starter stops before starting the worker
   const auto effects = engine.AbandonBeforeSend();
-  EXPECT_EQ(effects, (std::vector<ExchangeEffect>{{Kind::CloseSocket, {}, 0}, {Kind::EnableControl, {}, 1043}}));
+  EXPECT_EQ(effects, (std::vector<ExchangeEffect>{{Kind::CloseSocket, {}, exchange::kNoControl}, {Kind::EnableControl, {}, ExchangeControl::AdapterSelector}}));
   EXPECT_TRUE(engine.Request().IsZero());
 }
 
@@ -309,8 +321,9 @@ TEST(ExchangeEngine, ThrowingHandlerFailsTheExchangeButItStillEnds) {
   Rig run;
   ScriptedHandler handler([](const ConfigPacket&) -> int { throw std::runtime_error("no memory"); });
   ScriptedSocket socket(run.log, {Scripted::Bytes(Reply(0x84)), Scripted::Bytes(Reply(0x84))});
-  const auto lines = run.Exchange(BuildSearchRequest(), handler, 1014, socket);
-  EXPECT_EQ(lines, Concat({"send"}, kSearchEnd));
+  const auto lines = run.Exchange(BuildSearchRequest(), handler, ExchangeControl::SearchButton, socket);
+  // The failure is traced once, before the end.
+  EXPECT_EQ(lines, Concat({"send", "trace:modcfg: a response handler failed; the exchange ends\n"}, kSearchEnd));
   EXPECT_EQ(socket.receives, 1);
 }
 

@@ -45,8 +45,8 @@ TEST(HelpTexts, LanguageChoiceAndChineseFallback) {
     for (const auto& c : cases) {
         const HelpEntry* e = FindHelpEntry(c.dialog, c.id);
         ASSERT_NE(e, nullptr) << c.id;
-        EXPECT_STREQ(HelpEntryText(*e, true), c.chinese) << c.id;
-        EXPECT_STREQ(HelpEntryText(*e, false), c.english) << c.id;
+        EXPECT_STREQ(e->text.In(true), c.chinese) << c.id;
+        EXPECT_STREQ(e->text.In(false), c.english) << c.id;
     }
 }
 

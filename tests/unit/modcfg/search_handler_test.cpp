@@ -128,7 +128,7 @@ TEST(SearchHandler, ManyModulesThroughTheWorkerEachListedOnce) {
   RowList list;
   SearchHandler h(list);
   ExchangeEngine engine;
-  ASSERT_TRUE(engine.Arm(BuildSearchRequest(), h, 1014, false));
+  ASSERT_TRUE(engine.Arm(BuildSearchRequest(), h, ExchangeControl::SearchButton, false));
   Socket socket(replies);
   Sink sink(engine);
   RunExchange(engine, socket, sink);

@@ -1,6 +1,7 @@
 // Status line text: prefix by language, byte limit counted in the ANSI code
 // page, cut before a character that does not fit whole.
 #include "modcfg/app/status_text.h"
+#include "modcfg/config/config_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,17 @@ size_t GbkBytes(const std::wstring& s) {
     return n;
 }
 
+const std::wstring kChinesePrefix = L"操作状态:";
+const std::wstring kEnglishPrefix = L"Operation Status:";
+
 TEST(StatusText, PrefixAndMessageByLanguage) {
-    EXPECT_EQ(BuildStatusText(UiLanguage::English, L"", GbkLength), L"Operation Status:");
-    EXPECT_EQ(BuildStatusText(UiLanguage::Chinese, L"", GbkLength), L"操作状态:");
-    EXPECT_EQ(BuildStatusText(UiLanguage::Chinese, L"socket error : 10048", GbkLength), L"操作状态:socket error : 10048");
-    EXPECT_EQ(BuildStatusText(UiLanguage::English, L"Searching Finished!", GbkLength),
+    using modcfg::UiLanguage;
+    EXPECT_STREQ(modcfg::ConfigTexts::kStatusPrefix.In(UiLanguage::Chinese), "操作状态:");
+    EXPECT_STREQ(modcfg::ConfigTexts::kStatusPrefix.In(UiLanguage::English), "Operation Status:");
+    EXPECT_EQ(BuildStatusText(kEnglishPrefix, L"", GbkLength), L"Operation Status:");
+    EXPECT_EQ(BuildStatusText(kChinesePrefix, L"", GbkLength), L"操作状态:");
+    EXPECT_EQ(BuildStatusText(kChinesePrefix, L"socket error : 10048", GbkLength), L"操作状态:socket error : 10048");
+    EXPECT_EQ(BuildStatusText(kEnglishPrefix, L"Searching Finished!", GbkLength),
               L"Operation Status:Searching Finished!");
 }
 
@@ -49,12 +56,12 @@ TEST(StatusText, CutToTheByteLimitWithThePrefixCounted) {
         {L"a" + std::wstring(300, L'中'), L"a" + std::wstring(244, L'中')},
     };
     for (const Case& c : cases) {
-        const std::wstring got = BuildStatusText(UiLanguage::Chinese, c.message, GbkLength);
+        const std::wstring got = BuildStatusText(kChinesePrefix, c.message, GbkLength);
         EXPECT_EQ(got, std::wstring(L"操作状态:") + c.expected) << "message of " << c.message.size() << " characters";
         EXPECT_LE(GbkBytes(got), kStatusByteLimit);
     }
     // English prefix: 17 bytes.
-    EXPECT_EQ(BuildStatusText(UiLanguage::English, std::wstring(1000, L'x'), GbkLength),
+    EXPECT_EQ(BuildStatusText(kEnglishPrefix, std::wstring(1000, L'x'), GbkLength),
               L"Operation Status:" + std::wstring(482, L'x'));
 }
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+using modcfg::UiLanguage;
+
 TEST(UiLanguage, ChineseOnlyForPrc) {
     struct Case {
         uint16_t langId;
@@ -24,12 +26,15 @@ TEST(UiLanguage, ChineseOnlyForPrc) {
 }
 
 TEST(UiLanguage, TextPairFollowsTheChoice) {
+    using namespace modcfg;
     const UiLanguage before = CurrentUiLanguage();
+    const TextPair search = {"搜索设备", "Search"};
     SetUiLanguage(UiLanguage::English);
-    EXPECT_STREQ(UiText(L"搜索设备", L"Search"), L"Search");
+    EXPECT_STREQ(UiText(search), "Search");
     EXPECT_FALSE(UiChinese());
     SetUiLanguage(UiLanguage::Chinese);
-    EXPECT_STREQ(UiText(L"搜索设备", L"Search"), L"搜索设备");
+    EXPECT_STREQ(UiText(search), "搜索设备");
+    EXPECT_TRUE(UiChinese());
     SetUiLanguage(before);
 }
 

@@ -1,0 +1,99 @@
+// The network pane's session (`NetSession`): the local adapters, the
+// protocol modes and the sessions (TCP server, TCP client, UDP endpoint),
+// their socket notifications (WM_NET_EVENT) and the receive worker that reads
+// the data socket. The main window owns one and hands it the window and the
+// network terminal pane: the worker delivers every read to the pane's receive
+// entry, and the pane's sends read the session through NetLink.
+//
+// Threads: everything runs on the window's thread except the receiver's body
+// and LinkView, which the pane's send worker reads (atomic fields, the remote
+// address under its lock).
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "linkbench/net/adapters.h"
+#include "linkbench/net/session_state.h"
+#include "linkbench/panes/pane_win.h"
+#include "platform/worker_win.h"
+
+class NetSession : public panes::NetLink {
+public:
+    NetSession(HWND wnd, panes::TerminalPane& pane);
+    NetSession(const NetSession&) = delete;
+    NetSession& operator=(const NetSession&) = delete;
+
+    // The protocol list, default ports 8801 and 8800, interval 500 ms, the
+    // adapter list, and the sockets library (version 2.0).
+    void Init();
+    void ListAdapters();            // IDC_REFRESH, and at start
+    void ShowAdapter();             // IDC_ADAPTER_LIST selection
+    void OnProtocolChanged();       // IDC_PROTOCOL selection
+    void OnLocalPortBoxToggled();   // IDC_LOCAL_PORT_BOX
+    void ToggleSession();           // IDC_SESSION: opens, or closes the open session
+    void CloseSession();
+    // WM_NET_EVENT: wParam the socket, lParam the event and error.
+    void OnNetEvent(WPARAM wParam, LPARAM lParam);
+
+    // NetLink (any thread).
+    panes::NetLinkView LinkView() const override;
+
+private:
+    void Enable(int id, bool on);
+    void SetText(int id, const wchar_t* text);
+    void SetStatus(const wchar_t* text);
+    bool BoxChecked();
+    void Error(const wchar_t* text);
+    ProtocolMode SelectedMode();
+    int ReadPortField(int id);
+    void ApplyProtocolMode();
+    void StopNetSendJob();
+    bool ReceiverRunning() const;
+    void StartNetReceiver();
+    void StopNetReceiver();
+    void FinishNetReceiver();
+    void Lock(const std::vector<int>& ids);
+    void Unlock(const std::vector<int>& ids);
+    void OnConnected();
+    void OpenSession();
+    void AcceptClient();
+    void OnPeerClosed(SOCKET s);
+
+    // The session's fields. Those read by the workers are atomic (or, for the
+    // remote address, copied under its lock); the rest belong to the
+    // window's thread.
+    struct Session {
+        std::atomic<SOCKET> endpoint{INVALID_SOCKET};
+        std::atomic<SOCKET> data{INVALID_SOCKET};
+        std::atomic<bool> active{false};
+        mutable std::mutex remoteLock;
+        sockaddr_in remote{};
+        NetState state = NetState::Idle;
+        ProtocolMode mode = ProtocolMode::TcpServer;   // the mode the session was opened in
+    };
+
+    HWND wnd_;
+    panes::TerminalPane& pane_;
+    Session net_;
+    AdapterTable adapters_;        // window's thread only
+    uint32_t chosenAddress_ = 0;   // chosen adapter's address, network byte order; window's thread only
+    // The protocol list's selection, kept for the send worker (it changes
+    // only on the window's thread, while no session is active).
+    std::atomic<int> mode_{static_cast<int>(ProtocolMode::TcpServer)};
+    // The receive worker while one runs or is being stopped; window's thread only.
+    std::unique_ptr<platform::Worker> receiver_;
+    // Socket notifications that arrive while a client is being taken. The
+    // pause between the two status texts answers sent messages, and a
+    // worker's warning box shown meanwhile runs a message loop of its own,
+    // which would hand this window the next notification before the client
+    // is taken. Such notifications wait here and are handled, in their
+    // order, once it is. Window's thread only.
+    bool accepting_ = false;
+    std::vector<std::pair<WPARAM, LPARAM>> deferredEvents_;
+};
