@@ -97,6 +97,27 @@ if(MC_WINE_TESTS)
   set_tests_properties(glue_modcfg PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
+# ---- control identifiers of the end-to-end tests and benchmarks -----------------
+# Each program's resource.h becomes a Python module (ids/lb_ids.py,
+# ids/mc_ids.py) that the tests and benchmarks import through the rig. The
+# build fails when a Python file names a control that a header no longer has,
+# or when a dialog gives two controls one identifier.
+file(GLOB LB_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linkbench/resources/*.rc)
+file(GLOB MC_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modcfg/resources/*.rc)
+file(GLOB IDS_USERS CONFIGURE_DEPENDS ${E2E_DIR}/*.py ${CMAKE_SOURCE_DIR}/bench/*.py)
+set(LB_RES_H ${CMAKE_SOURCE_DIR}/linkbench/resources/resource.h)
+set(MC_RES_H ${CMAKE_SOURCE_DIR}/modcfg/resources/resource.h)
+string(REPLACE ";" "," LB_RC_LIST "${LB_RC}")
+string(REPLACE ";" "," MC_RC_LIST "${MC_RC}")
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/ids/checked.stamp
+  COMMAND python3 ${E2E_DIR}/control_ids.py ${CMAKE_BINARY_DIR}/ids ${CMAKE_BINARY_DIR}/ids/checked.stamp
+          "lb_ids=${LB_RES_H}:${LB_RC_LIST}" "mc_ids=${MC_RES_H}:${MC_RC_LIST}" -- ${IDS_USERS}
+  DEPENDS ${E2E_DIR}/control_ids.py ${LB_RES_H} ${MC_RES_H} ${LB_RC} ${MC_RC} ${IDS_USERS}
+  COMMENT "Control identifiers for the end-to-end tests"
+  VERBATIM)
+add_custom_target(control_ids ALL DEPENDS ${CMAKE_BINARY_DIR}/ids/checked.stamp)
+
 if(PF_WINE_TESTS)
   add_executable(platform_glue_tests ${PF_WINE_TESTS})
   target_link_libraries(platform_glue_tests platform gtest gmock gtest_main ${WIN_LINK_STATIC})

@@ -11,16 +11,15 @@ import time
 import unittest
 
 import rig
-
-PORT_LIST, OPEN_PORT, SERIAL_STATUS = 1007, 1009, 1174
+import lb_ids as lb
 
 
 def open_serial(app, name="COM7"):
     """Opens the named COM port with the pane's default settings."""
-    _, ports = app.combo(PORT_LIST)
-    app.select(PORT_LIST, ports.index(name))
-    app.click(OPEN_PORT)
-    app.wait_text(SERIAL_STATUS, "串口状态：串口%s已打开" % name)
+    _, ports = app.combo(lb.IDC_PORT_LIST)
+    app.select(lb.IDC_PORT_LIST, ports.index(name))
+    app.click(lb.IDC_OPEN_PORT)
+    app.wait_text(lb.IDC_SERIAL_STATUS, "串口状态：串口%s已打开" % name)
 
 
 class SerialPeer:

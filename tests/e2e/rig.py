@@ -2,9 +2,19 @@
 session.py and drives them from outside through the GUI driver
 (tools/guidriver), by control ID, as a user would.
 
+    import rig
+    import lb_ids as lb
     s = rig.Session.get()
     app = s.start('linkbench', locale='zh_CN.UTF-8')
-    app.click(1009); box = app.wait_box(); box.answer('OK'); app.close()
+    app.click(lb.IDC_OPEN_PORT); box = app.wait_box(); box.answer('OK'); app.close()
+
+Controls are named by the identifiers of the program's resource.h: the build
+writes them as the modules lb_ids (linkbench) and mc_ids (modcfg) into
+<build>/ids, which importing the rig puts on the module path; the build fails
+when a test names an identifier that a header no longer defines. A control
+inside a child dialog is reached by a path, e.g.
+ctl(mc.IDC_TWO_PORT_TAB, "#1", mc.IDC_PP_MODE) for the mode box of the
+second page of the two-port tab.
 
 A test file uses unittest and ends with `rig.main()`.
 """
@@ -21,6 +31,12 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import session as _session  # noqa: E402
+
+# The generated control identifier modules (lb_ids, mc_ids) of the build.
+IDS_DIR = os.path.join(_session.build_dir(), "ids")
+if not os.path.exists(os.path.join(IDS_DIR, "lb_ids.py")):
+    raise ImportError("no control identifiers in %s: build first (scripts/build.sh)" % IDS_DIR)
+sys.path.insert(0, IDS_DIR)
 
 ADDR = _session.ADDR
 PEER = _session.PEER
@@ -41,6 +57,12 @@ BM_CLICK = 0x00F5
 
 class DriverError(Exception):
     pass
+
+
+def ctl(*segments):
+    """The path of a control below a window: identifiers of controls and
+    "#n" for the n-th child dialog (counted from 0), outermost first."""
+    return "/".join(str(x) for x in segments)
 
 
 def _enc(v):

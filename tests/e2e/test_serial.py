@@ -32,7 +32,9 @@ LONG_NAME = "LINKBENCH_TEST_PORT_LONG_NAME"   # 29 characters
 
 def linux_pid():
     """The Linux process of the program started last (a program of an earlier
-    test may still be on its way out)."""
+    test may still be on its way out), of this build only: sessions of other
+    checkouts run their own linkbench beside this one."""
+    ours = ("z:" + os.path.join(_session.build_dir(), "bin").replace("/", "\\")).lower()
     newest = None
     for p in os.listdir("/proc"):
         if not p.isdigit():
@@ -44,7 +46,8 @@ def linux_pid():
                 stat = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if "linkbench.exe" in cmd and "guidriver" not in cmd and "\\" in cmd and stat[0] not in ("Z", "X"):
+        if ("linkbench.exe" in cmd and ours in cmd and "guidriver" not in cmd and "\\" in cmd
+                and stat[0] not in ("Z", "X")):
             started = int(stat[19])
             if newest is None or started > newest[0]:
                 newest = (started, int(p))

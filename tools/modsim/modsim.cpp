@@ -56,9 +56,11 @@ const char kUsage[] =
     "                       reply=sender|broadcast, and faults:\n"
     "                       silent delay=MS dup=N wrongmac code=N datalen=N trunc=N overlong=N\n"
     "                       flip=N (data byte) pcmac=MAC stray for=search|get|set|reset|any\n"
+    "                       reboot=MS (deaf for MS after answering a SetAll or SetBasic)\n"
     "  --count N[,SPEC]     N generated modules (names ZQ-0001.., MACs 02:5A:51:00:xx:xx),\n"
     "                       SPEC (faults, reply=, ver=) applied to each\n"
     "  --reply sender|broadcast   default reply address for all modules (sender)\n"
+    "  --reboot MS          reboot time of every module after a SetAll or SetBasic (0)\n"
     "  --pace MS            gap between the replies of successive modules (0: none)\n"
     "  --lead MS            wait before the first reply to each request (0)\n"
     "  --foreign N:MS       after each request send N foreign datagrams MS apart\n"
@@ -126,6 +128,7 @@ struct ModuleSpec {
   bool twoPorts = false;
   bool hasReply = false;
   ReplyTo replyTo = ReplyTo::Sender;
+  int rebootMs = -1;  // -1: the simulator's --reboot
   Faults faults;
 };
 
@@ -156,6 +159,7 @@ void ApplyKey(ModuleSpec& s, const std::string& item) {
   else if (key == "flip") f.flip = static_cast<std::size_t>(Number(key, v));
   else if (key == "pcmac") { MacAddress m; if (!ParseMac(v, &m)) Fail("bad pcmac: " + v); f.pcMac = m; }
   else if (key == "stray") f.stray = true;
+  else if (key == "reboot") s.rebootMs = static_cast<int>(Number(key, v));
   else if (key == "for") {
     if (v == "any") f.scope = FaultScope::Any;
     else if (v == "search") f.scope = FaultScope::Search;
@@ -167,7 +171,7 @@ void ApplyKey(ModuleSpec& s, const std::string& item) {
   else Fail("unknown module key: " + key);
 }
 
-Module MakeModule(const ModuleSpec& s, ReplyTo defaultReply) {
+Module MakeModule(const ModuleSpec& s, ReplyTo defaultReply, int defaultRebootMs) {
   Module m;
   m.mac = s.mac;
   m.version = s.version >= 0 ? s.version : 12;
@@ -185,6 +189,7 @@ Module MakeModule(const ModuleSpec& s, ReplyTo defaultReply) {
   m.factory = m.record;
   m.faults = s.faults;
   m.replyTo = s.hasReply ? s.replyTo : defaultReply;
+  m.rebootMs = s.rebootMs >= 0 ? s.rebootMs : defaultRebootMs;
   return m;
 }
 
@@ -195,6 +200,7 @@ struct Options {
   ReplyTo reply = ReplyTo::Sender;
   int paceMs = 0;
   int leadMs = 0;
+  int rebootMs = 0;
   int foreignCount = 0;
   int foreignMs = 0;
   std::string stateDir;
@@ -245,6 +251,7 @@ Options ParseArgs(int argc, char** argv) {
       o.reply = v == "broadcast" ? ReplyTo::Broadcast : ReplyTo::Sender;
     } else if (a == "--pace") o.paceMs = static_cast<int>(Number(a, value()));
     else if (a == "--lead") o.leadMs = static_cast<int>(Number(a, value()));
+    else if (a == "--reboot") o.rebootMs = static_cast<int>(Number(a, value()));
     else if (a == "--foreign") {
       const std::string v = value();
       const std::size_t colon = v.find(':');
@@ -401,7 +408,9 @@ struct Pending {
 
 int Run(const Options& o) {
   std::vector<Module> modules;
-  for (const ModuleSpec& s : o.modules) modules.push_back(MakeModule(s, o.reply));
+  for (const ModuleSpec& s : o.modules) modules.push_back(MakeModule(s, o.reply, o.rebootMs));
+  // Until when each module is restarting and hears nothing.
+  std::vector<Clock::time_point> deafUntil(modules.size());
   State state(o.stateDir);
   for (const Module& m : modules) state.Record(m);
 
@@ -468,11 +477,16 @@ int Run(const Options& o) {
 
     const auto start = Clock::now();
     int answered = 0;
-    for (Module& m : modules) {
+    for (std::size_t k = 0; k < modules.size(); ++k) {
+      Module& m = modules[k];
+      if (deafUntil[k] > start) continue;  // restarting
       bool changed = false;
       std::vector<Outgoing> out = Answer(m, buf.data(), size, &changed);
       if (changed) state.Record(m);
       if (out.empty()) continue;
+      const std::uint8_t code = size > 16 ? buf[16] : 0;
+      if (m.rebootMs > 0 && (code == 1 || code == 5))
+        deafUntil[k] = start + std::chrono::milliseconds(static_cast<long>(o.leadMs) + out.back().delayMs + m.rebootMs);
       const auto base =
           start + std::chrono::milliseconds(static_cast<long>(o.leadMs) + static_cast<long>(o.paceMs) * answered);
       ++answered;

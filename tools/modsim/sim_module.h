@@ -43,6 +43,9 @@ struct Module {
   Record factory{};  // restored by FactoryReset
   Faults faults;
   ReplyTo replyTo = ReplyTo::Sender;
+  // After a SetAll or SetBasic it answers, the module restarts and hears
+  // nothing for this long (0: it answers at once).
+  int rebootMs = 0;
 
   std::string Name() const;              // record bytes 5..25 up to the first zero
   const std::uint8_t* Ip() const { return record.data() + 32; }

@@ -1,0 +1,44 @@
+# modcfgctl, the command-line module tool, in both builds from the same
+# sources: its platform-free core (every source of modcfgctl/ except the
+# *_posix and *_win platform layers) links modcfg_core, the protocol, record
+# and .cfg cores of modcfg; the native build adds the POSIX layer, the Windows
+# build the Win32 layer (a console program).
+file(GLOB MCTL_ALL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modcfgctl/*.cpp)
+set(MCTL_CORE ${MCTL_ALL})
+list(FILTER MCTL_CORE EXCLUDE REGEX "_(posix|win)\\.cpp$")
+add_library(modcfgctl_core STATIC ${MCTL_CORE})
+target_link_libraries(modcfgctl_core PUBLIC modcfg_core)
+
+file(GLOB MCTL_UNIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/modcfgctl/*.cpp)
+
+if(WIN32)
+  add_executable(modcfgctl modcfgctl/main_win.cpp modcfgctl/platform_win.cpp)
+  target_link_libraries(modcfgctl modcfgctl_core platform ws2_32 iphlpapi ${WIN_LINK_STATIC} -municode)
+  target_compile_definitions(modcfgctl PRIVATE ${WIN_DEFS})
+  target_compile_definitions(modcfgctl_core PUBLIC ${WIN_DEFS})
+  # A console program that imports system DLLs only.
+  if(MCTL_UNIT_SRC)
+    # The same unit tests under Wine, with the Win32 code-page conversion.
+    add_executable(modcfgctl_unit ${MCTL_UNIT_SRC} modcfgctl/platform_win.cpp)
+    target_link_libraries(modcfgctl_unit modcfgctl_core platform gtest gmock gtest_main ws2_32 iphlpapi
+                          ${WIN_LINK_STATIC})
+    add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)
+  endif()
+  add_test(NAME modcfgctl_imports_system_dlls_only
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh --console $<TARGET_FILE:modcfgctl>)
+else()
+  add_executable(modcfgctl modcfgctl/main_posix.cpp modcfgctl/platform_posix.cpp)
+  target_link_libraries(modcfgctl modcfgctl_core)
+  if(MCTL_UNIT_SRC)
+    # The unit tests drive the core with a fake socket and also exercise the
+    # code-page conversion of the build's platform layer.
+    add_executable(modcfgctl_unit ${MCTL_UNIT_SRC} modcfgctl/platform_posix.cpp)
+    target_link_libraries(modcfgctl_unit modcfgctl_core ${UNIT_GTEST})
+    add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)
+  endif()
+  # The native tool against the module simulator, in namespaces of its own.
+  add_test(NAME modcfgctl_native COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/modcfgctl/test_modcfgctl_native.py)
+  set_tests_properties(modcfgctl_native PROPERTIES
+    ENVIRONMENT "MODCFGCTL=$<TARGET_FILE:modcfgctl>;MODSIM=$<TARGET_FILE:modsim>;PYTHONDONTWRITEBYTECODE=1"
+    TIMEOUT 600)
+endif()

@@ -1,0 +1,166 @@
+"""A private network for the native modcfgctl tests and benchmarks: two
+network namespaces joined by a veth pair, the tool's side 10.78.0.1/24 and
+the simulator's side 10.78.0.2/24, each with a default route into the pair,
+so a broadcast reaches the simulator and nothing else. The names are derived
+from the checkout, so a run removes what a crashed run of the same checkout
+left behind before it starts, and runs of other checkouts never collide.
+
+    net = NetRig(); net.start() ... net.stop()
+    sim = net.modsim("--count", "3")
+    r = net.tool("search", "--json")
+"""
+import hashlib
+import os
+import signal
+import subprocess
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOOL_ADDR = "10.78.0.1"
+SIM_ADDR = "10.78.0.2"
+TOOL_MAC = "02:7C:00:00:00:01"
+
+
+def _bin(env, name):
+    p = os.environ.get(env)
+    return p if p else os.path.join(ROOT, "build", "native", "bin", name)
+
+
+def run(argv, check=True, **kw):
+    kw.setdefault("stdout", subprocess.PIPE)
+    kw.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run(argv, check=check, **kw)
+
+
+class Modsim:
+    """The module simulator in the simulator's namespace, with its state folder."""
+    serial = 0
+
+    def __init__(self, net, args):
+        Modsim.serial += 1
+        self.state = os.path.join(net.tmp, "modsim-%d" % Modsim.serial)
+        argv = ["ip", "netns", "exec", net.sim_ns, net.modsim_path, "--bind", SIM_ADDR,
+                "--state-dir", self.state, "--quiet"] + list(args)
+        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = self.proc.stdout.readline().decode()
+        if not line.startswith("modsim: ready"):
+            err = self.proc.stderr.read().decode() if self.proc.poll() is not None else ""
+            raise AssertionError("modsim did not start: %r %s" % (line, err))
+
+    def requests(self):
+        """[(source, bytes)] of every datagram the simulator received."""
+        out = []
+        try:
+            with open(os.path.join(self.state, "requests.log")) as f:
+                for line in f:
+                    _, src, _, hexbytes = line.split()
+                    out.append((src, bytes.fromhex(hexbytes)))
+        except FileNotFoundError:
+            pass
+        return out
+
+    def record(self, mac):
+        with open(os.path.join(self.state, "records", mac.replace(":", "-") + ".bin"), "rb") as f:
+            return f.read()
+
+    def stats(self):
+        try:
+            with open(os.path.join(self.state, "stats")) as f:
+                return {k: int(v) for k, v in (line.split() for line in f if line.strip())}
+        except FileNotFoundError:
+            return {}
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+
+class NetRig:
+    def __init__(self, kind="t"):
+        """kind: one letter that tells users of one checkout apart (the
+        tests "t", the benchmarks "b")."""
+        tag = hashlib.sha1(ROOT.encode()).hexdigest()[:5] + kind
+        self.tool_ns = "mct%st" % tag
+        self.sim_ns = "mct%ss" % tag
+        self.veth = "vmc%st" % tag
+        self.veth_sim = "vmc%ss" % tag
+        self.tool_path = _bin("MODCFGCTL", "modcfgctl")
+        self.modsim_path = _bin("MODSIM", "modsim")
+        self.tmp = os.path.join(ROOT, "build", "native", "modcfgctl-tests", tag)
+        self.sims = []
+
+    # ---- namespaces
+    def remove(self):
+        listed = run(["ip", "netns", "list"], check=False).stdout.decode().split("\n")
+        names = {line.split()[0] for line in listed if line.strip()}
+        for ns in (self.tool_ns, self.sim_ns):
+            if ns in names:
+                for p in run(["ip", "netns", "pids", ns], check=False).stdout.split():
+                    try:
+                        os.kill(int(p), signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                run(["ip", "netns", "del", ns], check=False)
+
+    def start(self):
+        self.remove()
+        os.makedirs(self.tmp, exist_ok=True)
+        run(["ip", "netns", "add", self.tool_ns])
+        run(["ip", "netns", "add", self.sim_ns])
+        run(["ip", "link", "add", self.veth, "address", TOOL_MAC, "type", "veth", "peer", "name", self.veth_sim])
+        run(["ip", "link", "set", self.veth, "netns", self.tool_ns])
+        run(["ip", "link", "set", self.veth_sim, "netns", self.sim_ns])
+        for ns, dev, addr, gw in ((self.tool_ns, self.veth, TOOL_ADDR, SIM_ADDR),
+                                  (self.sim_ns, self.veth_sim, SIM_ADDR, TOOL_ADDR)):
+            run(["ip", "-n", ns, "link", "set", "lo", "up"])
+            run(["ip", "-n", ns, "addr", "add", addr + "/24", "dev", dev])
+            run(["ip", "-n", ns, "link", "set", dev, "up"])
+            run(["ip", "-n", ns, "route", "add", "default", "via", gw])
+        # Both ends report the link up before any test sends.
+        for _ in range(100):
+            states = [run(["ip", "-n", ns, "link", "show", dev]).stdout.decode()
+                      for ns, dev in ((self.tool_ns, self.veth), (self.sim_ns, self.veth_sim))]
+            if all("state UP" in st for st in states):
+                break
+            time.sleep(0.05)
+
+    def stop(self):
+        for s in self.sims:
+            s.stop()
+        self.sims = []
+        self.remove()
+
+    def ip_tool_ns(self, *args):
+        return run(["ip", "-n", self.tool_ns] + list(args))
+
+    # ---- programs
+    def modsim(self, *args):
+        s = Modsim(self, args)
+        self.sims.append(s)
+        return s
+
+    def stop_sims(self):
+        for s in self.sims:
+            s.stop()
+        self.sims = []
+
+    def tool(self, *args, timeout=120, env=None):
+        """Runs the native tool in the tool's namespace; returns the completed process."""
+        e = dict(os.environ)
+        if env:
+            e.update(env)
+        return run(["ip", "netns", "exec", self.tool_ns, self.tool_path] + [str(a) for a in args],
+                   check=False, timeout=timeout, env=e)
+
+    def tool_popen(self, *args, **kw):
+        return subprocess.Popen(["ip", "netns", "exec", self.tool_ns, self.tool_path] + [str(a) for a in args], **kw)
+
+    def in_tool_ns(self, argv, **kw):
+        return subprocess.Popen(["ip", "netns", "exec", self.tool_ns] + list(argv), **kw)

@@ -1,0 +1,16 @@
+// The platform layer of the build the unit tests run in: the POSIX layer
+// natively, the Win32 layer under Wine. The code-page tests run on both, so
+// the two layers are held to the same refusals.
+#pragma once
+
+#ifdef _WIN32
+#include "modcfgctl/platform_win.h"
+namespace modcfgctl_test {
+using TestPlatform = modcfgctl::WinPlatform;
+}
+#else
+#include "modcfgctl/platform_posix.h"
+namespace modcfgctl_test {
+using TestPlatform = modcfgctl::PosixPlatform;
+}
+#endif
