@@ -7,16 +7,6 @@
 
 namespace dlgkit {
 
-std::wstring AnsiToWide(const std::string& bytes) { return platform::BytesToWide(bytes); }
-
-std::string WideToAnsi(const std::wstring& text) { return platform::WideToBytes(text); }
-
-size_t AnsiByteCount(const wchar_t* text, size_t count) {
-    if (count == 0) return 0;
-    const size_t n = platform::WideToBytes(std::wstring_view(text, count)).size();
-    return n > 0 ? n : count;
-}
-
 std::wstring GetText(HWND wnd) {
     if (!wnd) return {};
     const int len = GetWindowTextLengthW(wnd);
@@ -29,8 +19,8 @@ void SetText(HWND wnd, const std::wstring& text) {
     if (wnd) SetWindowTextW(wnd, text.c_str());
 }
 
-std::string GetTextAnsi(HWND wnd) { return WideToAnsi(GetText(wnd)); }
+std::string GetTextAnsi(HWND wnd) { return platform::WideToBytes(GetText(wnd)); }
 
-void SetTextAnsi(HWND wnd, const std::string& bytes) { SetText(wnd, AnsiToWide(bytes)); }
+void SetTextAnsi(HWND wnd, const std::string& bytes) { SetText(wnd, platform::BytesToWide(bytes)); }
 
 }  // namespace dlgkit

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace modcfgctl {
 
@@ -23,6 +24,20 @@ struct LinkReceive {
   std::size_t size = 0;  // Datagram: its full size (more than the buffer when it was longer)
   int error = 0;         // Error: the system's error code
   std::string errorText; // Error: what failed, for the message
+
+  static LinkReceive Got(std::size_t size) {
+    LinkReceive r;
+    r.kind = Kind::Datagram;
+    r.size = size;
+    return r;
+  }
+  static LinkReceive Failed(int error, std::string text) {
+    LinkReceive r;
+    r.kind = Kind::Error;
+    r.error = error;
+    r.errorText = std::move(text);
+    return r;
+  }
 };
 
 class DatagramLink {

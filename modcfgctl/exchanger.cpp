@@ -48,20 +48,25 @@ std::string CommandName(std::uint8_t code) {
   }
 }
 
-Transaction MakeGet(const modcfg::MacAddress& module) {
+namespace {
+
+// A transaction whose request names only the command and the module.
+Transaction MakeModuleRequest(Transaction::Kind kind, ConfigCommand command, const modcfg::MacAddress& module) {
   Transaction t;
-  t.kind = Transaction::Kind::Get;
+  t.kind = kind;
   t.module = module;
-  t.request = modcfg::BuildModuleRequest(ConfigCommand::GetConfig, module);
+  t.request = modcfg::BuildModuleRequest(command, module);
   return t;
 }
 
+}  // namespace
+
+Transaction MakeGet(const modcfg::MacAddress& module) {
+  return MakeModuleRequest(Transaction::Kind::Get, ConfigCommand::GetConfig, module);
+}
+
 Transaction MakeReset(const modcfg::MacAddress& module) {
-  Transaction t;
-  t.kind = Transaction::Kind::Reset;
-  t.module = module;
-  t.request = modcfg::BuildModuleRequest(ConfigCommand::FactoryReset, module);
-  return t;
+  return MakeModuleRequest(Transaction::Kind::Reset, ConfigCommand::FactoryReset, module);
 }
 
 Transaction MakeSet(ConfigCommand command, const modcfg::MacAddress& module, const modcfg::MacAddress& pc,

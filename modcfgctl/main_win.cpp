@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "modcfgctl/platform_win.h"
+#include "modcfgctl/system_platform.h"
+#include "platform/codepage_win.h"
 #include "modcfgctl/tool.h"
 
 int wmain(int argc, wchar_t** argv) {
   SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(modcfgctl::Utf8Of(argv[i]));
-  modcfgctl::WinPlatform platform;
+  for (int i = 1; i < argc; ++i) args.push_back(platform::WideToBytes(argv[i], CP_UTF8));
+  modcfgctl::SystemPlatform platform;
   std::string why;
   if (!platform.Started(&why)) {
     std::cerr << "modcfgctl: " << why << "\n";

@@ -1,7 +1,6 @@
-// What the command layer needs of the system, implemented once per platform
-// (platform_posix.cpp with POSIX sockets, getifaddrs and iconv;
-// platform_win.cpp with Winsock, the adapter list and the system's code-page
-// conversion). The core reaches the system only through this interface.
+// What the command layer needs of the system. SystemPlatform
+// (system_platform.h) implements it once per system; the core reaches the
+// system only through this interface.
 #pragma once
 
 #include <memory>

@@ -25,7 +25,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "modcfgctl/platform_posix.h"
+#include "modcfgctl/socket_link.h"
+#include "modcfgctl/system_platform.h"
 
 namespace modcfgctl {
 
@@ -49,9 +50,22 @@ struct Interface {
   unsigned index = 0;
 };
 
-class PosixLink : public DatagramLink {
+// A message over one buffer, with the peer's address and room for control
+// data (the sending interface, or the address a datagram was sent to).
+msghdr Message(sockaddr_in* peer, iovec* iov, void* control, std::size_t controlSize) {
+  msghdr msg{};
+  msg.msg_name = peer;
+  msg.msg_namelen = sizeof *peer;
+  msg.msg_iov = iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = controlSize;
+  return msg;
+}
+
+class PosixLink : public SocketLink {
  public:
-  PosixLink(int fd, Interface itf, Clock& clock) : fd_(fd), itf_(std::move(itf)), clock_(clock) {}
+  PosixLink(int fd, Interface itf, Clock& clock) : SocketLink(clock), fd_(fd), itf_(std::move(itf)) {}
   ~PosixLink() override { close(fd_); }
 
   int Broadcast(const std::uint8_t* data, std::size_t size, std::string* errorText) override {
@@ -61,13 +75,7 @@ class PosixLink : public DatagramLink {
     to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
     iovec iov{const_cast<std::uint8_t*>(data), size};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr msg{};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    msghdr msg = Message(&to, &iov, control, sizeof control);
     cmsghdr* c = CMSG_FIRSTHDR(&msg);
     c->cmsg_level = IPPROTO_IP;
     c->cmsg_type = IP_PKTINFO;
@@ -84,49 +92,35 @@ class PosixLink : public DatagramLink {
     return 0;
   }
 
-  LinkReceive Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-    const std::int64_t end = clock_.NowMs() + timeoutMs;
-    while (true) {
-      const std::int64_t left = end - clock_.NowMs();
-      pollfd p{fd_, POLLIN, 0};
-      const int ready = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
-      if (ready < 0) {
-        if (errno == EINTR) continue;
-        return Error(errno, "poll");
-      }
-      if (ready == 0) return {};
-      iovec iov{buffer, capacity};
-      alignas(cmsghdr) char control[256];
-      sockaddr_in from{};
-      msghdr msg{};
-      msg.msg_name = &from;
-      msg.msg_namelen = sizeof from;
-      msg.msg_iov = &iov;
-      msg.msg_iovlen = 1;
-      msg.msg_control = control;
-      msg.msg_controllen = sizeof control;
-      const ssize_t n = recvmsg(fd_, &msg, MSG_TRUNC);
-      if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
-        return Error(errno, "recvfrom");
-      }
-      if (!ForUs(msg)) continue;
-      LinkReceive r;
-      r.kind = LinkReceive::Kind::Datagram;
-      r.size = static_cast<std::size_t>(n);
-      return r;
+  Wait WaitReadable(int waitMs, LinkReceive* failure) override {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, waitMs);
+    if (ready > 0) return Wait::Readable;
+    if (ready == 0) return Wait::TimedOut;
+    const int e = errno;
+    if (e == EINTR) return Wait::Interrupted;
+    *failure = LinkReceive::Failed(e, ErrnoText("poll", e));
+    return Wait::Failed;
+  }
+
+  bool ReadOne(std::uint8_t* buffer, std::size_t capacity, LinkReceive* got) override {
+    iovec iov{buffer, capacity};
+    alignas(cmsghdr) char control[256];
+    sockaddr_in from{};
+    msghdr msg = Message(&from, &iov, control, sizeof control);
+    const ssize_t n = recvmsg(fd_, &msg, MSG_TRUNC);
+    if (n < 0) {
+      const int e = errno;
+      if (e == EINTR || e == EAGAIN) return false;
+      *got = LinkReceive::Failed(e, ErrnoText("recvfrom", e));
+      return true;
     }
+    if (!ForUs(msg)) return false;
+    *got = LinkReceive::Got(static_cast<std::size_t>(n));
+    return true;
   }
 
  private:
-  static LinkReceive Error(int e, const char* what) {
-    LinkReceive r;
-    r.kind = LinkReceive::Kind::Error;
-    r.error = e;
-    r.errorText = ErrnoText(what, e);
-    return r;
-  }
-
   // Sent to the adapter's address or broadcast (limited or the subnet's).
   bool ForUs(msghdr& msg) const {
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
@@ -142,7 +136,6 @@ class PosixLink : public DatagramLink {
 
   int fd_;
   Interface itf_;
-  Clock& clock_;
 };
 
 class IconvCodec : public TextCodec {
@@ -214,10 +207,16 @@ bool FindInterface(const std::string& address, Interface* out, std::string* erro
 
 }  // namespace
 
-PosixPlatform::PosixPlatform() : clock_(std::make_unique<SteadyClock>()) {}
-PosixPlatform::~PosixPlatform() = default;
+struct SystemPlatform::System {
+  SteadyClock clock;
+};
 
-bool PosixPlatform::ListAdapters(std::vector<Adapter>* out, std::string* error) {
+SystemPlatform::SystemPlatform() : system_(std::make_unique<System>()) {}
+SystemPlatform::~SystemPlatform() = default;
+
+bool SystemPlatform::Started(std::string*) const { return true; }
+
+bool SystemPlatform::ListAdapters(std::vector<Adapter>* out, std::string* error) {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) {
     *error = ErrnoText("getifaddrs", errno);
@@ -242,8 +241,8 @@ bool PosixPlatform::ListAdapters(std::vector<Adapter>* out, std::string* error) 
   return true;
 }
 
-std::unique_ptr<DatagramLink> PosixPlatform::OpenLink(const Adapter& adapter, OpenFailure* failure,
-                                                      std::string* error) {
+std::unique_ptr<DatagramLink> SystemPlatform::OpenLink(const Adapter& adapter, OpenFailure* failure,
+                                                       std::string* error) {
   *failure = OpenFailure::Other;
   Interface itf;
   if (!FindInterface(adapter.address, &itf, error)) return nullptr;
@@ -275,10 +274,10 @@ std::unique_ptr<DatagramLink> PosixPlatform::OpenLink(const Adapter& adapter, Op
     return fail("bind to port 60000");
   }
   *failure = OpenFailure::None;
-  return std::make_unique<PosixLink>(fd, itf, *clock_);
+  return std::make_unique<PosixLink>(fd, itf, system_->clock);
 }
 
-std::unique_ptr<TextCodec> PosixPlatform::MakeCodec(unsigned codePage, std::string* error) {
+std::unique_ptr<TextCodec> SystemPlatform::MakeCodec(unsigned codePage, std::string* error) {
   std::string name = codePage == 65001 ? "UTF-8" : "CP" + std::to_string(codePage);
   if (!IconvCodec::Available(name)) {
     if (codePage == 936 && IconvCodec::Available("GBK")) {
@@ -291,11 +290,11 @@ std::unique_ptr<TextCodec> PosixPlatform::MakeCodec(unsigned codePage, std::stri
   return std::make_unique<IconvCodec>(codePage, name);
 }
 
-unsigned PosixPlatform::DefaultCodePage() { return 936; }
+unsigned SystemPlatform::DefaultCodePage() { return 936; }
 
-Clock& PosixPlatform::SystemClock() { return *clock_; }
+Clock& SystemPlatform::SystemClock() { return system_->clock; }
 
-bool PosixPlatform::ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+bool SystemPlatform::ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = std::strerror(errno);
@@ -319,7 +318,7 @@ bool PosixPlatform::ReadWholeFile(const std::string& path, std::string* bytes, s
   return true;
 }
 
-bool PosixPlatform::ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
+bool SystemPlatform::ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   std::string temp = (slash == std::string::npos ? std::string() : dir) + ".modcfgctl-XXXXXX";

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "modcfgctl/platform_win.h"
+#include "modcfgctl/socket_link.h"
+#include "modcfgctl/system_platform.h"
 #include "platform/adapters_win.h"
 #include "platform/codepage_win.h"
 
@@ -28,9 +29,14 @@ class TickClock : public Clock {
   std::int64_t NowMs() override { return static_cast<std::int64_t>(GetTickCount64()); }
 };
 
-class WinLink : public DatagramLink {
+// UTF-16 and UTF-8 of paths and system messages.
+std::string Utf8Of(const wchar_t* text) { return text ? platform::WideToBytes(text, CP_UTF8) : std::string(); }
+
+std::wstring WideOf(const std::string& utf8) { return platform::BytesToWide(utf8, CP_UTF8); }
+
+class WinLink : public SocketLink {
  public:
-  WinLink(SOCKET s, Clock& clock) : s_(s), clock_(clock) {}
+  WinLink(SOCKET s, Clock& clock) : SocketLink(clock), s_(s) {}
   ~WinLink() override { closesocket(s_); }
 
   int Broadcast(const std::uint8_t* data, std::size_t size, std::string* errorText) override {
@@ -47,53 +53,40 @@ class WinLink : public DatagramLink {
     return 0;
   }
 
-  LinkReceive Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-    const std::int64_t end = clock_.NowMs() + timeoutMs;
-    while (true) {
-      const std::int64_t left = end - clock_.NowMs();
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(s_, &set);
-      timeval tv{};
-      tv.tv_sec = static_cast<long>(left > 0 ? left / 1000 : 0);
-      tv.tv_usec = static_cast<long>(left > 0 ? (left % 1000) * 1000 : 0);
-      const int ready = select(0, &set, nullptr, nullptr, &tv);
-      if (ready == SOCKET_ERROR) return Error(WSAGetLastError(), "select");
-      if (ready == 0) {
-        if (clock_.NowMs() >= end) return {};
-        continue;
-      }
-      sockaddr_in from{};
-      int fromLen = sizeof from;
-      const int n = recvfrom(s_, reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
-                             reinterpret_cast<sockaddr*>(&from), &fromLen);
-      LinkReceive r;
-      r.kind = LinkReceive::Kind::Datagram;
-      if (n == SOCKET_ERROR) {
-        const int e = WSAGetLastError();
-        if (e == WSAEMSGSIZE) {
-          r.size = capacity + 1;  // longer than the buffer; its exact size is not reported
-          return r;
-        }
-        if (e == WSAECONNRESET) continue;  // an ICMP error of an earlier send
-        return Error(e, "recvfrom");
-      }
-      r.size = static_cast<std::size_t>(n);
-      return r;
+  Wait WaitReadable(int waitMs, LinkReceive* failure) override {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s_, &set);
+    timeval tv{};
+    tv.tv_sec = static_cast<long>(waitMs / 1000);
+    tv.tv_usec = static_cast<long>((waitMs % 1000) * 1000);
+    const int ready = select(0, &set, nullptr, nullptr, &tv);
+    if (ready == SOCKET_ERROR) {
+      const int e = WSAGetLastError();
+      *failure = LinkReceive::Failed(e, Code("select", e));
+      return Wait::Failed;
     }
+    return ready == 0 ? Wait::TimedOut : Wait::Readable;
+  }
+
+  bool ReadOne(std::uint8_t* buffer, std::size_t capacity, LinkReceive* got) override {
+    sockaddr_in from{};
+    int fromLen = sizeof from;
+    const int n = recvfrom(s_, reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
+                           reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n == SOCKET_ERROR) {
+      const int e = WSAGetLastError();
+      if (e == WSAECONNRESET) return false;  // an ICMP error of an earlier send
+      // Longer than the buffer; its exact size is not reported.
+      *got = e == WSAEMSGSIZE ? LinkReceive::Got(capacity + 1) : LinkReceive::Failed(e, Code("recvfrom", e));
+      return true;
+    }
+    *got = LinkReceive::Got(static_cast<std::size_t>(n));
+    return true;
   }
 
  private:
-  static LinkReceive Error(int e, const char* what) {
-    LinkReceive r;
-    r.kind = LinkReceive::Kind::Error;
-    r.error = e;
-    r.errorText = Code(what, e);
-    return r;
-  }
-
   SOCKET s_;
-  Clock& clock_;
 };
 
 // Conversions through the shared code-page pair. The pair replaces what it
@@ -138,26 +131,27 @@ std::string LastErrorText() {
 
 }  // namespace
 
-std::string Utf8Of(const wchar_t* text) { return text ? platform::WideToBytes(text, CP_UTF8) : std::string(); }
+struct SystemPlatform::System {
+  TickClock clock;
+  int startError = 0;
+};
 
-std::wstring WideOf(const std::string& utf8) { return platform::BytesToWide(utf8, CP_UTF8); }
-
-WinPlatform::WinPlatform() : clock_(std::make_unique<TickClock>()) {
+SystemPlatform::SystemPlatform() : system_(std::make_unique<System>()) {
   WSADATA data;
-  startError_ = WSAStartup(MAKEWORD(2, 2), &data);
+  system_->startError = WSAStartup(MAKEWORD(2, 2), &data);
 }
 
-WinPlatform::~WinPlatform() {
-  if (startError_ == 0) WSACleanup();
+SystemPlatform::~SystemPlatform() {
+  if (system_->startError == 0) WSACleanup();
 }
 
-bool WinPlatform::Started(std::string* error) const {
-  if (startError_ == 0) return true;
-  *error = "the sockets library cannot be started (error " + std::to_string(startError_) + ")";
+bool SystemPlatform::Started(std::string* error) const {
+  if (system_->startError == 0) return true;
+  *error = "the sockets library cannot be started (error " + std::to_string(system_->startError) + ")";
   return false;
 }
 
-bool WinPlatform::ListAdapters(std::vector<Adapter>* out, std::string*) {
+bool SystemPlatform::ListAdapters(std::vector<Adapter>* out, std::string*) {
   // The shared listing reports no adapter and a failed call alike; both
   // leave the list empty, which the command reports.
   std::vector<platform::AdapterInfo> list;
@@ -176,8 +170,8 @@ bool WinPlatform::ListAdapters(std::vector<Adapter>* out, std::string*) {
   return true;
 }
 
-std::unique_ptr<DatagramLink> WinPlatform::OpenLink(const Adapter& adapter, OpenFailure* failure,
-                                                    std::string* error) {
+std::unique_ptr<DatagramLink> SystemPlatform::OpenLink(const Adapter& adapter, OpenFailure* failure,
+                                                       std::string* error) {
   *failure = OpenFailure::Other;
   if (!Started(error)) return nullptr;
   const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -208,10 +202,10 @@ std::unique_ptr<DatagramLink> WinPlatform::OpenLink(const Adapter& adapter, Open
   const int big = 8 << 20;
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&big), sizeof big);
   *failure = OpenFailure::None;
-  return std::make_unique<WinLink>(s, *clock_);
+  return std::make_unique<WinLink>(s, system_->clock);
 }
 
-std::unique_ptr<TextCodec> WinPlatform::MakeCodec(unsigned codePage, std::string* error) {
+std::unique_ptr<TextCodec> SystemPlatform::MakeCodec(unsigned codePage, std::string* error) {
   if (!IsValidCodePage(codePage)) {
     *error = "the system has no code page " + std::to_string(codePage);
     return nullptr;
@@ -219,11 +213,11 @@ std::unique_ptr<TextCodec> WinPlatform::MakeCodec(unsigned codePage, std::string
   return std::make_unique<WinCodec>(codePage);
 }
 
-unsigned WinPlatform::DefaultCodePage() { return GetACP(); }
+unsigned SystemPlatform::DefaultCodePage() { return GetACP(); }
 
-Clock& WinPlatform::SystemClock() { return *clock_; }
+Clock& SystemPlatform::SystemClock() { return system_->clock; }
 
-bool WinPlatform::ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+bool SystemPlatform::ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
   HANDLE h = CreateFileW(WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -239,7 +233,7 @@ bool WinPlatform::ReadWholeFile(const std::string& path, std::string* bytes, std
   return true;
 }
 
-bool WinPlatform::ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
+bool SystemPlatform::ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
   const std::wstring target = WideOf(path);
   const std::wstring temp = target + L".modcfgctl-" + std::to_wstring(GetCurrentProcessId());
   HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -21,6 +21,23 @@ void Fail(ModuleJob& j, const std::string& why) {
   if (j.error.empty()) j.error = why;
 }
 
+// Runs one phase's transactions, at most `jobs` at a time; what stopped the
+// run early, or empty.
+std::string RunPhase(Exchanger& exchanger, std::vector<Transaction>& phase, std::size_t jobs) {
+  std::vector<Transaction*> pointers;
+  pointers.reserve(phase.size());
+  for (Transaction& t : phase) pointers.push_back(&t);
+  return exchanger.Run(pointers, jobs);
+}
+
+// True when the module's transaction of a phase completed; otherwise the
+// module fails with what went wrong `doing` it.
+bool Completed(ModuleJob& j, const Transaction& t, const char* doing) {
+  if (t.state == Transaction::State::Done) return true;
+  Fail(j, std::string(doing) + ": " + t.error);
+  return false;
+}
+
 }  // namespace
 
 bool StartsRebootLock(modcfg::ConfigCommand command) {
@@ -44,16 +61,11 @@ std::string RunReadModifyWrite(Exchanger& exchanger, Clock& clock, std::vector<M
   std::vector<Transaction> reads;
   reads.reserve(jobs.size());
   for (const ModuleJob& j : jobs) reads.push_back(MakeGet(j.mac));
-  std::vector<Transaction*> pointers;
-  for (Transaction& t : reads) pointers.push_back(&t);
-  std::string stop = exchanger.Run(pointers, options.jobs);
+  std::string stop = RunPhase(exchanger, reads, options.jobs);
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     ModuleJob& j = jobs[k];
     const Transaction& t = reads[k];
-    if (t.state != Transaction::State::Done) {
-      Fail(j, "reading the record: " + t.error);
-      continue;
-    }
+    if (!Completed(j, t, "reading the record")) continue;
     j.read = true;
     j.before.ReplaceWhole(t.reply.Data());
     j.target = TargetRecord(j.before, options.base, j.values);
@@ -80,18 +92,13 @@ std::string RunReadModifyWrite(Exchanger& exchanger, Clock& clock, std::vector<M
     writes.push_back(MakeSet(options.command, j.mac, options.pcMac, j.target.data()));
     writing.push_back(&j);
   }
-  pointers.clear();
-  for (Transaction& t : writes) pointers.push_back(&t);
-  stop = exchanger.Run(pointers, options.jobs);
+  stop = RunPhase(exchanger, writes, options.jobs);
   std::int64_t lockEnd = clock.NowMs();
   std::vector<ModuleJob*> verifying;
   for (std::size_t k = 0; k < writes.size(); ++k) {
     ModuleJob& j = *writing[k];
     const Transaction& t = writes[k];
-    if (t.state != Transaction::State::Done) {
-      Fail(j, "writing the record: " + t.error);
-      continue;
-    }
+    if (!Completed(j, t, "writing the record")) continue;
     j.written = true;
     j.setStatus = t.statusText;
     if (t.rebootLock) lockEnd = std::max(lockEnd, t.doneAt + kRebootLockMs);
@@ -110,16 +117,11 @@ std::string RunReadModifyWrite(Exchanger& exchanger, Clock& clock, std::vector<M
     t.attempts = kVerifyWindowMs / kVerifyRetryMs;
     checks.push_back(t);
   }
-  pointers.clear();
-  for (Transaction& t : checks) pointers.push_back(&t);
-  stop = exchanger.Run(pointers, options.jobs);
+  stop = RunPhase(exchanger, checks, options.jobs);
   for (std::size_t k = 0; k < checks.size(); ++k) {
     ModuleJob& j = *verifying[k];
     const Transaction& t = checks[k];
-    if (t.state != Transaction::State::Done) {
-      Fail(j, "verifying: " + t.error);
-      continue;
-    }
+    if (!Completed(j, t, "verifying")) continue;
     j.after.ReplaceWhole(t.reply.Data());
     j.mismatch = DifferingFields(j.target, j.after);
     if (!j.mismatch.empty()) {

@@ -176,6 +176,12 @@ void TerminalPane::OnHexBoxToggled(int boxId) {
     if (!a) return;
     const bool hex = Checked(wnd_, boxId);
     std::lock_guard<std::mutex> hold(a->Lock());
+    // A display that shows frames renders them again from their bytes.
+    const FrameStyle frames = receive_.Frames().Get().style;
+    if (a == rx_.get() && frames.On()) {
+        a->RenderFrames(frames, hex);
+        return;
+    }
     if (hex) {
         if (a->IsSendArea()) a->AttachFilter();
         a->ConvertToHex();

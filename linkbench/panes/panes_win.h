@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "linkbench/panes/frames.h"
 #include "linkbench/panes/hexfilter.h"
 #include "linkbench/panes/textarea_model.h"
 #include "platform/ui_thread_win.h"
@@ -74,6 +75,16 @@ public:
     void ConvertToHex();
     void ConvertToText();
 
+    // Frames of a receive display (the caller holds the lock). Clear empties
+    // them too.
+    FrameDisplay& Frames() { return frames_; }
+    void AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style, bool hex);
+    void AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex);
+    // Renders the frames again in the given style and mode (whose limit is set).
+    void RenderFrames(FrameStyle style, bool hex);
+    // Frames stop being shown: the display keeps only their data.
+    void FlattenFrames(bool hex);
+
     // The hex edit filter of a send area.
     void AttachFilter();
     void DetachFilter();
@@ -82,9 +93,10 @@ public:
 
 private:
     // Gives the control the pieces that a model operation adds.
-    PieceSink ControlSink();
-    void GiveControl(const char* bytes, size_t length);
+    PieceSink ControlSink(size_t maxPiece = kPieceChars);
+    void GiveControl(const char* bytes, size_t length, size_t maxPiece = kPieceChars);
     void ResetControl();
+    void CutControl(size_t byteLength);
 
     bool RunFilter(const HexEvent& event, bool rebuildCaret);
     void RebuildBlockCaret(const HexArea& area);
@@ -97,6 +109,7 @@ private:
     bool sendArea_;
     std::mutex lock_;
     TextAreaModel model_;
+    FrameDisplay frames_;
     std::wstring shown_;     // what the control was given, in full
     std::string pending_;    // bytes of an unfinished character held back from the control
     WNDPROC original_ = nullptr;

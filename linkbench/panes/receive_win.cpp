@@ -24,22 +24,6 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     return true;
 }
 
-// The caller holds the slot's lock. Returns the file when writing to it
-// failed, else INVALID_HANDLE_VALUE (also for a chunk dropped while the save
-// dialog is still open).
-HANDLE WriteSaveFileLocked(FileSlot& slot, const uint8_t* bytes, size_t count, bool hex) {
-    if (slot.file == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;  // the save dialog is still open: dropped
-    bool ok = true;
-    if (hex) {
-        FormatHexPieces(bytes, count, [&](const char* piece, size_t length) {
-            if (ok) ok = WriteAll(slot.file, piece, length);
-        });
-    } else {
-        ok = WriteAll(slot.file, reinterpret_cast<const char*>(bytes), count);
-    }
-    return ok ? INVALID_HANDLE_VALUE : slot.file;
-}
-
 // A receive box keeps its mirror in step with its check state.
 LRESULT CALLBACK MirroredBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* mirror = static_cast<std::atomic<bool>*>(GetPropW(box, kMirrorProp));
@@ -80,8 +64,43 @@ void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
              reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
 }
 
+// Raw saving stays raw whatever the frame settings; hex saving writes frame
+// lines while the pane shows frames. The caller holds the slot's lock.
+// Returns the file when writing to it failed, else INVALID_HANDLE_VALUE (also
+// for a chunk dropped while the save dialog is still open).
+HANDLE ReceivePath::WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
+                                        FrameStamp at) {
+    HANDLE file = save_.file;
+    if (file == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;  // the save dialog is still open: dropped
+    bool ok = true;
+    const PieceSink write = [file, &ok](const char* piece, size_t length) {
+        if (ok) ok = WriteAll(file, piece, length);
+    };
+    if (hex && frames.style.On()) {
+        saver_.Received(bytes, count, at, frames.gap, frames.style, write);
+    } else if (hex) {
+        FormatHexPieces(bytes, count, write);
+    } else {
+        ok = WriteAll(file, reinterpret_cast<const char*>(bytes), count);
+    }
+    return ok ? INVALID_HANDLE_VALUE : file;
+}
+
+// Ends the open frame line of a hex save file with its CR LF.
+void ReceivePath::FinishSavedFramesLocked() {
+    HANDLE file = save_.file;
+    saver_.Finish([file](const char* piece, size_t length) {
+        if (file != INVALID_HANDLE_VALUE) WriteAll(file, piece, length);
+    });
+}
+
 void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop) {
     if (count == 0) return;
+    // A frame's time is the moment its read returned, taken here, on the
+    // worker, before anything else.
+    const FrameOptions frames = frames_.Get();
+    FrameStamp at;
+    if (frames.style.On()) at = FrameStampNow();
     PaneCounters& counters = pane_.Counters();
     counters.AddReceived(static_cast<uint32_t>(count));
     counters.ShowSoon();
@@ -95,7 +114,7 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     {
         std::lock_guard<std::mutex> hold(save_.lock);
         saving = boxes_.save.load();
-        if (saving) failed = WriteSaveFileLocked(save_, bytes, count, boxes_.hex.load());
+        if (saving) failed = WriteSaveFileLocked(bytes, count, boxes_.hex.load(), frames, at);
     }
     if (saving) {
         StopSavingAfterWriteError(failed, stop);
@@ -104,20 +123,23 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     if (boxes_.stop.load()) return;  // counted, not shown
     // Shown: decided again and appended on the window's thread.
     bool save = false, hex = false;
-    const bool ran = pane_.Ui().Call([&] { save = ShowOnWindow(bytes, count, hex); }, stop);
+    const FrameStamp* stamp = frames.style.On() ? &at : nullptr;
+    const bool ran = pane_.Ui().Call([&] { save = ShowOnWindow(bytes, count, hex, stamp); }, stop);
     if (!ran) {
         // The worker is being stopped while the chunk waited for the window:
         // it was read and counted, so it is still shown, once the window's
         // thread is free again.
         std::string copy(reinterpret_cast<const char*>(bytes), count);
-        pane_.Ui().Post([this, copy] {
+        const bool stamped = stamp != nullptr;
+        pane_.Ui().Post([this, copy, stamped, at] {
             const auto* b = reinterpret_cast<const uint8_t*>(copy.data());
             bool late = false;
-            if (ShowOnWindow(b, copy.size(), late)) {
+            if (ShowOnWindow(b, copy.size(), late, stamped ? &at : nullptr)) {
                 HANDLE failed = INVALID_HANDLE_VALUE;
                 {
                     std::lock_guard<std::mutex> hold(save_.lock);
-                    failed = WriteSaveFileLocked(save_, b, copy.size(), late);
+                    const FrameOptions now = frames_.Get();
+                    failed = WriteSaveFileLocked(b, copy.size(), late, now, stamped ? at : FrameStampNow());
                 }
                 OnSaveWriteFailed(failed);
             }
@@ -128,7 +150,7 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
         HANDLE failed = INVALID_HANDLE_VALUE;
         {
             std::lock_guard<std::mutex> hold(save_.lock);
-            failed = WriteSaveFileLocked(save_, bytes, count, hex);
+            failed = WriteSaveFileLocked(bytes, count, hex, frames, stamp ? at : FrameStampNow());
         }
         StopSavingAfterWriteError(failed, stop);
     }
@@ -160,8 +182,9 @@ void ReceivePath::OnSaveWriteFailed(HANDLE failed) {
 
 // Window's thread: the boxes read again. Saving now: true (the caller writes
 // the chunk). Display stopped: dropped. Else the count is shown first, then
-// the chunk is appended. `hex` gets the hex box's state.
-bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex) {
+// the chunk is appended, as a frame while the pane shows frames (`at`: the
+// chunk's time, when the worker took it). `hex` gets the hex box's state.
+bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at) {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
     hex = Checked(wnd, ids.rxHex);
@@ -170,7 +193,12 @@ bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex) {
     pane_.Counters().ShowNow();  // the count first, then the chunk
     if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
-        a->AppendReceived(bytes, count, hex);
+        // The settings as the display knows them (they change on this thread).
+        const FrameOptions now = frames_.Get();
+        if (now.style.On())
+            a->AddReceivedFrame(bytes, count, at ? *at : FrameStampNow(), now.gap, now.style, hex);
+        else
+            a->AppendReceived(bytes, count, hex);
     }
     return false;
 }
@@ -194,6 +222,10 @@ void ReceivePath::ChooseSaveFile() {
         return;
     }
     FillFileSlot(&save_, file);
+    {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        saver_ = FrameSaver();  // a new file starts with its first line
+    }
     if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
         a->Clear();
@@ -218,12 +250,94 @@ void ReceivePath::OnSaveBoxToggled() {
 void ReceivePath::StopSaving() {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
+    {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        FinishSavedFramesLocked();
+    }
     CloseFileSlot(&save_);
     Enable(wnd, ids.rxArea, true);
     Enable(wnd, ids.rxHex, true);
     Enable(wnd, ids.rxClear, true);
     pane_.ClearArea(ids.rxArea);
     Enable(wnd, ids.rxStop, true);
+}
+
+void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop) {
+    const FrameOptions options = frames_.Get();
+    if (!options.style.marker || bytes.empty()) return;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // Decided as a received chunk is: saving takes the frame (as a hex line
+    // only: raw saving stays raw), a stopped display drops it, else the
+    // window's thread shows it.
+    bool saving = false, ok = true;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    {
+        std::lock_guard<std::mutex> hold(save_.lock);
+        saving = boxes_.save.load();
+        if (saving && boxes_.hex.load() && save_.file != INVALID_HANDLE_VALUE) {
+            file = save_.file;
+            saver_.Sent(data, bytes.size(), at, options.style, [file, &ok](const char* piece, size_t length) {
+                if (ok) ok = WriteAll(file, piece, length);
+            });
+        }
+    }
+    if (saving) {
+        if (!ok) StopSavingAfterWriteError(file, stop);
+        return;
+    }
+    if (boxes_.stop.load()) return;
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    pane_.Ui().Call(
+        [&] {
+            if (Checked(wnd, ids.rxSave) || Checked(wnd, ids.rxStop)) return;
+            const FrameOptions now = frames_.Get();
+            if (!now.style.marker) return;
+            if (TextArea* a = pane_.RxArea()) {
+                std::lock_guard<std::mutex> hold(a->Lock());
+                a->AddSentFrame(data, bytes.size(), at, now.style, Checked(wnd, ids.rxHex));
+            }
+        },
+        stop);
+}
+
+void ReceivePath::ApplyFrameSettings(const FrameOptions& options) {
+    const FrameStyle before = frames_.Get().style, after = options.style;
+    {
+        // A hex save file gets no more frame lines once frames are off.
+        std::lock_guard<std::mutex> hold(save_.lock);
+        frames_.Set(options);
+        if (!after.On()) FinishSavedFramesLocked();
+    }
+    if (before.time == after.time && before.marker == after.marker) return;
+    TextArea* a = pane_.RxArea();
+    if (!a) return;
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    std::lock_guard<std::mutex> hold(a->Lock());
+    // While saving, the display holds the file's path and no frames.
+    const bool saving = Checked(wnd, ids.rxSave);
+    const bool hex = Checked(wnd, ids.rxHex);
+    if (!before.On()) {
+        // What the display holds stays as it is, as the first frame, plain.
+        a->Sync();
+        std::string data;
+        if (!saving) {
+            if (hex) {
+                data = a->Model().Bytes();
+                data.resize(ParseHexSend(&data[0], data.size(), nullptr));
+            } else {
+                data = a->Model().SendBytes();
+            }
+        }
+        a->Frames().Adopt(data);
+        return;
+    }
+    if (saving) {
+        a->Frames().Clear();
+        return;
+    }
+    if (after.On()) a->RenderFrames(after, hex); else a->FlattenFrames(hex);
 }
 
 }  // namespace panes

@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
+#include "linkbench/panes/frames_win.h"
 #include "linkbench/panes/panes_win.h"
 #include "platform/worker_win.h"
 
@@ -55,19 +58,35 @@ public:
     // IDC_S_RX_SAVE, IDC_N_RX_SAVE toggled (window's thread).
     void OnSaveBoxToggled();
 
+    // The pane's frame settings (any thread reads them).
+    const FrameSettings& Frames() const { return frames_; }
+    // New settings from the dialog (window's thread): the display shows
+    // frames, shows them in another style, or stops showing them.
+    void ApplyFrameSettings(const FrameOptions& options);
+    // A completed send pass (worker thread), with the bytes that went out
+    // and the time it finished: a frame of its own while the pane shows sent
+    // data; in the display, or as a line of a hex save file.
+    void ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop);
+
 private:
     void ChooseSaveFile();
-    bool ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex);
+    bool ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at);
     // Saving off, as unchecking the save box leaves it: file closed, display
     // enabled and emptied, its boxes and button usable again (window's thread).
     void StopSaving();
     void StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop);
     void OnSaveWriteFailed(HANDLE failed);
     void Mirror(int boxId, std::atomic<bool>* mirror);
+    // The caller holds the save-file slot's lock. Returns the file when a
+    // write to it failed, else INVALID_HANDLE_VALUE.
+    HANDLE WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at);
+    void FinishSavedFramesLocked();
 
     TerminalPane& pane_;
     FileSlot save_;
     ReceiveBoxes boxes_;
+    FrameSettings frames_;
+    FrameSaver saver_;   // frame lines of a hex save file, guarded by save_.lock
 };
 
 }  // namespace panes

@@ -17,6 +17,11 @@ size_t TextAreaModel::Append(const char* text, size_t length, const PieceSink& s
     return n;
 }
 
+void TextAreaModel::Truncate(size_t length) {
+    if (length < bytes_.size()) bytes_.resize(length);
+    while (!nuls_.empty() && nuls_.back() >= length) nuls_.pop_back();
+}
+
 size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool hex, const PieceSink& sink) {
     size_t accepted = 0;
     if (hex) {
@@ -45,6 +50,45 @@ size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool he
         done += piece;
     }
     return accepted;
+}
+
+void TextAreaModel::AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
+                                        bool hex, const PieceSink& sink) {
+    if (bytes_.empty()) nuls_.clear();
+    static const char kDigits[] = "0123456789ABCDEF";
+    char work[kLeadChars + kPieceChars];
+    if (leadLength > kLeadChars) leadLength = kLeadChars;
+    for (size_t i = 0; i < leadLength; ++i) work[i] = lead[i];
+    size_t fill = leadLength;
+    size_t room = leadLength + kPieceChars;  // the first piece carries the lead besides
+    // One piece as it is (the lead makes the first one longer than Append
+    // would hand on), within the limit.
+    const auto flush = [&] {
+        const size_t left = bytes_.size() < limit_ ? limit_ - bytes_.size() : 0;
+        const size_t n = fill < left ? fill : left;
+        bytes_.append(work, n);
+        if (sink && n > 0) sink(work, n);
+        fill = 0;
+        room = kPieceChars;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        if (hex) {
+            if (fill + 3 > room) flush();
+            work[fill++] = kDigits[b >> 4];
+            work[fill++] = kDigits[b & 0x0F];
+            work[fill++] = ' ';
+        } else {
+            if (fill == room) flush();
+            if (b == 0) {
+                nuls_.push_back(static_cast<uint32_t>(bytes_.size() + fill));
+                work[fill++] = static_cast<char>(kNulStandIn);
+            } else {
+                work[fill++] = static_cast<char>(b);
+            }
+        }
+    }
+    if (fill > 0) flush();
 }
 
 void TextAreaModel::ConvertToHex(const PieceSink& sink) {

@@ -17,6 +17,9 @@
 
 namespace panes {
 
+// Most characters of lead text in front of a chunk's first piece.
+constexpr size_t kLeadChars = 32;
+
 class TextAreaModel {
 public:
     const std::string& Bytes() const { return bytes_; }
@@ -30,6 +33,9 @@ public:
     void SetLimit(size_t limit) { limit_ = limit; }
     // Empties the text; the list is left alone.
     void Clear() { bytes_.clear(); }
+    // Cuts the text back to its first length characters; listed offsets
+    // from there on go with it.
+    void Truncate(size_t length);
 
     // Appends as much of the text as the limit allows, in pieces, and returns
     // the count accepted.
@@ -39,6 +45,13 @@ public:
     // empties its list; every zero byte becomes kNulStandIn and its offset is
     // listed (only where the text is accepted). Returns the count accepted.
     size_t AppendReceived(const uint8_t* bytes, size_t count, bool hex, const PieceSink& sink);
+    // The same for a chunk that follows a lead text of at most kLeadChars
+    // (no zero bytes in it): the lead rides in the first piece beside up to
+    // kPieceChars characters of the chunk, so the control takes as many
+    // pieces as for the chunk alone. The caller made sure all of it fits the
+    // limit.
+    void AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, bool hex,
+                             const PieceSink& sink);
 
     // Rewrites the whole area as hex (limit kHexLimit; list unchanged), or
     // back to text (limit kTextLimit; list rebuilt). The sink sees the new

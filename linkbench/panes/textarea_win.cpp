@@ -148,15 +148,39 @@ void TextArea::ResetControl() {
 void TextArea::Clear() {
     ResetControl();
     model_.Clear();
+    frames_.Clear();
 }
 
-PieceSink TextArea::ControlSink() {
-    return [this](const char* piece, size_t length) { GiveControl(piece, length); };
+// The model was cut back to byteLength characters: the control loses the
+// same end. Where the kept text no longer matches the start of what the
+// control shows (a character that the cut split), the control is given the
+// kept text anew.
+void TextArea::CutControl(size_t byteLength) {
+    const std::string& kept = model_.Bytes();
+    const size_t n = std::min(byteLength, kept.size());
+    const size_t whole = CompleteCharsPrefix(kept.data(), n, AcpShape());
+    const std::wstring wide = platform::BytesToWide(std::string_view(kept.data(), whole));
+    if (wide.size() <= shown_.size() && shown_.compare(0, wide.size(), wide) == 0) {
+        SendMessageW(control_, EM_SETSEL, wide.size(), shown_.size());
+        SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+        shown_.resize(wide.size());
+        pending_.assign(kept.data() + whole, n - whole);
+        return;
+    }
+    QuietControl quiet(control_);
+    ResetControl();
+    for (size_t at = 0; at < n; at += kPieceChars) GiveControl(kept.data() + at, std::min(kPieceChars, n - at));
+}
+
+// maxPiece: most characters the control is given in one call (a frame's
+// first piece carries its lead besides kPieceChars characters of data).
+PieceSink TextArea::ControlSink(size_t maxPiece) {
+    return [this, maxPiece](const char* piece, size_t length) { GiveControl(piece, length, maxPiece); };
 }
 
 // Puts bytes at the end of the control. A character whose bytes arrive in
 // two pieces is held back until it is whole, so it is shown as one.
-void TextArea::GiveControl(const char* bytes, size_t length) {
+void TextArea::GiveControl(const char* bytes, size_t length, size_t maxPiece) {
     std::string joined;
     if (!pending_.empty()) {
         joined = pending_ + std::string(bytes, length);
@@ -167,9 +191,9 @@ void TextArea::GiveControl(const char* bytes, size_t length) {
     std::wstring wide = platform::BytesToWide(std::string_view(bytes, whole));
     pending_.assign(bytes + whole, length - whole);
     // A held-back byte in front may make one character more than the piece
-    // had bytes: the control still gets at most kPieceChars at a time.
-    for (size_t at = 0; at < wide.size(); at += kPieceChars) {
-        const std::wstring part = wide.substr(at, kPieceChars);
+    // had bytes: the control still gets at most maxPiece at a time.
+    for (size_t at = 0; at < wide.size(); at += maxPiece) {
+        const std::wstring part = wide.substr(at, maxPiece);
         SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
         SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
         shown_ += part;
@@ -182,6 +206,36 @@ void TextArea::AppendReceived(const uint8_t* bytes, size_t count, bool hex) {
     SyncIfLengthChanged();
     SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
     if (model_.AppendReceived(bytes, count, hex, ControlSink()) > 0) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+// Frames: the receive display is read-only, so its model is not taken anew
+// from the control here; the frames are what it shows.
+void TextArea::AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
+                                bool hex) {
+    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    const FrameDisplay::Outcome out =
+        frames_.AddReceived(model_, bytes, count, at, gap, style, hex, ControlSink(kFramePieceChars));
+    if (out.cut) CutControl(out.cutTo);
+    if (out.shown) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+void TextArea::AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex) {
+    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    if (frames_.AddSent(model_, bytes, count, at, style, hex, ControlSink(kFramePieceChars)).shown)
+        SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
+void TextArea::RenderFrames(FrameStyle style, bool hex) {
+    QuietControl quiet(control_);
+    ResetControl();
+    SetLimit(hex ? kHexLimit : kTextLimit);
+    frames_.Render(model_, style, hex, ControlSink(kFramePieceChars));
+}
+
+void TextArea::FlattenFrames(bool hex) {
+    QuietControl quiet(control_);
+    ResetControl();
+    frames_.Flatten(model_, hex, ControlSink(kFramePieceChars));
 }
 
 void TextArea::ConvertToHex() {

@@ -1,6 +1,9 @@
 // Transmit path of a pane (see transmit_win.h).
 #include "linkbench/panes/transmit_win.h"
 
+#include <string>
+
+#include "linkbench/panes/frames_win.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/panes/sendplan.h"
 #include "platform/codepage_win.h"
@@ -18,6 +21,26 @@ struct TransmitPath::SendJob {
 namespace {
 
 constexpr int kUdp = 0, kTcpServer = 1;
+
+// The bytes the link took during the pass that this worker is sending, kept
+// while the pane shows sent data (one per worker thread: a stopped job's
+// worker may still be finishing beside a new one). A pass of more than a
+// display can hold in either mode is not kept: it could never be shown whole.
+struct SentPass {
+    bool keep = false;
+    bool tooLong = false;
+    std::string bytes;
+    void Went(const char* b, size_t n) {
+        if (!keep || tooLong) return;
+        if (bytes.size() + n > kTextLimit) {
+            tooLong = true;
+            std::string().swap(bytes);
+            return;
+        }
+        bytes.append(b, n);
+    }
+};
+thread_local SentPass t_pass;
 
 }  // namespace
 
@@ -66,7 +89,11 @@ long TransmitPath::LinkSend(const char* bytes, size_t count) {
 SendLink TransmitPath::LinkOf(const platform::StopSignal& stop) {
     PaneCounters& counters = pane_.Counters();
     SendLink l;
-    l.send = [this](const char* b, size_t n) { return LinkSend(b, n); };
+    l.send = [this](const char* b, size_t n) {
+        const long accepted = LinkSend(b, n);
+        if (accepted > 0) t_pass.Went(b, static_cast<size_t>(accepted));
+        return accepted;
+    };
     l.running = [&stop] { return !stop.Raised(); };
     l.counted = [&counters](uint32_t added) {
         counters.AddSent(added);
@@ -158,7 +185,12 @@ void TransmitPath::RunJob(const std::shared_ptr<SendJob>& job, const platform::S
     long interval = 0;
     if (!pane_.Ui().Call([&] { interval = ReadInterval(wnd, ids.interval); }, &stop)) return;
     while (!stop.Raised()) {
+        t_pass.keep = pane_.Receive().Frames().Get().style.marker;
+        t_pass.tooLong = false;
+        t_pass.bytes.clear();
         if (job->file) SendFileOnce(job->file, stop); else SendOnce(stop);
+        // The pass as a frame of its own, at the time it finished.
+        if (t_pass.keep && !t_pass.tooLong) pane_.Receive().ShowSentFrame(t_pass.bytes, FrameStampNow(), &stop);
         bool loop = true;
         const bool asked = pane_.Ui().Call(
             [&] {

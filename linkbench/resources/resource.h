@@ -11,11 +11,13 @@
 #define IDR_MAINMENU            105
 #define IDD_ABOUT               111
 #define IDD_PING                121
+#define IDD_RECEIVE_SETTINGS    131
 
 // ---- menu commands
 #define IDM_EXIT                8
 #define IDM_ABOUT               40006
 #define IDM_PING                40008
+#define IDM_RECEIVE_SETTINGS    40010
 
 // ---- main window: serial pane settings
 #define IDC_SERIAL_GROUP        1151
@@ -113,3 +115,17 @@
 #define IDC_PING_START          1186
 #define IDC_PING_EXIT           1187
 #define IDC_PING_OUTPUT         1184
+
+// ---- receive settings dialog (serial group / network group)
+#define IDC_RS_S_GROUP          1300
+#define IDC_RS_S_TIME           1301
+#define IDC_RS_S_GAP            1302
+#define IDC_RS_S_SENT           1303
+#define IDC_RS_S_GAP_LABEL      1304
+#define IDC_RS_S_GAP_UNIT       1305
+#define IDC_RS_N_GROUP          1310
+#define IDC_RS_N_TIME           1311
+#define IDC_RS_N_GAP            1312
+#define IDC_RS_N_SENT           1313
+#define IDC_RS_N_GAP_LABEL      1314
+#define IDC_RS_N_GAP_UNIT       1315

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "linkbench/net/net_win.h"
+#include "linkbench/panes/frames_win.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/ping/ping_win.h"
 #include "linkbench/resources/resource.h"
@@ -133,6 +134,8 @@ const MainWindow::Command MainWindow::kCommands[] = {
          CheckDlgButton(w.wnd_, IDC_PING, BST_CHECKED);
          w.PingLaunch();
      }},
+    {IDM_RECEIVE_SETTINGS, Notify::Any,
+     [](MainWindow& w) { panes::RunReceiveSettings(w.instance_, w.wnd_, w.parts_->serialPane, w.parts_->netPane); }},
 };
 
 void MainWindow::Dispatch(WPARAM wParam) {

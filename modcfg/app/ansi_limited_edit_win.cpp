@@ -9,13 +9,15 @@
 
 #include "dlgkit/text.h"
 #include "modcfg/app/status_text.h"
+#include "modcfg/config/text_win.h"
+#include "platform/codepage_win.h"
 #include "platform/trace_win.h"
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4D43;  // any value unique among this control's subclasses
 
-std::size_t AnsiBytes(const std::wstring& text) { return dlgkit::WideToAnsi(text).size(); }
+std::size_t AnsiBytes(const std::wstring& text) { return platform::WideToBytes(text).size(); }
 
 // The clipboard's Unicode text as a single-line edit takes it: up to its
 // first line break.
@@ -70,7 +72,7 @@ bool AnsiLimitedEdit::InsertWithinLimit(UINT msg, WPARAM wParam, LRESULT& result
         result = 0;
         return true;
     }
-    insert.resize(FitAnsiBytes(insert, room, dlgkit::AnsiByteCount));
+    insert.resize(FitAnsiBytes(insert, room, modcfg::AnsiByteLength));
     SendMessageW(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
     result = 0;
     return true;

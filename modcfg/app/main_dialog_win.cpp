@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "dlgkit/app.h"
-#include "dlgkit/text.h"
 #include "modcfg/app/status_text.h"
 #include "modcfg/app/ui_language.h"
 #include "modcfg/config/config_texts.h"
@@ -232,7 +231,7 @@ void ConfigMainDialog::ShowStatus(const wchar_t* format, ...) {
 
 void ConfigMainDialog::ShowStatusMessage(const std::wstring& message) {
     const std::wstring text =
-        BuildStatusText(UiWide(modcfg::ConfigTexts::kStatusPrefix), message, dlgkit::AnsiByteCount);
+        BuildStatusText(UiWide(modcfg::ConfigTexts::kStatusPrefix), message, modcfg::AnsiByteLength);
     RunOnUiThread([this, &text] { SetItemText(IDC_STATUS, text); });
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "dlgkit/controls.h"
-#include "dlgkit/text.h"
 #include "modcfg/config/config_rules.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/help_texts.h"
@@ -68,7 +67,7 @@ void RecordPanel::ShowRecord() {
     softwareVersion_ = v.identity[4];
     deviceName_ = v.deviceName;
     // The hardware address, "%02X" per box.
-    for (int i = 0; i < 6; ++i) d.SetItemText(kMacBoxes[i], dlgkit::AnsiToWide(v.macBoxes[i]));
+    for (int i = 0; i < 6; ++i) d.SetItemText(kMacBoxes[i], platform::BytesToWide(v.macBoxes[i]));
     dlgkit::IpAddressCtrl(d.Item(IDC_IP)).SetAddress(v.ipAddress.data());
     dlgkit::IpAddressCtrl(d.Item(IDC_GATEWAY)).SetAddress(v.gateway.data());
     dlgkit::IpAddressCtrl(d.Item(IDC_MASK)).SetAddress(v.subnetMask.data());
@@ -109,7 +108,7 @@ void RecordPanel::StoreRecord(bool withMac) {
     c.deviceName = platform::CutToWholeChars(deviceName_, RecordLayout::kDeviceNameWidth - 1, platform::AcpLeadBytes());
     // The hardware-address boxes, each read up to its first 4 characters.
     if (withMac) {
-        for (int i = 0; i < 6; ++i) c.macBoxes[i] = dlgkit::WideToAnsi(d.ItemText(kMacBoxes[i]).substr(0, 4));
+        for (int i = 0; i < 6; ++i) c.macBoxes[i] = platform::WideToBytes(d.ItemText(kMacBoxes[i]).substr(0, 4));
     }
     // Addresses, a blank field as 0, disabled or not.
     dlgkit::IpAddressCtrl(d.Item(IDC_IP)).GetAddress(c.ipAddress.data());

@@ -10,4 +10,10 @@ namespace modcfg {
 
 std::wstring Wide(const char* utf8) { return utf8 ? platform::BytesToWide(utf8, CP_UTF8) : std::wstring(); }
 
+std::size_t AnsiByteLength(const wchar_t* text, std::size_t count) {
+    if (count == 0) return 0;
+    const std::size_t n = platform::WideToBytes(std::wstring_view(text, count)).size();
+    return n > 0 ? n : count;
+}
+
 }  // namespace modcfg

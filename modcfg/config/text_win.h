@@ -2,6 +2,7 @@
 // Unicode for the controls, and the text of the current language. (Record
 // text is cut on character boundaries with platform::CutToWholeChars.)
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace modcfg {
 
 // UTF-8 (the core's texts) to UTF-16.
 std::wstring Wide(const char* utf8);
+
+// Number of ANSI code-page bytes that the wide characters
+// [text, text + count) take, as the status line and the byte-limited edits
+// measure them (a text the system cannot convert counts a byte a unit).
+std::size_t AnsiByteLength(const wchar_t* text, std::size_t count);
 
 // The text of the current language, for the controls.
 inline std::wstring UiWide(const TextPair& text) { return Wide(UiText(text)); }

@@ -1,7 +1,6 @@
 // The user-info dialog (see user_info_win.h).
 #include "modcfg/config/user_info_win.h"
 
-#include "dlgkit/text.h"
 #include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
 #include "platform/codepage_win.h"
@@ -14,8 +13,8 @@ UserInfoDialog::UserInfoDialog(const DeviceConfig& record, LoginCredentials& cre
 BOOL UserInfoDialog::OnInitDialog() {
     dlgkit::Dialog::OnInitDialog();
     // The record's values, not the buffers': each opening starts again from them.
-    SetItemText(IDC_UI_NAME, dlgkit::AnsiToWide(record_.userName()));
-    SetItemText(IDC_UI_PASSWORD, dlgkit::AnsiToWide(record_.password()));
+    SetItemText(IDC_UI_NAME, platform::BytesToWide(record_.userName()));
+    SetItemText(IDC_UI_PASSWORD, platform::BytesToWide(record_.password()));
     // English captions over the template's Chinese ones.
     if (!UiChinese()) {
         SetWindowTextW(hwnd(), L"User Info Input");
@@ -29,9 +28,9 @@ void UserInfoDialog::OnOK() {
     // At most 7 bytes of each text; a double-byte character that would
     // straddle the limit is left out whole rather than cut in half.
     credentials_.userName =
-        CredentialBuffer(platform::CutToWholeChars(dlgkit::WideToAnsi(ItemText(IDC_UI_NAME)), 7, platform::AcpLeadBytes()));
+        CredentialBuffer(platform::CutToWholeChars(platform::WideToBytes(ItemText(IDC_UI_NAME)), 7, platform::AcpLeadBytes()));
     credentials_.password =
-        CredentialBuffer(platform::CutToWholeChars(dlgkit::WideToAnsi(ItemText(IDC_UI_PASSWORD)), 7, platform::AcpLeadBytes()));
+        CredentialBuffer(platform::CutToWholeChars(platform::WideToBytes(ItemText(IDC_UI_PASSWORD)), 7, platform::AcpLeadBytes()));
     EndDialog(IDOK);
 }
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "dlgkit/text.h"
 #include "modcfg/resources/resource.h"
+#include "platform/codepage_win.h"
 
 namespace modcfg {
 
@@ -91,7 +91,7 @@ bool ModuleSearch::Start(HWND dialog, const std::string& adapterAddress, const M
 
 void AppendModuleListRow(HWND list, const ModuleRow& row) {
   const int at = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  std::wstring texts[4] = {dlgkit::AnsiToWide(row.name), WideFromUtf8(row.ip), WideFromUtf8(row.mac),
+  std::wstring texts[4] = {platform::BytesToWide(row.name), WideFromUtf8(row.ip), WideFromUtf8(row.mac),
                            WideFromUtf8(row.version)};
   wchar_t empty[1] = {0};
   LVITEMW item{};

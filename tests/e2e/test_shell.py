@@ -242,7 +242,7 @@ class ShellTest(unittest.TestCase):
         menu = [rig._record(f) for f in self.app.drv("resmenu", exe, 105) if f]
         self.assertEqual([tuple(m) for m in menu], [
             ("0", "文件", "0"), ("1", "退出", "8"), ("0", "工具", "0"), ("1", "Ping设备", "40008"),
-            ("0", "帮助", "0"), ("1", "关于...", "40006")])
+            ("1", "接收设置...", "40010"), ("0", "帮助", "0"), ("1", "关于...", "40006")])
         version = self.app.drv("resversion", exe)
         self.assertEqual(version[0], "1.1.0.0")
 

@@ -143,3 +143,33 @@ TEST_F(EditFixture, TypingAndPastingStayWithinTheLimitInBytes) {
     area.Sync();
     EXPECT_EQ(area.Model().Bytes().size(), 10u);
 }
+
+// Frames over a real read-only display: the control shows what the model
+// holds, a frame that outgrows the display leaves the control too (also when
+// it ends in half a double-byte character), and a hex switch renders the
+// frames again with their times.
+TEST_F(EditFixture, FramesShowAndLeaveTheControlAsTheModelDoes) {
+    TextArea area(MakeEdit(true), 1011, false);
+    area.SetLimit(40);
+    const FrameStyle style{false, true};
+    const auto rx = [&](const std::string& bytes, uint64_t tick) {
+        area.AddReceivedFrame(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), FrameStamp{tick, 0}, 50,
+                              style, false);
+    };
+    rx("first", 0);
+    rx("ab\xd6", 100);  // a lead byte held back until its character is whole
+    EXPECT_EQ(Text(area.Control()), L"RX< first\r\nRX< ab");
+    rx(std::string(30, 'x'), 110);  // the frame would need 47 characters: it leaves the display
+    EXPECT_EQ(area.Model().Bytes(), "RX< first");
+    EXPECT_EQ(Text(area.Control()), L"RX< first");
+    rx("\xd0", 120);  // the rest of the refused frame
+    EXPECT_EQ(Text(area.Control()), L"RX< first");
+    rx("ok", 300);
+    EXPECT_EQ(Text(area.Control()), L"RX< first\r\nRX< ok");
+    area.RenderFrames(style, true);
+    EXPECT_EQ(Narrow(Text(area.Control())), "RX< 66 69 72 73 74 \r\nRX< 6F 6B ");
+    area.RenderFrames(style, false);
+    EXPECT_EQ(Text(area.Control()), L"RX< first\r\nRX< ok");
+    area.Clear();
+    EXPECT_EQ(area.Frames().Count(), 0u);
+}

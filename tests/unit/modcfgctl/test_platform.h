@@ -3,14 +3,8 @@
 // the two layers are held to the same refusals.
 #pragma once
 
-#ifdef _WIN32
-#include "modcfgctl/platform_win.h"
+#include "modcfgctl/system_platform.h"
+
 namespace modcfgctl_test {
-using TestPlatform = modcfgctl::WinPlatform;
+using TestPlatform = modcfgctl::SystemPlatform;
 }
-#else
-#include "modcfgctl/platform_posix.h"
-namespace modcfgctl_test {
-using TestPlatform = modcfgctl::PosixPlatform;
-}
-#endif

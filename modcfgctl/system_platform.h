@@ -1,17 +1,24 @@
-// The Win32 implementation of the platform interface (platform_win.cpp).
+// The platform interface on the system the tool is built for. One
+// declaration, implemented once per system: platform_posix.cpp (POSIX
+// sockets, getifaddrs and iconv) in the native build, platform_win.cpp
+// (Winsock, the adapter list and the system's code-page conversion) in the
+// Windows build.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "modcfgctl/platform.h"
 
 namespace modcfgctl {
 
-class WinPlatform : public Platform {
+class SystemPlatform : public Platform {
  public:
-  WinPlatform();
-  ~WinPlatform() override;
-  // False when the sockets library cannot be started (error says why).
+  SystemPlatform();
+  ~SystemPlatform() override;
+  // False when the system's sockets cannot be started (error says why);
+  // the tool then stops before any command.
   bool Started(std::string* error) const;
   bool ListAdapters(std::vector<Adapter>* out, std::string* error) override;
   std::unique_ptr<DatagramLink> OpenLink(const Adapter& adapter, OpenFailure* failure, std::string* error) override;
@@ -22,12 +29,10 @@ class WinPlatform : public Platform {
   bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) override;
 
  private:
-  std::unique_ptr<Clock> clock_;
-  int startError_ = 0;
+  // What the system's layer holds (its clock; on Windows the sockets
+  // library's start), defined by each implementation.
+  struct System;
+  std::unique_ptr<System> system_;
 };
-
-// UTF-16 and UTF-8 of the command line and of paths.
-std::string Utf8Of(const wchar_t* text);
-std::wstring WideOf(const std::string& utf8);
 
 }  // namespace modcfgctl

@@ -1,0 +1,234 @@
+// Frames of a receive display and of a hex save file (see frames.h).
+#include "linkbench/panes/frames.h"
+
+namespace panes {
+
+namespace {
+
+const char kLineBreak[] = "\r\n";
+
+void TwoDigits(unsigned v, char* out) {
+    out[0] = static_cast<char>('0' + v / 10 % 10);
+    out[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+bool ParseFrameGap(const std::string& text, uint32_t* gap) {
+    if (text.empty()) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+        if (value > kFrameGapMax) return false;
+    }
+    *gap = value;
+    return true;
+}
+
+size_t FormatFrameHead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char* out) {
+    if (kind == FrameKind::Plain) return 0;
+    size_t n = 0;
+    if (style.time) {
+        const unsigned ms = msOfDay % 1000, s = msOfDay / 1000 % 60, m = msOfDay / 60000 % 60,
+                       h = msOfDay / 3600000 % 24;
+        out[n++] = '[';
+        TwoDigits(h, out + n);
+        n += 2;
+        out[n++] = ':';
+        TwoDigits(m, out + n);
+        n += 2;
+        out[n++] = ':';
+        TwoDigits(s, out + n);
+        n += 2;
+        out[n++] = '.';
+        out[n++] = static_cast<char>('0' + ms / 100);
+        TwoDigits(ms % 100, out + n);
+        n += 2;
+        out[n++] = ']';
+        out[n++] = ' ';
+    }
+    if (style.marker) {
+        const char* marker = kind == FrameKind::Sent ? "TX> " : "RX< ";
+        for (int i = 0; i < 4; ++i) out[n++] = marker[i];
+    }
+    return n;
+}
+
+// ---- the display
+
+size_t FrameDisplay::RenderedSize(size_t index, FrameKind kind, size_t count, FrameStyle style, bool hex) const {
+    char head[kFrameHeadMax];
+    return (index > 0 ? 2 : 0) + FormatFrameHead(kind, 0, style, head) + (hex ? 3 * count : count);
+}
+
+// Appends one whole frame (the caller made sure it fits).
+void FrameDisplay::AppendFrame(TextAreaModel& area, FrameKind kind, uint32_t msOfDay, const uint8_t* bytes,
+                               size_t count, FrameStyle style, bool hex, const PieceSink& sink, bool first) {
+    openAt_ = area.Bytes().size();
+    char lead[2 + kFrameHeadMax];
+    size_t n = 0;
+    if (!first) {
+        lead[n++] = '\r';
+        lead[n++] = '\n';
+    }
+    n += FormatFrameHead(kind, msOfDay, style, lead + n);
+    area.AppendReceivedAfter(lead, n, bytes, count, hex, sink);
+}
+
+FrameDisplay::Outcome FrameDisplay::AddReceived(TextAreaModel& area, const uint8_t* bytes, size_t count,
+                                                FrameStamp at, uint32_t gap, FrameStyle style, bool hex,
+                                                const PieceSink& sink) {
+    Outcome out;
+    if (count == 0) return out;
+    const bool starts = cutter_.StartsFrame(at.tick, gap);
+    cutter_.Took(FrameKind::Received, at.tick);
+    const size_t used = area.Bytes().size();
+    if (starts) {
+        refusing_ = false;
+        if (used + RenderedSize(heads_.size(), FrameKind::Received, count, style, hex) > area.Limit()) {
+            refusing_ = true;
+            return out;
+        }
+        AppendFrame(area, FrameKind::Received, at.msOfDay, bytes, count, style, hex, sink, heads_.empty());
+        heads_.push_back({static_cast<uint32_t>(data_.size()),
+                          (at.msOfDay & kTimeMask) | (static_cast<uint32_t>(FrameKind::Received) << 30)});
+        data_.append(reinterpret_cast<const char*>(bytes), count);
+        out.shown = true;
+        return out;
+    }
+    if (refusing_ || heads_.empty()) return out;
+    if (used + (hex ? 3 * count : count) > area.Limit()) {
+        // The frame no longer fits whole: it leaves the display.
+        data_.resize(heads_.back().start);
+        heads_.pop_back();
+        area.Truncate(openAt_);
+        refusing_ = true;
+        out.cut = true;
+        out.cutTo = openAt_;
+        return out;
+    }
+    area.AppendReceivedAfter(nullptr, 0, bytes, count, hex, sink);
+    data_.append(reinterpret_cast<const char*>(bytes), count);
+    out.shown = true;
+    return out;
+}
+
+FrameDisplay::Outcome FrameDisplay::AddSent(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at,
+                                            FrameStyle style, bool hex, const PieceSink& sink) {
+    Outcome out;
+    if (count == 0) return out;
+    cutter_.Took(FrameKind::Sent, at.tick);
+    refusing_ = false;
+    if (area.Bytes().size() + RenderedSize(heads_.size(), FrameKind::Sent, count, style, hex) > area.Limit())
+        return out;
+    AppendFrame(area, FrameKind::Sent, at.msOfDay, bytes, count, style, hex, sink, heads_.empty());
+    heads_.push_back({static_cast<uint32_t>(data_.size()),
+                      (at.msOfDay & kTimeMask) | (static_cast<uint32_t>(FrameKind::Sent) << 30)});
+    data_.append(reinterpret_cast<const char*>(bytes), count);
+    out.shown = true;
+    return out;
+}
+
+void FrameDisplay::Adopt(const std::string& bytes) {
+    Clear();
+    if (bytes.empty()) return;
+    heads_.push_back({0, static_cast<uint32_t>(FrameKind::Plain) << 30});
+    data_ = bytes;
+    cutter_.Took(FrameKind::Plain, 0);
+}
+
+void FrameDisplay::Clear() {
+    data_.clear();
+    data_.shrink_to_fit();
+    heads_.clear();
+    heads_.shrink_to_fit();
+    cutter_.Reset();
+    refusing_ = false;
+    openAt_ = 0;
+}
+
+std::string FrameDisplay::Bytes(size_t i) const { return data_.substr(heads_[i].start, FrameEnd(i) - heads_[i].start); }
+
+void FrameDisplay::Render(TextAreaModel& area, FrameStyle style, bool hex, const PieceSink& sink) {
+    area.Clear();
+    area.Nuls().clear();
+    openAt_ = 0;
+    for (size_t i = 0; i < heads_.size(); ++i) {
+        const size_t start = heads_[i].start, count = FrameEnd(i) - start;
+        if (area.Bytes().size() + RenderedSize(i, Kind(i), count, style, hex) > area.Limit()) {
+            // Refused from here on; a refused open frame refuses its later chunks.
+            data_.resize(start);
+            heads_.resize(i);
+            refusing_ = true;
+            break;
+        }
+        AppendFrame(area, Kind(i), MsOfDay(i), reinterpret_cast<const uint8_t*>(data_.data()) + start, count, style,
+                    hex, sink, i == 0);
+    }
+}
+
+void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink) {
+    area.Clear();
+    area.Nuls().clear();
+    area.AppendReceivedAfter(nullptr, 0, reinterpret_cast<const uint8_t*>(data_.data()), data_.size(), hex, sink);
+    Clear();
+}
+
+// ---- the hex save file
+
+// Writes the line's lead (CR LF ending the previous line, prefix, marker)
+// and the chunk's hex groups in pieces of whole groups, the lead sharing the
+// first piece, so a frame costs the file no more writes than its bytes.
+void FrameSaver::Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
+                       const PieceSink& sink) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    char work[kPieceChars];
+    size_t fill = 0;
+    for (size_t i = 0; i < leadLength; ++i) work[fill++] = lead[i];
+    for (size_t i = 0; i < count; ++i) {
+        if (fill + 3 > kPieceChars) {
+            sink(work, fill);
+            fill = 0;
+        }
+        work[fill++] = kDigits[bytes[i] >> 4];
+        work[fill++] = kDigits[bytes[i] & 0x0F];
+        work[fill++] = ' ';
+    }
+    if (fill > 0) sink(work, fill);
+}
+
+size_t FrameSaver::Lead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char* lead) {
+    size_t n = 0;
+    if (open_) {
+        lead[n++] = '\r';
+        lead[n++] = '\n';
+    }
+    open_ = true;
+    return n + FormatFrameHead(kind, msOfDay, style, lead + n);
+}
+
+void FrameSaver::Received(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
+                          const PieceSink& sink) {
+    if (count == 0) return;
+    char lead[2 + kFrameHeadMax];
+    const size_t n = cutter_.StartsFrame(at.tick, gap) ? Lead(FrameKind::Received, at.msOfDay, style, lead) : 0;
+    cutter_.Took(FrameKind::Received, at.tick);
+    Write(lead, n, bytes, count, sink);
+}
+
+void FrameSaver::Sent(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, const PieceSink& sink) {
+    if (count == 0) return;
+    char lead[2 + kFrameHeadMax];
+    const size_t n = Lead(FrameKind::Sent, at.msOfDay, style, lead);
+    cutter_.Took(FrameKind::Sent, at.tick);
+    Write(lead, n, bytes, count, sink);
+}
+
+void FrameSaver::Finish(const PieceSink& sink) {
+    if (open_) sink(kLineBreak, 2);
+    open_ = false;
+    cutter_.Reset();
+}
+
+}  // namespace panes

@@ -1,0 +1,55 @@
+// Frames of the receive displays, the window side: a pane's frame settings
+// (kept in memory only, from their defaults at start to the program's end),
+// the time stamps the workers take, and the "接收设置" dialog that changes
+// the settings of both panes.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "linkbench/panes/frames.h"
+
+namespace panes {
+
+class TerminalPane;
+
+// What a pane's frames show and the gap that ends a received frame.
+struct FrameOptions {
+    FrameStyle style;
+    uint32_t gap = kFrameGapDefault;
+};
+
+// One pane's settings: set by the dialog on the window's thread, read by
+// any thread (the receive and send workers).
+class FrameSettings {
+public:
+    FrameOptions Get() const {
+        FrameOptions o;
+        o.style.time = time_.load();
+        o.style.marker = sent_.load();
+        o.gap = gap_.load();
+        return o;
+    }
+    void Set(const FrameOptions& o) {
+        gap_.store(o.gap);
+        time_.store(o.style.time);
+        sent_.store(o.style.marker);
+    }
+
+private:
+    std::atomic<bool> time_{false};
+    std::atomic<bool> sent_{false};
+    std::atomic<uint32_t> gap_{kFrameGapDefault};
+};
+
+// The local time now, to the millisecond, and a monotonic millisecond tick
+// (any thread).
+FrameStamp FrameStampNow();
+
+// Runs the dialog (from the resources of `instance`) modally, owned by
+// `owner`; 确定 applies its settings to both panes, 取消 keeps them
+// (window's thread).
+void RunReceiveSettings(HINSTANCE instance, HWND owner, TerminalPane& serial, TerminalPane& net);
+
+}  // namespace panes
