@@ -142,3 +142,9 @@ endforeach()
 set(SHIPPED $<TARGET_FILE:linkbench> $<TARGET_FILE:modcfg>)
 add_test(NAME programs_import_system_dlls_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${SHIPPED})
 add_test(NAME programs_read_no_environment COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-no-environment.sh ${SHIPPED})
+
+# ---- benchmark helpers (run by hand, never by the tests) ------------------------
+# The receive floor: the same reads as linkbench's receive workers, each chunk
+# written to a file, nothing else (bench/receive_bench.py).
+add_executable(receive_floor bench/receive_floor_win.cpp)
+target_link_libraries(receive_floor ws2_32 ${WIN_LINK_STATIC})

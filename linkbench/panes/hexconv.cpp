@@ -112,10 +112,19 @@ void ConvertHexToText(const char* text, size_t length, NulPositionList& list, co
     uint64_t produced = 0;
     size_t p = 0;
     while (p < length) {
+        // Spaces only separate tokens: a run of them (doubled, leading or
+        // trailing) starts no token of its own, so every token gives exactly
+        // one byte.
+        if (text[p] == ' ') {
+            ++p;
+            continue;
+        }
+        size_t end = p;
+        while (end < length && text[end] != ' ') ++end;
         size_t q = p;
-        while (q < length && IsWhite(static_cast<unsigned char>(text[q]))) ++q;
+        while (q < end && IsWhite(static_cast<unsigned char>(text[q]))) ++q;
         unsigned value = 0;
-        for (int d = 0; d < 2 && q < length; ++d, ++q) {
+        for (int d = 0; d < 2 && q < end; ++d, ++q) {
             const int v = HexValue(static_cast<unsigned char>(text[q]));
             if (v < 0) break;
             value = value * 16 + static_cast<unsigned>(v);
@@ -131,10 +140,7 @@ void ConvertHexToText(const char* text, size_t length, NulPositionList& list, co
             sink(work, fill);
             fill = 0;
         }
-        if (text[p] != ' ') {
-            while (p < length && text[p] != ' ') ++p;
-        }
-        ++p;  // over the space (or past the end)
+        p = end;
     }
     if (fill > 0) sink(work, fill);
 }

@@ -52,9 +52,11 @@ std::vector<uint8_t> ParseHexSend(const std::string& text, bool* nonHex);
 // used up. The list is not changed.
 void ConvertTextToHex(const char* text, size_t length, const NulPositionList& list, const PieceSink& sink);
 
-// Reads hex text back into bytes, token by token: at each token start white
-// space is skipped and at most two hex digits (either case) are read as the
-// byte (0 when the token does not start with a digit); a zero byte is emitted
+// Reads hex text back into bytes, token by token. Tokens are the runs of
+// characters between spaces; each gives one byte, however many spaces lie
+// between them: within the token white space is skipped and at most two hex
+// digits (either case) are read as the byte (0 when the token does not start
+// with a digit, so "41  42 " gives 41 42); a zero byte is emitted
 // as kNulStandIn with its offset in the output appended to list (which is
 // emptied first). The bytes go to sink in pieces.
 void ConvertHexToText(const char* text, size_t length, NulPositionList& list, const PieceSink& sink);

@@ -76,9 +76,31 @@ const PaneIds& IdsOf(PaneId pane) { return kIds[pane == PaneId::Serial ? 0 : 1];
 
 // ---- counters
 
+PaneCounters::~PaneCounters() {
+    if (gapTimer_) KillTimer(wnd_, reinterpret_cast<UINT_PTR>(this));
+}
+
 void PaneCounters::ShowSoon() {
-    if (asked_.exchange(true)) return;  // one request is already waiting
-    if (!ui_.Post([this] { ShowNow(); })) asked_.store(false);
+    if (asked_.exchange(true)) return;  // a request is waiting, or the gap runs
+    if (!ui_.Post([this] { ShowPaced(); })) asked_.store(false);
+}
+
+void PaneCounters::ShowPaced() {
+    ShowNow();
+    // No request is taken during the gap; its end shows what changed.
+    asked_.store(true);
+    gapTimer_ = SetTimer(wnd_, reinterpret_cast<UINT_PTR>(this), kShowGapMs, OnGapEnd) != 0;
+    if (!gapTimer_) asked_.store(false);
+}
+
+void CALLBACK PaneCounters::OnGapEnd(HWND wnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(wnd, id);
+    auto* self = reinterpret_cast<PaneCounters*>(id);
+    self->gapTimer_ = false;
+    // Requests are taken again before the values are read: a change made
+    // after the read posts a request of its own.
+    self->asked_.store(false);
+    if (self->sent_.load() != self->shown_[0] || self->received_.load() != self->shown_[1]) self->ShowPaced();
 }
 
 void PaneCounters::ShowNow() {

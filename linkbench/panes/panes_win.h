@@ -162,9 +162,12 @@ public:
     void AddReceived(uint32_t n) { received_.fetch_add(n); }
     uint32_t Sent() const { return sent_.load(); }
     uint32_t Received() const { return received_.load(); }
+    ~PaneCounters();
     // Asks the window's thread to show the counters as they are then
-    // (posted; at most one request waits, so a stream of chunks costs the
-    // window one update per turn of its message loop).
+    // (posted). A stream of chunks gets at most one update per
+    // kShowGapMs: after an update no request is taken until the gap's timer
+    // has shown what changed meanwhile, so the last value of a stream shows
+    // at most that late.
     void ShowSoon();
 
     // Window's thread: shows them at once (only a changed one is written).
@@ -172,15 +175,26 @@ public:
     // Window's thread: both back to 0, shown.
     void Reset();
 
+    // Under Wine every update of a control costs the window's thread, and
+    // the wineserver that all threads share, about as much as several reads
+    // of a link: one update per chunk took a quarter of the receive rate.
+    static constexpr UINT kShowGapMs = 50;
+
 private:
+    // Window's thread: ShowNow, then the gap.
+    void ShowPaced();
+    static void CALLBACK OnGapEnd(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
+
     HWND wnd_;
     const PaneIds& ids_;
     platform::UiThread& ui_;
     std::atomic<uint32_t> sent_{0};
     std::atomic<uint32_t> received_{0};
-    // A show request is waiting. Starts false: while it reads true no further
-    // request is posted, so an indeterminate start would freeze the display.
+    // A show request is waiting, or the gap after an update runs. Starts
+    // false: while it reads true no further request is posted, so an
+    // indeterminate start would freeze the display.
     std::atomic<bool> asked_{false};
+    bool gapTimer_ = false;   // window's thread: the gap's timer is set
     uint32_t shown_[2] = {0, 0};   // window's thread: sent, received as last shown
 };
 

@@ -12,15 +12,16 @@ namespace {
 const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
 const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
 
-// Writes every byte (a failed write is ignored, as receiving goes on).
-void WriteAll(HANDLE file, const char* bytes, size_t count) {
+// Writes every byte; false when a write fails (a full disk, a file gone).
+bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     while (count > 0) {
         DWORD written = 0;
         const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return;
+        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
         bytes += written;
         count -= written;
     }
+    return true;
 }
 
 // A receive box keeps its mirror in step with its check state.
@@ -65,18 +66,24 @@ void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
 
 // Raw saving stays raw whatever the frame settings; hex saving writes frame
 // lines while the pane shows frames. The caller holds the slot's lock.
-void ReceivePath::WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
-                                      FrameStamp at) {
+// Returns the file when writing to it failed, else INVALID_HANDLE_VALUE (also
+// for a chunk dropped while the save dialog is still open).
+HANDLE ReceivePath::WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
+                                        FrameStamp at) {
     HANDLE file = save_.file;
-    if (file == INVALID_HANDLE_VALUE) return;  // the save dialog is still open: dropped
-    const PieceSink write = [file](const char* piece, size_t length) { WriteAll(file, piece, length); };
+    if (file == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;  // the save dialog is still open: dropped
+    bool ok = true;
+    const PieceSink write = [file, &ok](const char* piece, size_t length) {
+        if (ok) ok = WriteAll(file, piece, length);
+    };
     if (hex && frames.style.On()) {
         saver_.Received(bytes, count, at, frames.gap, frames.style, write);
     } else if (hex) {
         FormatHexPieces(bytes, count, write);
     } else {
-        WriteAll(file, reinterpret_cast<const char*>(bytes), count);
+        ok = WriteAll(file, reinterpret_cast<const char*>(bytes), count);
     }
+    return ok ? INVALID_HANDLE_VALUE : file;
 }
 
 // Ends the open frame line of a hex save file with its CR LF.
@@ -101,12 +108,17 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     // is still open). The box is read under the slot's lock, and unchecking
     // the box closes the file under the same lock, so a chunk is either
     // written whole or not taken for the file at all.
+    // A failed write stops saving.
+    bool saving = false;
+    HANDLE failed = INVALID_HANDLE_VALUE;
     {
         std::lock_guard<std::mutex> hold(save_.lock);
-        if (boxes_.save.load()) {
-            WriteSaveFileLocked(bytes, count, boxes_.hex.load(), frames, at);
-            return;
-        }
+        saving = boxes_.save.load();
+        if (saving) failed = WriteSaveFileLocked(bytes, count, boxes_.hex.load(), frames, at);
+    }
+    if (saving) {
+        StopSavingAfterWriteError(failed, stop);
+        return;
     }
     if (boxes_.stop.load()) return;  // counted, not shown
     // Shown: decided again and appended on the window's thread.
@@ -123,17 +135,49 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
             const auto* b = reinterpret_cast<const uint8_t*>(copy.data());
             bool late = false;
             if (ShowOnWindow(b, copy.size(), late, stamped ? &at : nullptr)) {
-                std::lock_guard<std::mutex> hold(save_.lock);
-                const FrameOptions now = frames_.Get();
-                WriteSaveFileLocked(b, copy.size(), late, now, stamped ? at : FrameStampNow());
+                HANDLE failed = INVALID_HANDLE_VALUE;
+                {
+                    std::lock_guard<std::mutex> hold(save_.lock);
+                    const FrameOptions now = frames_.Get();
+                    failed = WriteSaveFileLocked(b, copy.size(), late, now, stamped ? at : FrameStampNow());
+                }
+                OnSaveWriteFailed(failed);
             }
         });
         return;
     }
     if (save) {
-        std::lock_guard<std::mutex> hold(save_.lock);
-        WriteSaveFileLocked(bytes, count, hex, frames, stamp ? at : FrameStampNow());
+        HANDLE failed = INVALID_HANDLE_VALUE;
+        {
+            std::lock_guard<std::mutex> hold(save_.lock);
+            failed = WriteSaveFileLocked(bytes, count, hex, frames, stamp ? at : FrameStampNow());
+        }
+        StopSavingAfterWriteError(failed, stop);
     }
+}
+
+// Worker's thread, after a write to the save file failed (`failed` is the
+// file; INVALID_HANDLE_VALUE: nothing failed): the window's thread stops
+// saving at once, so that no later chunk is lost for the file while the
+// display still names it. A worker being stopped no longer waits for the
+// window: the stop is then posted.
+void ReceivePath::StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop) {
+    if (failed == INVALID_HANDLE_VALUE) return;
+    if (!pane_.Ui().Call([&] { OnSaveWriteFailed(failed); }, stop))
+        pane_.Ui().Post([this, failed] { OnSaveWriteFailed(failed); });
+}
+
+// Window's thread: saving stops as unchecking the save box stops it, then a
+// box of its own says so, posted, so that the workers go on counting (and
+// the display showing) while the box is open.
+void ReceivePath::OnSaveWriteFailed(HANDLE failed) {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    // Unchecked meanwhile, or saving to another file by now: nothing to stop.
+    if (failed == INVALID_HANDLE_VALUE || !Checked(wnd, ids.rxSave) || save_.file != failed) return;
+    CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+    StopSaving();
+    pane_.Ui().Post([wnd] { MessageBoxW(wnd, L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR); });
 }
 
 // Window's thread: the boxes read again. Saving now: true (the caller writes
@@ -200,6 +244,12 @@ void ReceivePath::OnSaveBoxToggled() {
         ChooseSaveFile();
         return;
     }
+    StopSaving();
+}
+
+void ReceivePath::StopSaving() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
     {
         std::lock_guard<std::mutex> hold(save_.lock);
         FinishSavedFramesLocked();
@@ -219,16 +269,21 @@ void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const p
     // Decided as a received chunk is: saving takes the frame (as a hex line
     // only: raw saving stays raw), a stopped display drops it, else the
     // window's thread shows it.
+    bool saving = false, ok = true;
+    HANDLE file = INVALID_HANDLE_VALUE;
     {
         std::lock_guard<std::mutex> hold(save_.lock);
-        if (boxes_.save.load()) {
-            if (boxes_.hex.load() && save_.file != INVALID_HANDLE_VALUE) {
-                HANDLE file = save_.file;
-                saver_.Sent(data, bytes.size(), at, options.style,
-                            [file](const char* piece, size_t length) { WriteAll(file, piece, length); });
-            }
-            return;
+        saving = boxes_.save.load();
+        if (saving && boxes_.hex.load() && save_.file != INVALID_HANDLE_VALUE) {
+            file = save_.file;
+            saver_.Sent(data, bytes.size(), at, options.style, [file, &ok](const char* piece, size_t length) {
+                if (ok) ok = WriteAll(file, piece, length);
+            });
         }
+    }
+    if (saving) {
+        if (!ok) StopSavingAfterWriteError(file, stop);
+        return;
     }
     if (boxes_.stop.load()) return;
     const PaneIds& ids = pane_.Ids();

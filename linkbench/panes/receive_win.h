@@ -43,7 +43,9 @@ public:
     // The receive entry, called by the link's worker for every non-empty
     // read: adds the count to the received counter, then writes the chunk to
     // the save file, drops it (display stopped) or has the window's thread
-    // append it to the display, its count shown first. `stop` is the
+    // append it to the display, its count shown first. The first failed write
+    // to the save file stops saving, as unchecking the save box does, and an
+    // error box says so. `stop` is the
     // worker's stop signal: once it is raised the worker no longer waits for
     // the window; a chunk it already read is then shown by a posted call.
     void OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop);
@@ -69,9 +71,15 @@ public:
 private:
     void ChooseSaveFile();
     bool ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at);
+    // Saving off, as unchecking the save box leaves it: file closed, display
+    // enabled and emptied, its boxes and button usable again (window's thread).
+    void StopSaving();
+    void StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop);
+    void OnSaveWriteFailed(HANDLE failed);
     void Mirror(int boxId, std::atomic<bool>* mirror);
-    // The caller holds the save-file slot's lock.
-    void WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at);
+    // The caller holds the save-file slot's lock. Returns the file when a
+    // write to it failed, else INVALID_HANDLE_VALUE.
+    HANDLE WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at);
     void FinishSavedFramesLocked();
 
     TerminalPane& pane_;

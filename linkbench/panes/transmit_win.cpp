@@ -194,6 +194,7 @@ void TransmitPath::RunJob(const std::shared_ptr<SendJob>& job, const platform::S
         bool loop = true;
         const bool asked = pane_.Ui().Call(
             [&] {
+                pane_.Counters().ShowNow();  // the pass's count shows before the caption changes
                 loop = Checked(wnd, ids.txLoop);
                 if (loop) return;
                 // A single send ends here. The caption goes back to "发送"

@@ -203,6 +203,10 @@ INT_PTR PingTool::OnMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, 0);
+        // The output collects every run of the dialog: without this the
+        // edit's default limit of 30,000 characters would silently refuse
+        // new lines after about a hundred runs.
+        SendDlgItemMessageW(dialog, IDC_PING_OUTPUT, EM_SETLIMITTEXT, 0, 0);
         SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_SETADDRESS, 0, static_cast<LPARAM>(initialAddress_));
         return TRUE;
     case WM_COMMAND:

@@ -2,16 +2,18 @@
 """linkbench saving received data, end to end: the save dialog (filters,
 default extension, a long path, cancel), raw and hex files, the display
 while saving, chunks that arrive while the dialog is open, a file that cannot
-be created, the file kept across closing and reopening the port, and a
-network stream saved byte for byte."""
+be created, the file kept across closing and reopening the port, a
+network stream saved byte for byte, and a save file on a disk that fills up
+(on both panes)."""
 import os
 import subprocess
 import unittest
 
 import rig
 import lb_ids as lb
-from peers import SerialPaneCase, ScriptPeer, expect_box, open_serial, wait_count
+from peers import SendingPeer, SerialPaneCase, SerialPeer, ScriptPeer, expect_box, open_serial, wait_count
 from rig import is_file_dialog
+from smallfs import SmallFs
 
 S_RX = lb.IDC_S_RX_AREA
 S_RX_HEX = lb.IDC_S_RX_HEX
@@ -26,6 +28,7 @@ N_RX_SAVE = lb.IDC_N_RX_SAVE
 N_RX_CLEAR = lb.IDC_N_RX_CLEAR
 N_RECV = lb.IDC_N_RECV
 SESSION, NET_STATUS = lb.IDC_SESSION, lb.IDC_NET_STATUS
+WRITE_FAILED = "文件写入失败，已停止保存！"
 FILE_TYPES = 0x470   # the file-type list of the common dialogs
 
 STREAM = r'''
@@ -219,6 +222,80 @@ class SaveNet(unittest.TestCase):
         with open(target, "rb") as f:
             self.assertTrue(f.read() == stream_bytes(size), "saved file differs from the stream")
         p.tell("done")
+
+
+class SaveOnFullDisk(unittest.TestCase):
+    """A save file on a small filesystem that the stream fills: at the first
+    failed write saving stops as unchecking the box does (box unchecked, file
+    closed, display enabled and emptied), one error box owned by the main
+    window says so, and the counter counts every byte. The rest of the
+    stream is shown."""
+    FS_KIB = 256
+    PANES = (
+        # name, display, hex, stop, save, clear, received counter
+        ("serial", S_RX, S_RX_HEX, S_RX_STOP, S_RX_SAVE, S_RX_CLEAR, S_RECV),
+        ("network", N_RX, N_RX_HEX, N_RX_STOP, N_RX_SAVE, N_RX_CLEAR, N_RECV),
+    )
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+
+    def link_serial(self, app):
+        open_serial(app)
+        peer = SerialPeer(self.s)
+        self.addCleanup(peer.close)
+        return peer.write
+
+    def link_network(self, app):
+        app.click(SESSION)
+        app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
+        peer = SendingPeer(self.s.peer_popen, "tcp", self.s.ADDR, 8801)
+        self.addCleanup(peer.stop)
+        self.assertEqual(peer.line(), "ready")
+        app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)
+        return peer.send
+
+    def test_saving_stops_at_the_first_failed_write(self):
+        for pane in self.PANES:
+            with self.subTest(pane=pane[0]):
+                fs = SmallFs(self.s, "full", self.FS_KIB)
+                app = self.s.start("linkbench", locale="zh_CN.UTF-8")
+                try:
+                    self.fill_the_disk(app, fs, *pane)
+                finally:
+                    app.close()
+                    fs.unmount(lazy=True)
+
+    def fill_the_disk(self, app, fs, name, rx, hex_box, stop, save, clear, counter):
+        # Printable bytes, so that what the display shows can be compared.
+        data = bytes(0x21 + (i * 7) % 90 for i in range((self.FS_KIB + 64) * 1024))
+        app.click(save)
+        app.wait_box()
+        app.file_dialog(fs.winpath + "\\rx.txt")
+        app.sync()
+        self.assertEqual(app.text(rx), fs.winpath + "\\rx.txt")
+        self.assertTrue(fs.held_open("rx.txt"))
+        send = getattr(self, "link_" + name)(app)
+        send(data)
+        box = expect_box(self, app, " 信息提示 ", WRITE_FAILED, app.main, icon="error", answer=None)
+        wait_count(app, counter, len(data), timeout=20)
+        self.assertEqual(app.checked(save), 0)
+        self.assertEqual([app.enabled(i) for i in (rx, hex_box, clear, stop, save)], [True] * 5)
+        self.assertFalse(fs.held_open("rx.txt"), "the save file is still open")
+        saved = fs.read("rx.txt")
+        self.assertGreater(len(saved), 0)
+        self.assertLessEqual(len(saved), fs.size)
+        self.assertTrue(data.startswith(saved), "the file holds other bytes than the stream's start")
+        shown = app.text(rx).encode("ascii")
+        self.assertTrue(data.endswith(shown), "the display holds other bytes than the stream's end")
+        self.assertLessEqual(len(saved) + len(shown), len(data))
+        box.answer("OK")
+        app.sync()
+        app.no_box()
+        send(b"again")
+        wait_count(app, counter, len(data) + 5)
+        self.assertTrue(app.text(rx).endswith("again"))
 
 
 if __name__ == "__main__":

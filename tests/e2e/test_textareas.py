@@ -231,6 +231,19 @@ class Conversions(unittest.TestCase):
         app.click(S_TX_HEX)
         self.assertEqual(app.text(S_TX), "00 41 00 07 ")
 
+    def test_runs_of_spaces_in_hex_text_give_one_byte_per_token(self):
+        # Hex text pasted or set with doubled, leading or trailing spaces:
+        # unchecking "16进制" reads each token once.
+        app = self.start()
+        for area, box in ((S_TX, S_TX_HEX), (N_TX, N_TX_HEX)):
+            app.click(box)
+            app.set_text(area, "  41  42   00 43  ")
+            app.click(box)
+            self.assertEqual(app.text(area), "AB\x07C", area)
+            app.click(box)
+            self.assertEqual(app.text(area), "41 42 00 43 ", area)
+            app.click(box)
+
     def test_long_text_with_zeros_near_its_end(self):
         app = self.start()
         data = [(i * 37 + 11) % 255 + 1 for i in range(5000)]

@@ -1,7 +1,8 @@
 // A pane's counters on a window of their own: a request to show them reaches
 // the window's thread however the memory they are made in was filled before,
-// requests are folded into one while one waits, and only a changed counter
-// is written.
+// requests are folded into one while one waits, a stream of requests gets
+// one update per gap with its last value shown at the gap's end, and only a
+// changed counter is written.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -113,6 +114,39 @@ TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
     c.AddReceived(1);
     c.ShowNow();
     EXPECT_EQ(Text(IDC_S_RECV), L"2001");
+}
+
+TEST_F(CountersTest, AfterAnUpdateRequestsWaitForTheGapWhoseEndShowsTheLastCounts) {
+    PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+    c.AddReceived(1);
+    c.ShowSoon();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(Text(IDC_S_RECV), L"1");
+    // Chunks during the gap: no request reaches the window's thread, and the
+    // display keeps the value of the update.
+    for (int i = 0; i < 10; ++i) {
+        c.AddReceived(1);
+        c.ShowSoon();
+    }
+    int posted = 0;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(msg.hwnd, cls, 64);
+        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(Text(IDC_S_RECV), L"1");
+    // The stream has ended: the gap's end shows its last value by itself.
+    Pump(10 * PaneCounters::kShowGapMs);
+    EXPECT_EQ(Text(IDC_S_RECV), L"11");
+    // Once the gap has passed with nothing changed, the next chunk is shown
+    // at the next turn again.
+    c.AddSent(7);
+    c.ShowSoon();
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(Text(IDC_S_SENT), L"7");
 }
 
 }  // namespace

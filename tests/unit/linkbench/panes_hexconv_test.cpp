@@ -153,12 +153,45 @@ TEST(ConvertAreaToText, TokensAndListedZeros) {
         {"zz 41", Bytes({7, 0x41}), {0}},              // a token without a leading digit gives 0
         {"7 ", Bytes({0x07}), {}},                      // a real 0x07 is not listed
         {"\n41 ", Bytes({0x41}), {}},                   // white space before the digits is skipped
-        {"41  42 ", Bytes({0x41, 0x42, 0x42}), {}},     // at a doubled space the next token is read twice
-        {"41  ", Bytes({0x41, 7}), {1}},                // ... and trailing spaces give a zero byte
+        {"41  42 ", Bytes({0x41, 0x42}), {}},           // a doubled space separates like one
+        {"41  ", Bytes({0x41}), {}},                    // ... and trailing spaces give no byte
         {"", "", {}},
     };
     for (const Case& c : cases) {
         NulPositionList list = {99, 100};  // emptied first
+        EXPECT_EQ(ToText(c.hex, &list), c.text) << '"' << c.hex << '"';
+        EXPECT_EQ(list, c.list) << '"' << c.hex << '"';
+    }
+}
+
+// Runs of spaces anywhere only separate tokens: each token gives one byte,
+// and its offset in the list is the count of bytes before it.
+TEST(ConvertAreaToText, EachTokenGivesOneByteWhateverTheSpacesAroundIt) {
+    struct Case {
+        std::string hex;
+        std::string text;
+        NulPositionList list;
+    } cases[] = {
+        {"41 42 ", "AB", {}},
+        {"41  42 ", "AB", {}},
+        {"41   42 ", "AB", {}},
+        {"41 42", "AB", {}},
+        {"  41 42 ", "AB", {}},
+        {" 41", "A", {}},
+        {"41 42    ", "AB", {}},
+        {"   ", "", {}},
+        {" ", "", {}},
+        {"4 2 ", Bytes({0x04, 0x02}), {}},
+        {"4  2  ", Bytes({0x04, 0x02}), {}},
+        {"123  4", Bytes({0x12, 0x04}), {}},
+        {"00  41   00 ", Bytes({7, 0x41, 7}), {0, 2}},
+        {"  00 00", Bytes({7, 7}), {0, 1}},
+        {"zz  41  yy", Bytes({7, 0x41, 7}), {0, 2}},
+        {"41\r\n42  43 ", Bytes({0x41, 0x43}), {}},     // a line break is no separator
+        {"\t41  42", "AB", {}},
+    };
+    for (const Case& c : cases) {
+        NulPositionList list = {7};
         EXPECT_EQ(ToText(c.hex, &list), c.text) << '"' << c.hex << '"';
         EXPECT_EQ(list, c.list) << '"' << c.hex << '"';
     }

@@ -99,13 +99,13 @@ TEST(TextAreaModel, AreaRefusesTextBeyondItsLimit) {
 }
 
 TEST(TextAreaModel, ConversionToTextDropsEntriesOfRefusedBytes) {
-    // Hex text that reads back into more bytes than the text limit (doubled
-    // spaces read a token twice): the area keeps 1 MiB, and lists no offset
-    // beyond it.
+    // Hex text that reads back into more bytes than the text limit (tokens
+    // of one digit: two characters a byte): the area keeps 1 MiB, and lists
+    // no offset beyond it.
     TextAreaModel m;
     m.SetLimit(kHexLimit);
     std::string hex;
-    while (hex.size() + 4 <= kHexLimit) hex += "00  ";
+    while (hex.size() + 2 <= kHexLimit) hex += "0 ";
     Control c;
     m.Append(hex.data(), hex.size(), c.Sink());
     Control text;
