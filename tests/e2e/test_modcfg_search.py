@@ -14,6 +14,7 @@ import unittest
 
 import rig
 import mc_ids as mc
+from modsim_proc import ModsimProcess, modsim_path
 
 SEARCH, LIST, ADAPTER, STATUS = mc.IDC_SEARCH, mc.IDC_MODULE_LIST, mc.IDC_ADAPTER, mc.IDC_STATUS
 WM_COMMAND = 0x0111
@@ -22,60 +23,12 @@ FINISHED = EN_PREFIX + "Searching Finished!"
 SEARCH_REQUEST = b"ZQ7730_CFG_FLAG\x00\x04" + bytes(268)
 
 
-def modsim_path(s):
-    p = os.environ.get("MODSIM")
-    if p:
-        return p
-    return os.path.join(os.path.dirname(os.path.abspath(s.build)), "native", "bin", "modsim")
-
-
-class Modsim:
+class Modsim(ModsimProcess):
     """The module simulator in the peer namespace, with its state folder."""
-    serial = 0
 
     def __init__(self, s, *args):
-        Modsim.serial += 1
-        self.state = os.path.join(s.tmp, "modsim-%d-%d" % (os.getpid(), Modsim.serial))
-        argv = [modsim_path(s), "--bind", s.PEER, "--state-dir", self.state, "--quiet"] + list(args)  # str or bytes
-        self.proc = s.peer_popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        line = self.proc.stdout.readline().decode()
-        if not line.startswith("modsim: ready"):
-            err = self.proc.stderr.read().decode() if self.proc.poll() is not None else ""
-            raise AssertionError("modsim did not start: %r %s" % (line, err))
-
-    def requests(self):
-        """[(source, bytes)] of every datagram the simulator received."""
-        out = []
-        try:
-            with open(os.path.join(self.state, "requests.log")) as f:
-                for line in f:
-                    _, src, _, hexbytes = line.split()
-                    out.append((src, bytes.fromhex(hexbytes)))
-        except FileNotFoundError:
-            pass
-        return out
-
-    def stats(self):
-        try:
-            with open(os.path.join(self.state, "stats")) as f:
-                return {k: int(v) for k, v in (line.split() for line in f if line.strip())}
-        except FileNotFoundError:
-            return {}
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
+        state = os.path.join(s.tmp, "modsim-%d-%d" % (os.getpid(), self.next_serial()))
+        super().__init__(s.peer_popen, [modsim_path(s)], s.PEER, state, args)
 
 
 def search_and_wait(test, app, timeout=15):

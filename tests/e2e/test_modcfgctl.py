@@ -13,6 +13,7 @@ import unittest
 
 import rig
 import mc_ids as mc
+from modsim_proc import ModsimProcess, modsim_path
 
 MAC1 = "02:5A:51:3D:00:01"
 MAC2 = "02:5A:51:3D:00:02"
@@ -23,49 +24,12 @@ def mac_bytes(text):
     return bytes(int(x, 16) for x in text.replace("-", ":").split(":"))
 
 
-def modsim_path(s):
-    return os.environ.get("MODSIM") or os.path.join(os.path.dirname(os.path.abspath(s.build)), "native", "bin",
-                                                    "modsim")
-
-
-class Sim:
+class Sim(ModsimProcess):
     """The module simulator in the peer namespace, with its state folder."""
-    serial = 0
 
     def __init__(self, s, *args):
-        Sim.serial += 1
-        self.state = os.path.join(s.tmp, "modcfgctl-sim-%d-%d" % (os.getpid(), Sim.serial))
-        argv = [modsim_path(s), "--bind", s.PEER, "--state-dir", self.state, "--quiet"] + list(args)
-        self.proc = s.peer_popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        line = self.proc.stdout.readline().decode()
-        if not line.startswith("modsim: ready"):
-            raise AssertionError("modsim did not start: %r" % line)
-
-    def requests(self):
-        out = []
-        try:
-            with open(os.path.join(self.state, "requests.log")) as f:
-                for line in f:
-                    _, src, _, hexbytes = line.split()
-                    out.append((src, bytes.fromhex(hexbytes)))
-        except FileNotFoundError:
-            pass
-        return out
-
-    def record(self, mac):
-        with open(os.path.join(self.state, "records", mac.replace(":", "-") + ".bin"), "rb") as f:
-            return f.read()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+        state = os.path.join(s.tmp, "modcfgctl-sim-%d-%d" % (os.getpid(), self.next_serial()))
+        super().__init__(s.peer_popen, [modsim_path(s)], s.PEER, state, args)
 
 
 class ModcfgctlUnderWine(unittest.TestCase):

@@ -13,9 +13,13 @@ import hashlib
 import os
 import signal
 import subprocess
+import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from modsim_proc import ModsimProcess  # noqa: E402
+
 TOOL_ADDR = "10.78.0.1"
 SIM_ADDR = "10.78.0.2"
 TOOL_MAC = "02:7C:00:00:00:01"
@@ -32,54 +36,13 @@ def run(argv, check=True, **kw):
     return subprocess.run(argv, check=check, **kw)
 
 
-class Modsim:
+class Modsim(ModsimProcess):
     """The module simulator in the simulator's namespace, with its state folder."""
-    serial = 0
 
     def __init__(self, net, args):
-        Modsim.serial += 1
-        self.state = os.path.join(net.tmp, "modsim-%d" % Modsim.serial)
-        argv = ["ip", "netns", "exec", net.sim_ns, net.modsim_path, "--bind", SIM_ADDR,
-                "--state-dir", self.state, "--quiet"] + list(args)
-        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        line = self.proc.stdout.readline().decode()
-        if not line.startswith("modsim: ready"):
-            err = self.proc.stderr.read().decode() if self.proc.poll() is not None else ""
-            raise AssertionError("modsim did not start: %r %s" % (line, err))
-
-    def requests(self):
-        """[(source, bytes)] of every datagram the simulator received."""
-        out = []
-        try:
-            with open(os.path.join(self.state, "requests.log")) as f:
-                for line in f:
-                    _, src, _, hexbytes = line.split()
-                    out.append((src, bytes.fromhex(hexbytes)))
-        except FileNotFoundError:
-            pass
-        return out
-
-    def record(self, mac):
-        with open(os.path.join(self.state, "records", mac.replace(":", "-") + ".bin"), "rb") as f:
-            return f.read()
-
-    def stats(self):
-        try:
-            with open(os.path.join(self.state, "stats")) as f:
-                return {k: int(v) for k, v in (line.split() for line in f if line.strip())}
-        except FileNotFoundError:
-            return {}
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+        state = os.path.join(net.tmp, "modsim-%d" % self.next_serial())
+        super().__init__(subprocess.Popen, ["ip", "netns", "exec", net.sim_ns, net.modsim_path], SIM_ADDR, state,
+                         args)
 
 
 class NetRig:
