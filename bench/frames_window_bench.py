@@ -26,40 +26,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import rig  # noqa: E402
 import lb_ids as lb  # noqa: E402
-from peers import ScriptPeer  # noqa: E402
+from peers import STREAM, ScriptPeer, stream_bytes  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
-
-SENDER = r'''
-import socket, sys
-host, port, size, kind = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-if kind == "text":
-    block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
-elif kind == "lines":
-    block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
-else:
-    block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
-s = socket.create_connection((host, port), timeout=30)
-print("ready", flush=True)
-sys.stdin.readline()
-left = size
-while left > 0:
-    n = min(left, len(block))
-    s.sendall(block[:n])
-    left -= n
-print("sent", flush=True)
-sys.stdin.readline()
-'''
-
-
-def pattern(size, kind):
-    if kind == "text":
-        block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
-    elif kind == "lines":
-        block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
-    else:
-        block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
-    return (block * (size // len(block) + 1))[:size]
 
 
 class Bench:
@@ -80,7 +49,7 @@ class Bench:
         return app
 
     def stream(self, app, size, kind):
-        p = ScriptPeer(self.s.peer_popen, SENDER, [self.s.ADDR, 8801, size, kind])
+        p = ScriptPeer(self.s.peer_popen, STREAM, [self.s.ADDR, 8801, size, kind, 30])
         assert p.line() == "ready"
         app.wait_text(lb.IDC_NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
         t0 = time.time()
@@ -131,7 +100,7 @@ class Bench:
                     text = app.text(lb.IDC_N_RX_AREA)
                     if frames:
                         text = re.sub(r"(\r\n)?\[\d\d:\d\d:\d\d\.\d\d\d\] RX< ", "", text)
-                    assert text == pattern(size, kind).decode("ascii"), "display lost data"
+                    assert text == stream_bytes(size, kind).decode("ascii"), "display lost data"
                     return t
                 finally:
                     app.close()
@@ -150,7 +119,7 @@ class Bench:
                     app.click(lb.IDC_N_RX_SAVE)
                     with open(path, "rb") as f:
                         content = f.read()
-                    data = pattern(size, "bytes")
+                    data = stream_bytes(size, "bytes")
                     if not hex_mode:
                         assert content == data, "raw file differs"
                     else:

@@ -143,6 +143,53 @@ class SendingPeer(ScriptPeer):
         return self.say(data.hex())
 
 
+# A stream: TCP client of the program's server with the given connect and
+# send timeout; told a line, it sends `size` bytes of the pattern
+# stream_bytes(size, kind) makes and answers "sent".
+STREAM = r'''
+import socket, sys
+host, port, size, kind, timeout = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], float(sys.argv[5])
+if kind == "text":
+    block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
+elif kind == "lines":
+    block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
+else:
+    block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+s = socket.create_connection((host, port), timeout=timeout)
+print("ready", flush=True)
+sys.stdin.readline()
+left = size
+while left > 0:
+    n = min(left, len(block))
+    s.sendall(block[:n])
+    left -= n
+print("sent", flush=True)
+sys.stdin.readline()
+'''
+
+
+def stream_bytes(size, kind="bytes"):
+    """What STREAM sends: printable text, CR LF lines of 62 characters, or
+    every byte value ("bytes")."""
+    if kind == "text":
+        block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
+    elif kind == "lines":
+        block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
+    else:
+        block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+    return (block * (size // len(block) + 1))[:size]
+
+
+def fresh_path(test, name):
+    """The host path of `name` on the T: drive, removed now and again when
+    the test ends."""
+    p = os.path.join(test.s.tdrive, name)
+    if os.path.exists(p):
+        os.unlink(p)
+    test.addCleanup(lambda: os.path.exists(p) and os.unlink(p))
+    return p
+
+
 # A taker of what the program sends: TCP client of its server, TCP server
 # for its client, or UDP socket. It answers "got" with the hex of all bytes
 # so far and "dgrams" with the datagram sizes.
@@ -259,10 +306,8 @@ def expect_box(test, app, caption, text, owner, icon=None, answer="OK"):
     return box
 
 
-class SerialPaneCase(unittest.TestCase):
-    """A fresh linkbench with the peer end of COM7 for every test; the port is
-    opened first unless the class says otherwise."""
-    open_port = True
+class LinkbenchCase(unittest.TestCase):
+    """A fresh linkbench in the Chinese locale for every test."""
 
     @classmethod
     def setUpClass(cls):
@@ -271,6 +316,28 @@ class SerialPaneCase(unittest.TestCase):
     def setUp(self):
         self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
         self.addCleanup(self.app.close)
+
+
+class SharedLinkbenchCase(unittest.TestCase):
+    """One linkbench in the Chinese locale for all tests of the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = rig.Session.get()
+        cls.app = cls.s.start("linkbench", locale="zh_CN.UTF-8")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.close()
+
+
+class SerialPaneCase(LinkbenchCase):
+    """A fresh linkbench with the peer end of COM7 for every test; the port is
+    opened first unless the class says otherwise."""
+    open_port = True
+
+    def setUp(self):
+        super().setUp()
         self.peer = SerialPeer(self.s)
         self.addCleanup(self.peer.close)
         if self.open_port:

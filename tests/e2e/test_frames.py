@@ -7,7 +7,6 @@ time, marker and byte, sent passes of a loop send shown among the received
 frames in arrival order, a full display refusing a frame whole, hex saving
 one frame per line and raw saving byte for byte, and frames turned off
 again."""
-import os
 import re
 import threading
 import time
@@ -15,7 +14,7 @@ import unittest
 
 import rig
 import lb_ids as lb
-from peers import SerialPaneCase, SendingPeer, wait_count
+from peers import LinkbenchCase, SerialPaneCase, SendingPeer, fresh_path, wait_count
 
 MENU_RECEIVE_SETTINGS = lb.IDM_RECEIVE_SETTINGS
 IDOK, IDCANCEL = 1, 2
@@ -79,15 +78,7 @@ def lines(text):
     return text.split("\r\n") if text else []
 
 
-class SettingsDialog(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def setUp(self):
-        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
-        self.addCleanup(self.app.close)
-
+class SettingsDialog(LinkbenchCase):
     def values(self, dlg):
         app = self.app
         return [(app.checked(t, win=dlg), app.text(g, win=dlg), app.checked(s, win=dlg))
@@ -333,11 +324,7 @@ class NetFrames(FramesCommon, unittest.TestCase):
         self.peer.send(data)
 
     def path(self, name):
-        p = os.path.join(self.s.tdrive, name)
-        if os.path.exists(p):
-            os.unlink(p)
-        self.addCleanup(lambda: os.path.exists(p) and os.unlink(p))
-        return p
+        return fresh_path(self, name)
 
     def save_to(self, name):
         app = self.app

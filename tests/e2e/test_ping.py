@@ -13,6 +13,7 @@ import unittest
 
 import rig
 import lb_ids as lb
+from peers import SharedLinkbenchCase
 
 WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0111, 0x0112, 0xF060
 ES_MULTILINE, ES_READONLY, WS_VSCROLL = 0x4, 0x800, 0x200000
@@ -219,16 +220,7 @@ class PingSteps:
         return [r for r in capture.records() if r["type"] == 8 and r["dst"] == dst and r.get("id") == ident]
 
 
-class PingTool(PingSteps, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-        cls.app = cls.s.start("linkbench", locale="zh_CN.UTF-8")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.close()
-
+class PingTool(PingSteps, SharedLinkbenchCase):
     def test_dialog_template(self):
         app = self.app
         dlg = self.open_ping("10.77.0.2")

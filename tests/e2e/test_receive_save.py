@@ -11,7 +11,8 @@ import unittest
 
 import rig
 import lb_ids as lb
-from peers import SendingPeer, SerialPaneCase, SerialPeer, ScriptPeer, expect_box, open_serial, wait_count
+from peers import (STREAM, SendingPeer, SerialPaneCase, SerialPeer, ScriptPeer, expect_box, fresh_path, open_serial,
+                   stream_bytes, wait_count)
 from rig import is_file_dialog
 from smallfs import SmallFs
 
@@ -31,30 +32,6 @@ SESSION, NET_STATUS = lb.IDC_SESSION, lb.IDC_NET_STATUS
 WRITE_FAILED = "文件写入失败，已停止保存！"
 FILE_TYPES = 0x470   # the file-type list of the common dialogs
 
-STREAM = r'''
-import socket, sys
-host, port, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-s = socket.create_connection((host, port), timeout=10)
-print("ready", flush=True)
-sys.stdin.readline()
-block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
-left = size
-while left > 0:
-    n = min(left, len(block))
-    s.sendall(block[:n])
-    left -= n
-print("sent", flush=True)
-sys.stdin.readline()
-'''
-
-
-def stream_bytes(size):
-    block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
-    out = bytearray()
-    while len(out) < size:
-        out += block[:min(65536, size - len(out))]
-    return bytes(out)
-
 
 class SaveSerial(SerialPaneCase):
     def setUp(self):
@@ -67,11 +44,7 @@ class SaveSerial(SerialPaneCase):
         wait_count(self.app, S_RECV, self.received)
 
     def path(self, name):
-        p = os.path.join(self.s.tdrive, name)
-        if os.path.exists(p):
-            os.unlink(p)
-        self.addCleanup(lambda: os.path.exists(p) and os.unlink(p))
-        return p
+        return fresh_path(self, name)
 
     def choose(self, win_path):
         app = self.app
@@ -210,7 +183,7 @@ class SaveNet(unittest.TestCase):
         app.click(SESSION)
         app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
         size = 3 * 1024 * 1024 + 123
-        p = ScriptPeer(s.peer_popen, STREAM, [s.ADDR, 8801, size])
+        p = ScriptPeer(s.peer_popen, STREAM, [s.ADDR, 8801, size, "bytes", 10])
         self.addCleanup(p.stop)
         self.assertEqual(p.line(), "ready")
         app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=4)

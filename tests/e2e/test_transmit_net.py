@@ -6,11 +6,10 @@ that holds a loop job on every pass, a client whose server went away, file
 sends as datagrams, a peer that stops reading, and the session closing under
 a running job."""
 import time
-import unittest
 
 import rig
 import lb_ids as lb
-from peers import TakingPeer, every_byte, every_byte_hex, expect_box, single_send
+from peers import LinkbenchCase, TakingPeer, every_byte, every_byte_hex, expect_box, single_send
 
 N_TX = lb.IDC_N_TX_AREA
 N_TX_HEX = lb.IDC_N_TX_HEX
@@ -28,15 +27,7 @@ TARGET_PORT = lb.IDC_TARGET_PORT
 NET_STATUS = lb.IDC_NET_STATUS
 
 
-class NetSend(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-
-    def setUp(self):
-        self.app = self.s.start("linkbench", locale="zh_CN.UTF-8")
-        self.addCleanup(self.app.close)
-
+class NetSend(LinkbenchCase):
     def peer(self, *argv, first="ready"):
         p = TakingPeer(self.s.peer_popen, *argv)
         self.addCleanup(p.stop)
