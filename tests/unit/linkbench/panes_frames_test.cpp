@@ -3,6 +3,8 @@
 // that refuses a frame whole, the hex save lines and the gap field's rule.
 #include "linkbench/panes/frames.h"
 
+#include "piece_control.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,25 +14,8 @@ using namespace panes;
 
 namespace {
 
-std::string Raw(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-// The display's control as the sink feeds it.
-struct Control {
-    std::string text;
-    size_t maxPiece = 0;
-    size_t pieces = 0;
-    PieceSink Sink() {
-        return [this](const char* p, size_t n) {
-            text.append(p, n);
-            if (n > maxPiece) maxPiece = n;
-            ++pieces;
-        };
-    }
-};
+using panes_test::Bytes;
+using panes_test::Control;
 
 FrameStamp At(uint64_t tick, uint32_t msOfDay = 0) { return FrameStamp{tick, msOfDay}; }
 
@@ -147,8 +132,8 @@ TEST(FrameDisplay, TextModeLinesWithTimeMarkerAndListedZeros) {
     Display d;
     d.Rx("hel", At(1000, Clock(10, 0, 0, 5)));
     d.Rx("lo", At(1010, Clock(10, 0, 0, 15)));
-    d.Tx(Raw({'A', 0, 'B'}), At(1020, Clock(10, 0, 0, 25)));
-    d.Rx(Raw({0, 'w'}), At(1021, Clock(10, 0, 0, 26)));  // within the gap, but after a sent frame
+    d.Tx(Bytes({'A', 0, 'B'}), At(1020, Clock(10, 0, 0, 25)));
+    d.Rx(Bytes({0, 'w'}), At(1021, Clock(10, 0, 0, 26)));  // within the gap, but after a sent frame
     const std::string expected =
         "[10:00:00.005] RX< hello\r\n"
         "[10:00:00.025] TX> A\x07"
@@ -204,7 +189,7 @@ TEST(FrameDisplay, HexModeAndEachStyleAlone) {
         d.style = c.style;
         d.hex = true;
         d.area.SetLimit(kHexLimit);
-        d.Rx(Raw({0x31, 0}), At(0, Clock(1, 2, 3, 4)));
+        d.Rx(Bytes({0x31, 0}), At(0, Clock(1, 2, 3, 4)));
         d.Tx("~", At(100, Clock(1, 2, 3, 104)));
         EXPECT_EQ(d.area.Bytes(), c.text);
         EXPECT_TRUE(d.area.Nuls().empty()) << "hex rendering lists nothing";
@@ -218,7 +203,7 @@ TEST(FrameDisplay, SwitchingModesKeepsEveryTimeMarkerAndByte) {
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     d.Rx(all, At(0, Clock(8, 0, 0, 1)));
     d.Tx(all, At(1, Clock(8, 0, 0, 2)));
-    d.Rx(Raw({0, 0, 7}), At(2, Clock(8, 0, 0, 3)));
+    d.Rx(Bytes({0, 0, 7}), At(2, Clock(8, 0, 0, 3)));
     const std::string text = d.area.Bytes();
     const NulPositionList nuls = d.area.Nuls();
 
@@ -241,12 +226,12 @@ TEST(FrameDisplay, SwitchingModesKeepsEveryTimeMarkerAndByte) {
     ASSERT_EQ(d.frames.Count(), 3u);
     EXPECT_EQ(d.frames.Bytes(0), all);
     EXPECT_EQ(d.frames.Bytes(1), all);
-    EXPECT_EQ(d.frames.Bytes(2), Raw({0, 0, 7}));
+    EXPECT_EQ(d.frames.Bytes(2), Bytes({0, 0, 7}));
     // The open frame stays open across a switch.
     d.gap = 50;
     d.Rx("x", At(10));
     EXPECT_EQ(d.frames.Count(), 3u);
-    EXPECT_EQ(d.frames.Bytes(2), Raw({0, 0, 7, 'x'}));
+    EXPECT_EQ(d.frames.Bytes(2), Bytes({0, 0, 7, 'x'}));
 }
 
 TEST(FrameDisplay, AFrameThatDoesNotFitIsRefusedWhole) {
@@ -270,19 +255,19 @@ TEST(FrameDisplay, AFrameThatOutgrowsTheDisplayIsTakenBackOut) {
     Display d;
     d.style = {false, true};
     d.area.SetLimit(30);
-    d.Rx(Raw({'a', 0}), At(0));                                  // "RX< a\x07": 6
-    EXPECT_TRUE(d.Rx(Raw({0, 'b'}), At(100)).shown);             // 6 + 2 + 4 + 2 = 14
+    d.Rx(Bytes({'a', 0}), At(0));                                // "RX< a\x07": 6
+    EXPECT_TRUE(d.Rx(Bytes({0, 'b'}), At(100)).shown);           // 6 + 2 + 4 + 2 = 14
     EXPECT_TRUE(d.Rx("0123456789", At(120)).shown);              // 24, same frame
     const FrameDisplay::Outcome out = d.Rx("0123456", At(140));  // 31: the frame leaves
     EXPECT_FALSE(out.shown);
     EXPECT_TRUE(out.cut);
     EXPECT_EQ(out.cutTo, 6u);
-    EXPECT_EQ(d.area.Bytes(), Raw({'R', 'X', '<', ' ', 'a', 7}));
+    EXPECT_EQ(d.area.Bytes(), Bytes({'R', 'X', '<', ' ', 'a', 7}));
     EXPECT_EQ(d.area.Nuls(), NulPositionList({5})) << "the zero of the frame taken out is no longer listed";
     EXPECT_EQ(d.frames.Count(), 1u);
     EXPECT_FALSE(d.Rx("c", At(150)).shown) << "the rest of that frame is refused too";
     EXPECT_TRUE(d.Rx("d", At(300)).shown);
-    EXPECT_EQ(d.area.Bytes(), Raw({'R', 'X', '<', ' ', 'a', 7, '\r', '\n', 'R', 'X', '<', ' ', 'd'}));
+    EXPECT_EQ(d.area.Bytes(), Bytes({'R', 'X', '<', ' ', 'a', 7, '\r', '\n', 'R', 'X', '<', ' ', 'd'}));
     // A sent frame is refused whole as well.
     EXPECT_FALSE(d.Tx(std::string(20, 'T'), At(310)).shown);
     EXPECT_EQ(d.frames.Count(), 2u);
@@ -309,12 +294,12 @@ TEST(FrameDisplay, ARenderingKeepsTheFramesThatFit) {
 
 TEST(FrameDisplay, AdoptedTextStaysAsItWasAndFlattenShowsOnlyData) {
     Display d;
-    d.frames.Adopt(Raw({'o', 'l', 'd', 0}));
+    d.frames.Adopt(Bytes({'o', 'l', 'd', 0}));
     d.frames.Render(d.area, d.style, false, d.control.Sink());
-    EXPECT_EQ(d.area.Bytes(), Raw({'o', 'l', 'd', 7}));
+    EXPECT_EQ(d.area.Bytes(), Bytes({'o', 'l', 'd', 7}));
     EXPECT_EQ(d.area.Nuls(), NulPositionList({3}));
     d.Rx("new", At(0, Clock(0, 0, 1, 0)));  // the first chunk after adopting starts a frame
-    EXPECT_EQ(d.area.Bytes(), Raw({'o', 'l', 'd', 7}) + "\r\n[00:00:01.000] RX< new");
+    EXPECT_EQ(d.area.Bytes(), Bytes({'o', 'l', 'd', 7}) + "\r\n[00:00:01.000] RX< new");
 
     // Frames off: the display shows the data as a display without frames
     // shows received chunks.
@@ -331,7 +316,7 @@ TEST(FrameDisplay, AdoptedTextStaysAsItWasAndFlattenShowsOnlyData) {
 
 TEST(FrameDisplay, ClearingStartsAFreshFirstFrame) {
     Display d;
-    d.Rx(Raw({0}), At(0));
+    d.Rx(Bytes({0}), At(0));
     d.area.Clear();
     d.frames.Clear();
     d.Rx("a", At(1, Clock(0, 0, 0, 1)));  // within the gap, but the display was emptied

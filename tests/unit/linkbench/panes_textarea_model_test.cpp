@@ -2,6 +2,8 @@
 // the whole-area conversions and the bytes a text-mode send puts out.
 #include "linkbench/panes/textarea_model.h"
 
+#include "piece_control.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,23 +13,8 @@ using namespace panes;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-// What the control would be given: the pieces, in order.
-struct Control {
-    std::string text;
-    size_t maxPiece = 0;
-    PieceSink Sink() {
-        return [this](const char* p, size_t n) {
-            text.append(p, n);
-            if (n > maxPiece) maxPiece = n;
-        };
-    }
-};
+using panes_test::Bytes;
+using panes_test::Control;
 
 size_t Receive(TextAreaModel& m, Control& c, const std::string& chunk, bool hex) {
     return m.AppendReceived(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), hex, c.Sink());
