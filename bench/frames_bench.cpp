@@ -70,8 +70,10 @@ void BM_SwitchToHex(benchmark::State& state) {
     for (uint64_t tick = 0; plain.Bytes().size() + frameSize <= kTextLimit; tick += 100)
         plain.AppendReceived(data.data(), frameSize, false, kNoControl);
     for (uint64_t tick = 0;; tick += 100) {
-        if (!frames.AddReceived(framed, data.data(), frameSize, FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
-                                kNoControl).shown)
+        if (!frames
+                 .AddReceived(framed, data.data(), frameSize, FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
+                              kNoControl)
+                 .shown)
             break;
     }
     for (auto _ : state) {
@@ -104,8 +106,10 @@ void BM_Memory(benchmark::State& state) {
         while (plain.Bytes().size() + frameSize <= kTextLimit)
             plain.AppendReceived(data.data(), frameSize, false, kNoControl);
         for (uint64_t tick = 0;; tick += 100) {
-            if (!frames.AddReceived(framed, data.data(), frameSize, FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
-                                    kNoControl).shown)
+            if (!frames
+                     .AddReceived(framed, data.data(), frameSize, FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
+                                  kNoControl)
+                     .shown)
                 break;
         }
         plainHeap = ModelHeap(plain);

@@ -101,8 +101,7 @@ int ReceiveTcp(const char* addr, const char* port, unsigned long long size, HAND
     return 0;
 }
 
-int ReceiveUdp(const char* addr, const char* port, unsigned long long size, HANDLE file, DWORD idleMs,
-               bool blocking) {
+int ReceiveUdp(const char* addr, const char* port, unsigned long long size, HANDLE file, DWORD idleMs, bool blocking) {
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     const sockaddr_in local = Address(addr, port);
     if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return Fail("bind");
@@ -165,7 +164,8 @@ int ReceiveSerial(const char* name, const char* baud, unsigned long long size, H
         DWORD errors = 0;
         COMSTAT status{};
         DWORD want = 0;
-        if (ClearCommError(port, &errors, &status)) want = status.cbInQue < kSerialChunk ? status.cbInQue : kSerialChunk;
+        if (ClearCommError(port, &errors, &status))
+            want = status.cbInQue < kSerialChunk ? status.cbInQue : kSerialChunk;
         DWORD n = 0;
         if (want == 0 || !ReadFile(port, buffer, want, &n, nullptr) || n == 0) {
             Sleep(1);
@@ -185,7 +185,8 @@ int ReceiveSerial(const char* name, const char* baud, unsigned long long size, H
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: receive_floor tcp|udp ADDR PORT SIZE FILE [IDLE_MS] | serial PORT BAUD SIZE FILE\n");
+        std::fprintf(stderr,
+                     "usage: receive_floor tcp|udp ADDR PORT SIZE FILE [IDLE_MS] | serial PORT BAUD SIZE FILE\n");
         return 2;
     }
     const std::string mode = argv[1];

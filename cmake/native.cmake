@@ -14,6 +14,9 @@ add_test(NAME modcfg_layers_have_no_cycle COMMAND ${CMAKE_SOURCE_DIR}/scripts/ch
 # Python style of the tests, benchmarks and scripts (configuration: .flake8).
 add_test(NAME python_style COMMAND flake8 tests bench scripts WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 
+# C++ format of every tracked source and header (configuration: .clang-format).
+add_test(NAME cpp_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format.sh ${CMAKE_SOURCE_DIR})
+
 # The build step that makes the tests' control identifier modules.
 add_test(NAME control_ids_tool COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_control_ids.py)
 

@@ -103,13 +103,15 @@ file(GLOB MC_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modcfg/resources/*.rc)
 file(GLOB IDS_USERS CONFIGURE_DEPENDS ${E2E_DIR}/*.py ${CMAKE_SOURCE_DIR}/bench/*.py)
 set(LB_RES_H ${CMAKE_SOURCE_DIR}/linkbench/resources/resource.h)
 set(MC_RES_H ${CMAKE_SOURCE_DIR}/modcfg/resources/resource.h)
+set(LB_PINNED ${CMAKE_SOURCE_DIR}/tests/ids/linkbench.txt)
+set(MC_PINNED ${CMAKE_SOURCE_DIR}/tests/ids/modcfg.txt)
 string(REPLACE ";" "," LB_RC_LIST "${LB_RC}")
 string(REPLACE ";" "," MC_RC_LIST "${MC_RC}")
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/ids/checked.stamp
   COMMAND python3 ${E2E_DIR}/control_ids.py ${CMAKE_BINARY_DIR}/ids ${CMAKE_BINARY_DIR}/ids/checked.stamp
-          "lb_ids=${LB_RES_H}:${LB_RC_LIST}" "mc_ids=${MC_RES_H}:${MC_RC_LIST}" -- ${IDS_USERS}
-  DEPENDS ${E2E_DIR}/control_ids.py ${LB_RES_H} ${MC_RES_H} ${LB_RC} ${MC_RC} ${IDS_USERS}
+          "lb_ids=${LB_RES_H}:${LB_RC_LIST}@${LB_PINNED}" "mc_ids=${MC_RES_H}:${MC_RC_LIST}@${MC_PINNED}" -- ${IDS_USERS}
+  DEPENDS ${E2E_DIR}/control_ids.py ${LB_RES_H} ${MC_RES_H} ${LB_PINNED} ${MC_PINNED} ${LB_RC} ${MC_RC} ${IDS_USERS}
   COMMENT "Control identifiers for the end-to-end tests"
   VERBATIM)
 add_custom_target(control_ids ALL DEPENDS ${CMAKE_BINARY_DIR}/ids/checked.stamp)

@@ -28,7 +28,8 @@ int ListCtrl::InsertColumn(int index, const std::wstring& title, int format, int
     col.cx = width;
     col.pszText = const_cast<wchar_t*>(title.c_str());
     col.iSubItem = index;
-    return static_cast<int>(SendMessageW(wnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col)));
+    return static_cast<int>(
+        SendMessageW(wnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col)));
 }
 
 int ListCtrl::ItemCount() const { return static_cast<int>(SendMessageW(wnd_, LVM_GETITEMCOUNT, 0, 0)); }
@@ -55,7 +56,8 @@ std::wstring ListCtrl::ItemText(int row, int column) const {
         item.iSubItem = column;
         item.pszText = buf.data();
         item.cchTextMax = static_cast<int>(buf.size());
-        const LRESULT n = SendMessageW(wnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        const LRESULT n =
+            SendMessageW(wnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         if (n < static_cast<LRESULT>(buf.size()) - 1 || buf.size() >= 65536)
             return std::wstring(buf.data(), static_cast<size_t>(n > 0 ? n : 0));
         buf.assign(buf.size() * 4, L'\0');
@@ -65,7 +67,8 @@ std::wstring ListCtrl::ItemText(int row, int column) const {
 void ListCtrl::DeleteAllItems() const { SendMessageW(wnd_, LVM_DELETEALLITEMS, 0, 0); }
 
 int ListCtrl::NextSelected(int after) const {
-    return static_cast<int>(SendMessageW(wnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(LVNI_SELECTED, 0)));
+    return static_cast<int>(
+        SendMessageW(wnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(LVNI_SELECTED, 0)));
 }
 
 // ---- IPv4 address -----------------------------------------------------------
@@ -130,7 +133,8 @@ int TabCtrl::InsertItem(int index, const std::wstring& title) const {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(title.c_str());
-    return static_cast<int>(SendMessageW(wnd_, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    return static_cast<int>(
+        SendMessageW(wnd_, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
 }
 
 int TabCtrl::ItemCount() const { return static_cast<int>(SendMessageW(wnd_, TCM_GETITEMCOUNT, 0, 0)); }

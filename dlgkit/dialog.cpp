@@ -27,10 +27,8 @@ bool ReturnsDirectly(UINT msg) {
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
     case WM_QUERYDRAGICON:
-    case WM_INITDIALOG:
-        return true;
-    default:
-        return false;
+    case WM_INITDIALOG: return true;
+    default: return false;
     }
 }
 
@@ -57,8 +55,8 @@ INT_PTR Dialog::DoModal(HWND owner) {
 bool Dialog::Create(HWND parent, UINT templateId) {
     modal_ = false;
     const UINT id = templateId ? templateId : templateId_;
-    HWND wnd = CreateDialogParamW(ResourceInstance(), MAKEINTRESOURCEW(id), parent, EntryProc,
-                                  reinterpret_cast<LPARAM>(this));
+    HWND wnd =
+        CreateDialogParamW(ResourceInstance(), MAKEINTRESOURCEW(id), parent, EntryProc, reinterpret_cast<LPARAM>(this));
     return wnd != nullptr;
 }
 

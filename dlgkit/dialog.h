@@ -45,9 +45,9 @@ class DataExchange;
 using MessageHandler = bool (*)(Dialog& self, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 struct MessageEntry {
-    UINT message;    // WM_COMMAND, WM_NOTIFY or any other message
-    UINT code;       // notification code (WM_COMMAND, WM_NOTIFY); ignored otherwise
-    UINT firstId;    // control identifier range (WM_COMMAND, WM_NOTIFY)
+    UINT message;  // WM_COMMAND, WM_NOTIFY or any other message
+    UINT code;     // notification code (WM_COMMAND, WM_NOTIFY); ignored otherwise
+    UINT firstId;  // control identifier range (WM_COMMAND, WM_NOTIFY)
     UINT lastId;
     MessageHandler handler;
 };
@@ -62,8 +62,12 @@ struct MessageMap {
 };
 
 namespace detail {
-template <class T> struct MemberOf;
-template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> { using type = C; };
+template <class T>
+struct MemberOf;
+template <class C, class R, class... A>
+struct MemberOf<R (C::*)(A...)> {
+    using type = C;
+};
 }  // namespace detail
 
 // Click (or other notification `code`) of control `id`: void Class::F().
@@ -114,9 +118,8 @@ MessageEntry OnMessage(UINT msg) {
 template <auto F>
 MessageEntry OnMessageOrDefault(UINT msg) {
     using C = typename detail::MemberOf<decltype(F)>::type;
-    return {msg, 0, 0, 0, [](Dialog& d, UINT, WPARAM w, LPARAM l, LRESULT& r) -> bool {
-                return (static_cast<C&>(d).*F)(w, l, r);
-            }};
+    return {msg, 0, 0, 0,
+            [](Dialog& d, UINT, WPARAM w, LPARAM l, LRESULT& r) -> bool { return (static_cast<C&>(d).*F)(w, l, r); }};
 }
 
 class Dialog {

@@ -77,11 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* bytes = data + p;
         tick += op >> 4;
         switch (op & 0x0F) {
-        case 0: case 1: case 2: case 3: case 4:
-        {
-            const FrameDisplay::Outcome out = d.frames.AddReceived(
-                d.area, bytes, n, FrameStamp{tick, static_cast<uint32_t>(tick % 86400000)}, op & 3, d.style, d.hex,
-                d.Sink());
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4: {
+            const FrameDisplay::Outcome out =
+                d.frames.AddReceived(d.area, bytes, n, FrameStamp{tick, static_cast<uint32_t>(tick % 86400000)}, op & 3,
+                                     d.style, d.hex, d.Sink());
             if (out.cut) {
                 // A frame taken back out: the control loses the same end.
                 if (out.cutTo > d.control.size() || out.shown) abort();
@@ -119,9 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d.frames.Clear();
             d.control.clear();
             break;
-        default:
-            tick += 1000;
-            break;
+        default: tick += 1000; break;
         }
         d.Check();
     }

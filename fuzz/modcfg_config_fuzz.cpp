@@ -30,7 +30,7 @@ struct Input {
         for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
         return v;
     }
-    int Sel(int count) { return static_cast<int>(Byte() % (count + 2)) - 1; }   // -1 .. count
+    int Sel(int count) { return static_cast<int>(Byte() % (count + 2)) - 1; }  // -1 .. count
     std::string Text() {
         std::size_t len = Byte() % 64;
         std::string s;
@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& b : request) b = in.Byte();
     MacAddress mac{};
     std::memcpy(mac.data(), reply + 23, 6);
-    for (const ReplyVerdict& v : {JudgeGetReply(reply, request), JudgeSetReply(reply, request, mac),
-                                  JudgeResetReply(reply, request)})
+    for (const ReplyVerdict& v :
+         {JudgeGetReply(reply, request), JudgeSetReply(reply, request, mac), JudgeResetReply(reply, request)})
         Check(v.result == 0 || v.result == 1 || v.result == -1);
     return 0;
 }

@@ -157,10 +157,10 @@ const Target kTargets[] = {
 
 ConfigPacket RequestFor(const Target& t) {
     switch (t.kind) {
-        case Kind::Search: return BuildSearchRequest();
-        case Kind::Get:
-        case Kind::Reset: return BuildModuleRequest(t.command, kModule);
-        case Kind::Set: break;
+    case Kind::Search: return BuildSearchRequest();
+    case Kind::Get:
+    case Kind::Reset: return BuildModuleRequest(t.command, kModule);
+    case Kind::Set: break;
     }
     std::array<std::uint8_t, packet::kRecordSize> record;
     for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 37 + 11);
@@ -270,15 +270,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CountingSearch search(rows);
     RecordingHandler get(JudgeGetReply, request);
     RecordingHandler reset(JudgeResetReply, request);
-    RecordingHandler set([](const std::uint8_t* reply, const std::uint8_t* req) { return JudgeSetReply(reply, req, kPc); },
-                         request);
+    RecordingHandler set(
+        [](const std::uint8_t* reply, const std::uint8_t* req) { return JudgeSetReply(reply, req, kPc); }, request);
     ResponseHandler* handler = &search;
     RecordingHandler* recording = nullptr;
     switch (target.kind) {
-        case Kind::Search: break;
-        case Kind::Get: handler = recording = &get; break;
-        case Kind::Reset: handler = recording = &reset; break;
-        case Kind::Set: handler = recording = &set; break;
+    case Kind::Search: break;
+    case Kind::Get: handler = recording = &get; break;
+    case Kind::Reset: handler = recording = &reset; break;
+    case Kind::Set: handler = recording = &set; break;
     }
 
     ExchangeEngine engine;
@@ -312,10 +312,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool last = i + 1 == judged.size();
         if (!last) Check(judged[i].verdict.result == 1);
         switch (target.kind) {
-            case Kind::Get: CheckGet(judged[i]); break;
-            case Kind::Set: CheckSet(judged[i], request); break;
-            case Kind::Reset: CheckReset(judged[i]); break;
-            case Kind::Search: break;
+        case Kind::Get: CheckGet(judged[i]); break;
+        case Kind::Set: CheckSet(judged[i], request); break;
+        case Kind::Reset: CheckReset(judged[i]); break;
+        case Kind::Search: break;
         }
     }
     const bool endedByHandler = !judged.empty() && judged.back().verdict.result != 1;

@@ -40,7 +40,7 @@ public:
     FuzzNet(Input in, uint32_t start, int stopAt) : now(start), in_(in), stopAt_(stopAt) {}
     uint32_t now;
     int counted = 0;
-    int intactReplies = 0;     // counted replies whose time stamp came back unchanged
+    int intactReplies = 0;  // counted replies whose time stamp came back unchanged
     int flagChecks = 0;
     std::string output;
     std::vector<uint8_t> lastRequest;
@@ -49,7 +49,7 @@ public:
         AfterStopIsFault();
         if (len != ping::kEchoRequestSize || ping::IcmpChecksum(m, len) != 0) std::abort();
         lastRequest.assign(m, m + len);
-        pending_ = in_.Byte() % 4;   // packets scripted for this request
+        pending_ = in_.Byte() % 4;  // packets scripted for this request
         return (in_.Byte() & 7) != 0;
     }
     bool Receive(uint32_t timeoutMs, uint8_t* buf, size_t cap, size_t& length, uint32_t& source) override {
@@ -67,7 +67,7 @@ public:
         now += delay;
         std::vector<uint8_t> pkt;
         const uint8_t kind = in_.Byte();
-        if (kind & 1) {   // the real reply, possibly damaged
+        if (kind & 1) {  // the real reply, possibly damaged
             pkt = {0x45, 0, 0, 64, 0, 0, 0, 0, 64, 1, 0, 0, 10, 0, 0, 2, 10, 0, 0, 1};
             pkt.insert(pkt.end(), lastRequest.begin(), lastRequest.end());
             pkt[20] = ping::kIcmpEchoReply;
@@ -79,8 +79,8 @@ public:
         length = pkt.size() < cap ? pkt.size() : cap;
         if (length > 0) std::memcpy(buf, pkt.data(), length);
         source = 0x0A000002;
-        const bool isReply = pkt.size() == 64 && pkt[0] == 0x45 && pkt[20] == 0 &&
-                             std::memcmp(&pkt[24], &lastRequest[4], 4) == 0;
+        const bool isReply =
+            pkt.size() == 64 && pkt[0] == 0x45 && pkt[20] == 0 && std::memcmp(&pkt[24], &lastRequest[4], 4) == 0;
         if (isReply != ping::IsEchoReplyTo(buf, length, static_cast<uint16_t>(lastRequest[4] | lastRequest[5] << 8),
                                            static_cast<uint16_t>(lastRequest[6] | lastRequest[7] << 8)))
             std::abort();

@@ -28,36 +28,36 @@
 
 namespace modcfgctl {
 
-constexpr int kAnswerWaitMs = 2000;        // four silent 500 ms receives
-constexpr int kRebootLockMs = 5000;        // after a SetAll / SetBasic success
-constexpr int kVerifyWindowMs = 15000;     // verification reads are retried this long
-constexpr int kVerifyRetryMs = 1000;       // wait for one verification read
+constexpr int kAnswerWaitMs = 2000;     // four silent 500 ms receives
+constexpr int kRebootLockMs = 5000;     // after a SetAll / SetBasic success
+constexpr int kVerifyWindowMs = 15000;  // verification reads are retried this long
+constexpr int kVerifyRetryMs = 1000;    // wait for one verification read
 
 struct Transaction {
-  enum class Kind { Get, Set, Reset };
-  enum class State { Waiting, Running, Done, Failed };
+    enum class Kind { Get, Set, Reset };
+    enum class State { Waiting, Running, Done, Failed };
 
-  Kind kind = Kind::Get;
-  modcfg::ConfigPacket request;
-  modcfg::MacAddress module{};
-  int waitMs = kAnswerWaitMs;  // silence after a send before a resend or the failure
-  int attempts = 1;            // sends at most
-  std::int64_t notBefore = 0;  // clock time before which it is not sent
+    Kind kind = Kind::Get;
+    modcfg::ConfigPacket request;
+    modcfg::MacAddress module{};
+    int waitMs = kAnswerWaitMs;  // silence after a send before a resend or the failure
+    int attempts = 1;            // sends at most
+    std::int64_t notBefore = 0;  // clock time before which it is not sent
 
-  // Results.
-  State state = State::Waiting;
-  int sends = 0;
-  std::uint8_t replyCode = 0;               // code of the accepted (or refusing) reply
-  modcfg::ConfigPacket reply;               // the accepted reply, zero-padded
-  std::size_t replySize = 0;                // its size as received
-  bool rebootLock = false;                  // set: the reply's code starts the reboot lock
-  std::string statusText;                   // the window's status text of the reply (English)
-  std::string error;                        // Failed: why
-  std::vector<std::string> ignored;         // replies of this module that were not the awaited one
-  std::int64_t doneAt = 0;                  // clock time of the reply
+    // Results.
+    State state = State::Waiting;
+    int sends = 0;
+    std::uint8_t replyCode = 0;        // code of the accepted (or refusing) reply
+    modcfg::ConfigPacket reply;        // the accepted reply, zero-padded
+    std::size_t replySize = 0;         // its size as received
+    bool rebootLock = false;           // set: the reply's code starts the reboot lock
+    std::string statusText;            // the window's status text of the reply (English)
+    std::string error;                 // Failed: why
+    std::vector<std::string> ignored;  // replies of this module that were not the awaited one
+    std::int64_t doneAt = 0;           // clock time of the reply
 
-  // Internal.
-  std::int64_t deadline = 0;
+    // Internal.
+    std::int64_t deadline = 0;
 };
 
 Transaction MakeGet(const modcfg::MacAddress& module);
@@ -69,31 +69,31 @@ Transaction MakeSet(modcfg::ConfigCommand command, const modcfg::MacAddress& mod
 std::string CommandName(std::uint8_t code);
 
 class Exchanger {
- public:
-  Exchanger(DatagramLink& link, Clock& clock, const modcfg::MacAddress& localMac)
-      : link_(link), clock_(clock), localMac_(localMac) {}
+public:
+    Exchanger(DatagramLink& link, Clock& clock, const modcfg::MacAddress& localMac)
+        : link_(link), clock_(clock), localMac_(localMac) {}
 
-  // Runs the transactions until each is Done or Failed, with at most `jobs`
-  // in flight. A socket error fails every transaction still open and is
-  // returned (empty when none happened).
-  std::string Run(const std::vector<Transaction*>& transactions, std::size_t jobs);
+    // Runs the transactions until each is Done or Failed, with at most `jobs`
+    // in flight. A socket error fails every transaction still open and is
+    // returned (empty when none happened).
+    std::string Run(const std::vector<Transaction*>& transactions, std::size_t jobs);
 
-  // Waits until the clock reaches `until`, reading and dropping what arrives.
-  void Drain(std::int64_t until);
+    // Waits until the clock reaches `until`, reading and dropping what arrives.
+    void Drain(std::int64_t until);
 
-  // Datagrams that matched no transaction (foreign traffic, other modules).
-  std::size_t Unmatched() const { return unmatched_; }
-  const std::string& LastUnmatched() const { return lastUnmatched_; }
+    // Datagrams that matched no transaction (foreign traffic, other modules).
+    std::size_t Unmatched() const { return unmatched_; }
+    const std::string& LastUnmatched() const { return lastUnmatched_; }
 
- private:
-  void Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size);
-  void Judge(Transaction& t, const modcfg::ConfigPacket& reply, std::size_t size);
+private:
+    void Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size);
+    void Judge(Transaction& t, const modcfg::ConfigPacket& reply, std::size_t size);
 
-  DatagramLink& link_;
-  Clock& clock_;
-  modcfg::MacAddress localMac_;
-  std::size_t unmatched_ = 0;
-  std::string lastUnmatched_;
+    DatagramLink& link_;
+    Clock& clock_;
+    modcfg::MacAddress localMac_;
+    std::size_t unmatched_ = 0;
+    std::string lastUnmatched_;
 };
 
 }  // namespace modcfgctl

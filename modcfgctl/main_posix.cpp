@@ -7,9 +7,9 @@
 #include "modcfgctl/tool.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  modcfgctl::SystemPlatform platform;
-  const int code = modcfgctl::RunTool(args, platform, std::cout, std::cerr);
-  std::cout.flush();
-  return code;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    modcfgctl::SystemPlatform platform;
+    const int code = modcfgctl::RunTool(args, platform, std::cout, std::cerr);
+    std::cout.flush();
+    return code;
 }

@@ -23,8 +23,8 @@ namespace modcfgctl {
 
 // Splits CSV text into rows of cells (line numbers from 1 kept per row).
 struct CsvRow {
-  std::size_t line = 0;
-  std::vector<std::string> cells;
+    std::size_t line = 0;
+    std::vector<std::string> cells;
 };
 bool SplitCsv(std::string_view text, std::vector<CsvRow>* rows, std::string* error);
 

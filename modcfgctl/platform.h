@@ -14,31 +14,31 @@
 namespace modcfgctl {
 
 struct Adapter {
-  std::string address;           // dotted IPv4 address
-  modcfg::MacAddress mac{};      // hardware address (zero when it has none of 6 bytes)
-  std::string name;              // interface name or adapter description (UTF-8)
+    std::string address;       // dotted IPv4 address
+    modcfg::MacAddress mac{};  // hardware address (zero when it has none of 6 bytes)
+    std::string name;          // interface name or adapter description (UTF-8)
 };
 
 enum class OpenFailure { None, PortBusy, Other };
 
 class Platform {
- public:
-  virtual ~Platform() = default;
-  // Adapters with an IPv4 address other than loopback, in the system's order.
-  virtual bool ListAdapters(std::vector<Adapter>* out, std::string* error) = 0;
-  // The socket of the tool on `adapter`: port 60000, broadcast enabled,
-  // replies sent to the adapter's address and broadcast ones received.
-  virtual std::unique_ptr<DatagramLink> OpenLink(const Adapter& adapter, OpenFailure* failure,
-                                                 std::string* error) = 0;
-  virtual std::unique_ptr<TextCodec> MakeCodec(unsigned codePage, std::string* error) = 0;
-  // 936 on POSIX; the system's ANSI code page on Windows.
-  virtual unsigned DefaultCodePage() = 0;
-  virtual Clock& SystemClock() = 0;
-  // Whole files; paths are UTF-8.
-  virtual bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) = 0;
-  // Writes exactly `bytes` as the file: through a temporary file in the same
-  // folder and a rename, so an existing file is replaced whole or not at all.
-  virtual bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) = 0;
+public:
+    virtual ~Platform() = default;
+    // Adapters with an IPv4 address other than loopback, in the system's order.
+    virtual bool ListAdapters(std::vector<Adapter>* out, std::string* error) = 0;
+    // The socket of the tool on `adapter`: port 60000, broadcast enabled,
+    // replies sent to the adapter's address and broadcast ones received.
+    virtual std::unique_ptr<DatagramLink> OpenLink(const Adapter& adapter, OpenFailure* failure,
+                                                   std::string* error) = 0;
+    virtual std::unique_ptr<TextCodec> MakeCodec(unsigned codePage, std::string* error) = 0;
+    // 936 on POSIX; the system's ANSI code page on Windows.
+    virtual unsigned DefaultCodePage() = 0;
+    virtual Clock& SystemClock() = 0;
+    // Whole files; paths are UTF-8.
+    virtual bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) = 0;
+    // Writes exactly `bytes` as the file: through a temporary file in the same
+    // folder and a rename, so an existing file is replaced whole or not at all.
+    virtual bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) = 0;
 };
 
 }  // namespace modcfgctl

@@ -24,35 +24,35 @@
 namespace modcfgctl {
 
 struct ModuleJob {
-  modcfg::MacAddress mac{};
-  std::vector<FieldValue> values;  // the named fields, in the order given
+    modcfg::MacAddress mac{};
+    std::vector<FieldValue> values;  // the named fields, in the order given
 
-  // Results.
-  bool ok = false;
-  bool read = false;      // the module's record was read
-  bool written = false;   // the set was accepted
-  bool verified = false;  // the read-back equals what was written
-  bool refused = false;   // the record to write failed the parameter check; no set sent
-  std::string error;      // why the row failed
-  modcfg::DeviceConfig before;   // the module's record as read
-  modcfg::DeviceConfig target;   // what is (or would be) written
-  modcfg::DeviceConfig after;    // the record read back by the verification
-  std::vector<FieldDifference> changes;  // before -> target
-  std::vector<FieldDifference> mismatch; // target -> read-back
-  std::string setStatus;  // the window's status text of the set reply
+    // Results.
+    bool ok = false;
+    bool read = false;                      // the module's record was read
+    bool written = false;                   // the set was accepted
+    bool verified = false;                  // the read-back equals what was written
+    bool refused = false;                   // the record to write failed the parameter check; no set sent
+    std::string error;                      // why the row failed
+    modcfg::DeviceConfig before;            // the module's record as read
+    modcfg::DeviceConfig target;            // what is (or would be) written
+    modcfg::DeviceConfig after;             // the record read back by the verification
+    std::vector<FieldDifference> changes;   // before -> target
+    std::vector<FieldDifference> mismatch;  // target -> read-back
+    std::string setStatus;                  // the window's status text of the set reply
 };
 
 struct WriteOptions {
-  // Start from this record instead of the module's own. The module's
-  // identity bytes and hardware address still come from the module unless a
-  // value names them, so a template never copies one module's MAC into
-  // another.
-  std::optional<modcfg::DeviceConfig> base;
-  modcfg::ConfigCommand command = modcfg::ConfigCommand::SetAll;
-  bool verify = true;
-  bool dryRun = false;
-  std::size_t jobs = 32;
-  modcfg::MacAddress pcMac{};
+    // Start from this record instead of the module's own. The module's
+    // identity bytes and hardware address still come from the module unless a
+    // value names them, so a template never copies one module's MAC into
+    // another.
+    std::optional<modcfg::DeviceConfig> base;
+    modcfg::ConfigCommand command = modcfg::ConfigCommand::SetAll;
+    bool verify = true;
+    bool dryRun = false;
+    std::size_t jobs = 32;
+    modcfg::MacAddress pcMac{};
 };
 
 // The record written to a module: the base (or the module's record) with the

@@ -24,28 +24,28 @@
 namespace modcfgctl {
 
 enum class FieldKind {
-  Number8,    // one unsigned byte
-  Number16,   // little-endian 16-bit
-  Number32,   // little-endian 32-bit
-  Flag,       // one byte: 0 off, other values on; written as 0 or 1
-  Address,    // IPv4 address, first octet first
-  Mac,        // hardware address, first octet first
-  Text,       // code-page text ended by a zero byte inside the field
-  NetMode,    // a NetMode value, by name or number
-  Parity,     // a Parity value, by name or number
-  StopBits,   // the stop-bits code
+    Number8,   // one unsigned byte
+    Number16,  // little-endian 16-bit
+    Number32,  // little-endian 32-bit
+    Flag,      // one byte: 0 off, other values on; written as 0 or 1
+    Address,   // IPv4 address, first octet first
+    Mac,       // hardware address, first octet first
+    Text,      // code-page text ended by a zero byte inside the field
+    NetMode,   // a NetMode value, by name or number
+    Parity,    // a Parity value, by name or number
+    StopBits,  // the stop-bits code
 };
 
 struct FieldInfo {
-  std::string name;          // "deviceName", "port1.localPort"
-  FieldKind kind;
-  std::size_t offset;        // record offset
-  std::size_t width;         // bytes in the record
-  bool readOnly = false;     // identity bytes: shown, never written
-  std::uint32_t minValue = 0;  // numbers: accepted range
-  std::uint32_t maxValue = 0;
-  std::size_t maxTextBytes = 0;   // texts: most bytes of text before the zero byte
-  bool firstOctetNonZero = false; // addresses the window's parameter check covers
+    std::string name;  // "deviceName", "port1.localPort"
+    FieldKind kind;
+    std::size_t offset;          // record offset
+    std::size_t width;           // bytes in the record
+    bool readOnly = false;       // identity bytes: shown, never written
+    std::uint32_t minValue = 0;  // numbers: accepted range
+    std::uint32_t maxValue = 0;
+    std::size_t maxTextBytes = 0;    // texts: most bytes of text before the zero byte
+    bool firstOctetNonZero = false;  // addresses the window's parameter check covers
 };
 
 // Every named field, in record order (module-wide fields, then "port1.",
@@ -64,8 +64,8 @@ bool IsNumeric(const FieldInfo& field);
 
 // A parsed value, ready to be written into a record.
 struct FieldValue {
-  const FieldInfo* field = nullptr;
-  std::vector<std::uint8_t> bytes;  // the field's bytes; texts: the text bytes without the zero
+    const FieldInfo* field = nullptr;
+    std::vector<std::uint8_t> bytes;  // the field's bytes; texts: the text bytes without the zero
 };
 
 // Parses `text` (UTF-8) as a value for `field` and checks its range. On
@@ -88,9 +88,9 @@ std::string AddressCheckError(const modcfg::DeviceConfig& record);
 // The fields (and unnamed bytes, as "byte N" or "bytes N-M") in which two
 // records differ, in record order.
 struct FieldDifference {
-  std::string name;
-  const FieldInfo* field = nullptr;  // nullptr for unnamed bytes
-  std::size_t first = 0, last = 0;   // unnamed bytes: the range
+    std::string name;
+    const FieldInfo* field = nullptr;  // nullptr for unnamed bytes
+    std::size_t first = 0, last = 0;   // unnamed bytes: the range
 };
 std::vector<FieldDifference> DifferingFields(const modcfg::DeviceConfig& a, const modcfg::DeviceConfig& b);
 

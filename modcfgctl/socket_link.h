@@ -13,22 +13,22 @@
 namespace modcfgctl {
 
 class SocketLink : public DatagramLink {
- public:
-  explicit SocketLink(Clock& clock) : clock_(clock) {}
-  LinkReceive Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) final;
+public:
+    explicit SocketLink(Clock& clock) : clock_(clock) {}
+    LinkReceive Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) final;
 
- protected:
-  enum class Wait { Readable, TimedOut, Interrupted, Failed };
-  // Waits at most waitMs (0: does not wait) for a datagram to be queued.
-  // Failed: *failure tells the error.
-  virtual Wait WaitReadable(int waitMs, LinkReceive* failure) = 0;
-  // Reads the queued datagram into buffer. True with *got a Datagram or an
-  // Error; false when there is nothing to report (the datagram is not for
-  // this tool, or the read was interrupted) and the wait goes on.
-  virtual bool ReadOne(std::uint8_t* buffer, std::size_t capacity, LinkReceive* got) = 0;
+protected:
+    enum class Wait { Readable, TimedOut, Interrupted, Failed };
+    // Waits at most waitMs (0: does not wait) for a datagram to be queued.
+    // Failed: *failure tells the error.
+    virtual Wait WaitReadable(int waitMs, LinkReceive* failure) = 0;
+    // Reads the queued datagram into buffer. True with *got a Datagram or an
+    // Error; false when there is nothing to report (the datagram is not for
+    // this tool, or the read was interrupted) and the wait goes on.
+    virtual bool ReadOne(std::uint8_t* buffer, std::size_t capacity, LinkReceive* got) = 0;
 
- private:
-  Clock& clock_;
+private:
+    Clock& clock_;
 };
 
 }  // namespace modcfgctl

@@ -14,25 +14,25 @@
 namespace modcfgctl {
 
 class SystemPlatform : public Platform {
- public:
-  SystemPlatform();
-  ~SystemPlatform() override;
-  // False when the system's sockets cannot be started (error says why);
-  // the tool then stops before any command.
-  bool Started(std::string* error) const;
-  bool ListAdapters(std::vector<Adapter>* out, std::string* error) override;
-  std::unique_ptr<DatagramLink> OpenLink(const Adapter& adapter, OpenFailure* failure, std::string* error) override;
-  std::unique_ptr<TextCodec> MakeCodec(unsigned codePage, std::string* error) override;
-  unsigned DefaultCodePage() override;
-  Clock& SystemClock() override;
-  bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) override;
-  bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) override;
+public:
+    SystemPlatform();
+    ~SystemPlatform() override;
+    // False when the system's sockets cannot be started (error says why);
+    // the tool then stops before any command.
+    bool Started(std::string* error) const;
+    bool ListAdapters(std::vector<Adapter>* out, std::string* error) override;
+    std::unique_ptr<DatagramLink> OpenLink(const Adapter& adapter, OpenFailure* failure, std::string* error) override;
+    std::unique_ptr<TextCodec> MakeCodec(unsigned codePage, std::string* error) override;
+    unsigned DefaultCodePage() override;
+    Clock& SystemClock() override;
+    bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) override;
+    bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) override;
 
- private:
-  // What the system's layer holds (its clock; on Windows the sockets
-  // library's start), defined by each implementation.
-  struct System;
-  std::unique_ptr<System> system_;
+private:
+    // What the system's layer holds (its clock; on Windows the sockets
+    // library's start), defined by each implementation.
+    struct System;
+    std::unique_ptr<System> system_;
 };
 
 }  // namespace modcfgctl

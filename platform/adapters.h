@@ -15,12 +15,12 @@ namespace platform {
 
 // One adapter as the system lists it.
 struct AdapterInfo {
-    std::string name;          // the system's adapter name
-    std::string description;   // the readable description
-    std::string address;       // first IPv4 address, dotted ("0.0.0.0" when none)
-    std::string mask;          // its mask, dotted
-    uint8_t mac[8] = {};       // hardware address, first octet first
-    size_t macLength = 0;      // bytes of mac in use (at most 8)
+    std::string name;         // the system's adapter name
+    std::string description;  // the readable description
+    std::string address;      // first IPv4 address, dotted ("0.0.0.0" when none)
+    std::string mask;         // its mask, dotted
+    uint8_t mac[8] = {};      // hardware address, first octet first
+    size_t macLength = 0;     // bytes of mac in use (at most 8)
 };
 
 // Bytes of an adapter list entry at most: the entry is built in a 128-byte

@@ -34,7 +34,8 @@ LeadBytes LeadBytesOf(UINT codePage) {
     // A single-byte code page (and UTF-8, whose MaxCharSize is 4 but which
     // has no lead bytes in this sense) gives an empty table.
     if (codePage == CP_UTF8 || !GetCPInfo(codePage, &info) || info.MaxCharSize < 2) return t;
-    for (int b = 0; b < 256; ++b) t.Set(static_cast<unsigned char>(b), IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0);
+    for (int b = 0; b < 256; ++b)
+        t.Set(static_cast<unsigned char>(b), IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0);
     return t;
 }
 

@@ -18,8 +18,8 @@ namespace platform {
 
 namespace {
 
-const UINT kCallMessage = WM_APP + 0x51;   // lParam: std::shared_ptr<Item>*, freed by the window's thread
-const UINT kPostMessage = WM_APP + 0x52;   // lParam: std::function<void()>*, freed by the window's thread
+const UINT kCallMessage = WM_APP + 0x51;  // lParam: std::shared_ptr<Item>*, freed by the window's thread
+const UINT kPostMessage = WM_APP + 0x52;  // lParam: std::function<void()>*, freed by the window's thread
 const wchar_t kClassName[] = L"PlatformUiThreadCalls";
 
 enum State : int { Pending, Running, Done, Withdrawn };
@@ -39,8 +39,8 @@ std::shared_ptr<WakeEvent> ThreadWake() {
 }
 
 struct Item {
-    const std::function<void()>* ref = nullptr;   // Call: the caller's function
-    std::function<void()> owned;                   // CallOwned: the item's own copy
+    const std::function<void()>* ref = nullptr;  // Call: the caller's function
+    std::function<void()> owned;                 // CallOwned: the item's own copy
     std::atomic<int> state{Pending};
     std::shared_ptr<WakeEvent> wake;
 };
@@ -66,11 +66,12 @@ UiThread::UiThread() : thread_(GetCurrentThreadId()) {
         return RegisterClassW(&wc);
     }();
     (void)registered;
-    window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ =
+        CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 UiThread& UiThread::Current() {
-    if (!t_current) t_current = new UiThread();   // lives as long as the program
+    if (!t_current) t_current = new UiThread();  // lives as long as the program
     return *t_current;
 }
 
@@ -79,7 +80,7 @@ LRESULT CALLBACK UiThread::WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
         std::unique_ptr<std::shared_ptr<Item>> hold(reinterpret_cast<std::shared_ptr<Item>*>(lParam));
         Item& item = **hold;
         int expected = Pending;
-        if (!item.state.compare_exchange_strong(expected, Running)) return 0;   // withdrawn by its caller
+        if (!item.state.compare_exchange_strong(expected, Running)) return 0;  // withdrawn by its caller
         RunGuarded(item.ref ? *item.ref : item.owned);
         item.state.store(Done);
         if (item.wake && item.wake->handle) SetEvent(item.wake->handle);
@@ -116,7 +117,7 @@ bool UiThread::Send(const std::function<void()>* ref, std::function<void()> owne
         if (state == Done) return true;
         if (stop && stop->Raised()) {
             int expected = Pending;
-            if (item->state.compare_exchange_strong(expected, Withdrawn)) return false;   // never runs
+            if (item->state.compare_exchange_strong(expected, Withdrawn)) return false;  // never runs
             if (expected == Done) return true;
             // Running: a function of the caller's must finish before the
             // caller leaves; an owned one may finish on its own.
@@ -129,14 +130,16 @@ bool UiThread::Send(const std::function<void()>* ref, std::function<void()> owne
         const DWORD r = WaitForMultipleObjects(count, waits, FALSE, 1000);
         if (r == WAIT_TIMEOUT && !IsWindow(window_) && item->state.load() == Pending) {
             int expected = Pending;
-            if (item->state.compare_exchange_strong(expected, Withdrawn)) return false;   // the thread is gone
+            if (item->state.compare_exchange_strong(expected, Withdrawn)) return false;  // the thread is gone
         }
     }
 }
 
 bool UiThread::Call(const std::function<void()>& fn, const StopSignal* stop) { return Send(&fn, nullptr, stop); }
 
-bool UiThread::CallOwned(std::function<void()> fn, const StopSignal* stop) { return Send(nullptr, std::move(fn), stop); }
+bool UiThread::CallOwned(std::function<void()> fn, const StopSignal* stop) {
+    return Send(nullptr, std::move(fn), stop);
+}
 
 bool UiThread::Post(std::function<void()> fn) {
     if (!window_) return false;

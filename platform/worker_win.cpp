@@ -47,7 +47,7 @@ DWORD WINAPI Worker::ThreadEntry(LPVOID parameter) {
         TraceCaught("worker");
     }
     try {
-        run->body = nullptr;   // what the body captured goes before the completion
+        run->body = nullptr;  // what the body captured goes before the completion
     } catch (...) {
         TraceCaught("worker");
     }
@@ -68,7 +68,7 @@ bool Worker::Start(Body body) {
         delete parameter;
         return false;
     }
-    CloseHandle(thread);   // released at once; completion is told by the run's event
+    CloseHandle(thread);  // released at once; completion is told by the run's event
     run_ = std::move(run);
     return true;
 }

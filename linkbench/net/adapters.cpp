@@ -31,7 +31,7 @@ std::string AdapterInfoText(const std::string& address, const uint8_t mac[6]) {
         std::snprintf(part, sizeof part, "%02X-", mac[i]);
         text += part;
     }
-    text.pop_back();   // the final hyphen
+    text.pop_back();  // the final hyphen
     return text;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 struct AdapterEntry {
-    std::string description;   // at most 131 characters
-    std::string address;       // first IPv4 address, dotted, at most 15 characters
+    std::string description;  // at most 131 characters
+    std::string address;      // first IPv4 address, dotted, at most 15 characters
     uint8_t mac[6] = {};
 };
 

@@ -49,7 +49,7 @@ public:
         : data_(data), receive_(receive), stop_(stop) {}
     bool Running() override { return !stop_.Raised(); }
     long Receive(uint8_t* buffer, size_t count) override {
-        const SOCKET s = data_.load();   // the data socket as it is now
+        const SOCKET s = data_.load();  // the data socket as it is now
         if (s == INVALID_SOCKET) return -1;
         return recv(s, reinterpret_cast<char*>(buffer), static_cast<int>(count), 0);
     }
@@ -159,7 +159,7 @@ void NetSession::OnConnected() {
 void NetSession::OpenSession() {
     const ProtocolMode mode = SelectedMode();
     mode_.store(static_cast<int>(mode));
-    uint32_t targetAddress = 0;   // network byte order
+    uint32_t targetAddress = 0;  // network byte order
     uint16_t targetPort = 0;
     if (mode == ProtocolMode::Udp || mode == ProtocolMode::TcpClient) {
         const int port = ReadPortField(IDC_TARGET_PORT);
@@ -173,7 +173,8 @@ void NetSession::OpenSession() {
             net_.remote.sin_port = targetPort;
         }
         DWORD address = 0;
-        const LRESULT filled = SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+        const LRESULT filled =
+            SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
         if (filled != 4) {
             Error(L"IP地址输入有误，请重新输入。");
             return;
@@ -239,7 +240,7 @@ void NetSession::OpenSession() {
         if (BoxChecked() && bind(s, localAddr, sizeof local) != 0) {
             Error(L"地址或端口号绑定失败！");
             closesocket(s);
-            net_.data.store(INVALID_SOCKET);   // the endpoint field still names the closed socket
+            net_.data.store(INVALID_SOCKET);  // the endpoint field still names the closed socket
             return;
         }
         sockaddr_in remote;
@@ -326,7 +327,7 @@ void NetSession::OnPeerClosed(SOCKET s) {
         net_.active.store(false);
         closesocket(s);
         SetStatus(L"网络状态：服务器已断开连接");
-        net_.data.store(INVALID_SOCKET);   // the endpoint field keeps naming it until the next open
+        net_.data.store(INVALID_SOCKET);  // the endpoint field keeps naming it until the next open
     } else {
         SetStatus(L"客户端断开连接，服务器监听中...");
         closesocket(s);
@@ -343,7 +344,8 @@ void NetSession::Init() {
     HWND wnd = wnd_;
     SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_RESETCONTENT, 0, 0);
     for (const char* entry : kProtocolEntries)
-        SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::BytesToWide(entry, CP_UTF8).c_str()));
+        SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(platform::BytesToWide(entry, CP_UTF8).c_str()));
     SetText(IDC_TARGET_PORT, L"8800");
     SetText(IDC_N_INTERVAL, L"500");
     SetText(IDC_LOCAL_PORT, L"8801");
@@ -351,7 +353,7 @@ void NetSession::Init() {
     OnProtocolChanged();
     ListAdapters();
     WSADATA data;
-    WSAStartup(2, &data);   // version 2.0; a failure shows later as socket errors
+    WSAStartup(2, &data);  // version 2.0; a failure shows later as socket errors
 }
 
 void NetSession::ListAdapters() {
@@ -362,9 +364,10 @@ void NetSession::ListAdapters() {
     int n = 1;
     for (const platform::AdapterInfo& a : listed) {
         if (!adapters_.Add(a.description.c_str(), a.address.c_str(), a.mac, a.macLength)) break;
-        const std::string entry =
-            platform::NumberedAdapterEntry(n++, adapters_.At(adapters_.Count() - 1)->description, platform::AcpLeadBytes());
-        SendDlgItemMessageW(wnd_, IDC_ADAPTER_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::BytesToWide(entry).c_str()));
+        const std::string entry = platform::NumberedAdapterEntry(n++, adapters_.At(adapters_.Count() - 1)->description,
+                                                                 platform::AcpLeadBytes());
+        SendDlgItemMessageW(wnd_, IDC_ADAPTER_LIST, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(platform::BytesToWide(entry).c_str()));
     }
     SendDlgItemMessageW(wnd_, IDC_ADAPTER_LIST, CB_SETCURSEL, 0, 0);
     ShowAdapter();

@@ -32,11 +32,11 @@ public:
     // The protocol list, default ports 8801 and 8800, interval 500 ms, the
     // adapter list, and the sockets library (version 2.0).
     void Init();
-    void ListAdapters();            // IDC_REFRESH, and at start
-    void ShowAdapter();             // IDC_ADAPTER_LIST selection
-    void OnProtocolChanged();       // IDC_PROTOCOL selection
-    void OnLocalPortBoxToggled();   // IDC_LOCAL_PORT_BOX
-    void ToggleSession();           // IDC_SESSION: opens, or closes the open session
+    void ListAdapters();           // IDC_REFRESH, and at start
+    void ShowAdapter();            // IDC_ADAPTER_LIST selection
+    void OnProtocolChanged();      // IDC_PROTOCOL selection
+    void OnLocalPortBoxToggled();  // IDC_LOCAL_PORT_BOX
+    void ToggleSession();          // IDC_SESSION: opens, or closes the open session
     void CloseSession();
     // WM_NET_EVENT: wParam the socket, lParam the event and error.
     void OnNetEvent(WPARAM wParam, LPARAM lParam);
@@ -75,14 +75,14 @@ private:
         mutable std::mutex remoteLock;
         sockaddr_in remote{};
         NetState state = NetState::Idle;
-        ProtocolMode mode = ProtocolMode::TcpServer;   // the mode the session was opened in
+        ProtocolMode mode = ProtocolMode::TcpServer;  // the mode the session was opened in
     };
 
     HWND wnd_;
     panes::TerminalPane& pane_;
     Session net_;
-    AdapterTable adapters_;        // window's thread only
-    uint32_t chosenAddress_ = 0;   // chosen adapter's address, network byte order; window's thread only
+    AdapterTable adapters_;       // window's thread only
+    uint32_t chosenAddress_ = 0;  // chosen adapter's address, network byte order; window's thread only
     // The protocol list's selection, kept for the send worker (it changes
     // only on the window's thread, while no session is active).
     std::atomic<int> mode_{static_cast<int>(ProtocolMode::TcpServer)};

@@ -11,7 +11,7 @@ int PortFieldValue(const char* text) {
         negative = text[i] == '-';
         ++i;
     }
-    int value = 0;   // at most 7 digits: no overflow
+    int value = 0;  // at most 7 digits: no overflow
     while (more() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
     return negative ? -value : value;
 }

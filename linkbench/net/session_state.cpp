@@ -17,14 +17,12 @@ NetState NextNetState(NetState s, ProtocolMode m, NetEvent e) {
         case ProtocolMode::TcpClient: return NetState::Connected;
         }
         return s;
-    case NetEvent::ClientAccepted:
-        return (s == NetState::Listening || s == NetState::Serving) ? NetState::Serving : s;
+    case NetEvent::ClientAccepted: return (s == NetState::Listening || s == NetState::Serving) ? NetState::Serving : s;
     case NetEvent::PeerClosed:
         if (s == NetState::Serving) return NetState::Listening;
         if (s == NetState::Connected) return NetState::Idle;
         return s;
-    case NetEvent::Closed:
-        return NetState::Idle;
+    case NetEvent::Closed: return NetState::Idle;
     }
     return s;
 }
@@ -44,8 +42,7 @@ ModeFields PlanProtocolMode(ProtocolMode m, bool boxChecked) {
         f.targetEnabled = false;
         return f;
     case ProtocolMode::Udp:
-    case ProtocolMode::TcpClient:
-        break;
+    case ProtocolMode::TcpClient: break;
     }
     f.caption = m == ProtocolMode::Udp ? "创建" : "连接";
     f.boxChecked = boxChecked;
@@ -58,12 +55,13 @@ ModeFields PlanProtocolMode(ProtocolMode m, bool boxChecked) {
 
 std::vector<int> ControlsLockedOnOpen(ProtocolMode m) {
     switch (m) {
-    case ProtocolMode::TcpServer:
-        return {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH};
+    case ProtocolMode::TcpServer: return {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH};
     case ProtocolMode::Udp:
-        return {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT_BOX};
+        return {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT,    IDC_TARGET_IP,
+                IDC_TARGET_PORT,  IDC_REFRESH,  IDC_LOCAL_PORT_BOX};
     case ProtocolMode::TcpClient:
-        return {IDC_PROTOCOL, IDC_TARGET_IP, IDC_ADAPTER_LIST, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT, IDC_LOCAL_PORT_BOX};
+        return {IDC_PROTOCOL, IDC_TARGET_IP,  IDC_ADAPTER_LIST,  IDC_TARGET_PORT,
+                IDC_REFRESH,  IDC_LOCAL_PORT, IDC_LOCAL_PORT_BOX};
     }
     return {};
 }
@@ -83,6 +81,7 @@ NetEventAction ClassifyNetEvent(uint32_t lParam) {
 
 std::string ClientStatusText(const uint8_t address[4], unsigned port) {
     char text[64];
-    std::snprintf(text, sizeof text, "客户端IP:%u.%u.%u.%u,端口:%u", address[0], address[1], address[2], address[3], port);
+    std::snprintf(text, sizeof text, "客户端IP:%u.%u.%u.%u,端口:%u", address[0], address[1], address[2], address[3],
+                  port);
     return text;
 }

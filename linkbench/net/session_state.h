@@ -15,18 +15,18 @@ enum class ProtocolMode : int { Udp = 0, TcpServer = 1, TcpClient = 2 };
 extern const char* const kProtocolEntries[3];
 
 enum class NetState {
-    Idle,        // no session (or a client session whose server went away)
-    Listening,   // server listening, no client served
-    Serving,     // server serving one client
-    Connected,   // client connected to its server
-    UdpOpen,     // datagram endpoint created
+    Idle,       // no session (or a client session whose server went away)
+    Listening,  // server listening, no client served
+    Serving,    // server serving one client
+    Connected,  // client connected to its server
+    UdpOpen,    // datagram endpoint created
 };
 
 enum class NetEvent {
-    Opened,           // the session for the current mode was set up
-    ClientAccepted,   // the server took a client
-    PeerClosed,       // the connection of the data socket ended
-    Closed,           // the user (or the exit path) closed the session
+    Opened,          // the session for the current mode was set up
+    ClientAccepted,  // the server took a client
+    PeerClosed,      // the connection of the data socket ended
+    Closed,          // the user (or the exit path) closed the session
 };
 
 // The state after event in state s for mode m. Events that do not apply to
@@ -41,12 +41,12 @@ bool SessionActive(NetState s);
 
 // What ApplyProtocolMode does to the session button and the fields.
 struct ModeFields {
-    const char* caption;         // caption of the session button (UTF-8)
-    bool boxChecked;             // the local-port box afterwards
+    const char* caption;  // caption of the session button (UTF-8)
+    bool boxChecked;      // the local-port box afterwards
     bool boxEnabled;
     bool localPortEnabled;
-    const char* localPortText;   // text put into the local port field, nullptr keeps it (UTF-8)
-    bool targetEnabled;          // target address and target port
+    const char* localPortText;  // text put into the local port field, nullptr keeps it (UTF-8)
+    bool targetEnabled;         // target address and target port
 };
 ModeFields PlanProtocolMode(ProtocolMode m, bool boxChecked);
 

@@ -76,9 +76,8 @@ void FrameDisplay::AppendFrame(TextAreaModel& area, FrameKind kind, uint32_t msO
     area.AppendReceivedAfter(lead, n, bytes, count, hex, sink);
 }
 
-FrameDisplay::Outcome FrameDisplay::AddReceived(TextAreaModel& area, const uint8_t* bytes, size_t count,
-                                                FrameStamp at, uint32_t gap, FrameStyle style, bool hex,
-                                                const PieceSink& sink) {
+FrameDisplay::Outcome FrameDisplay::AddReceived(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at,
+                                                uint32_t gap, FrameStyle style, bool hex, const PieceSink& sink) {
     Outcome out;
     if (count == 0) return out;
     const bool starts = cutter_.StartsFrame(at.tick, gap);
@@ -180,8 +179,7 @@ void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink)
 // Writes the line's lead (CR LF ending the previous line, prefix, marker)
 // and the chunk's hex groups in pieces of whole groups, the lead sharing the
 // first piece, so a frame costs the file no more writes than its bytes.
-void FrameSaver::Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
-                       const PieceSink& sink) {
+void FrameSaver::Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, const PieceSink& sink) {
     static const char kDigits[] = "0123456789ABCDEF";
     char work[kPieceChars];
     size_t fill = 0;

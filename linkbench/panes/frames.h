@@ -46,8 +46,8 @@ struct FrameStyle {
 // The idle gap that ends a received frame, in milliseconds.
 constexpr uint32_t kFrameGapDefault = 20;
 constexpr uint32_t kFrameGapMax = 60000;
-constexpr size_t kFrameTimeChars = 15;    // "[HH:MM:SS.mmm] "
-constexpr size_t kFrameMarkerChars = 4;   // "TX> " or "RX< "
+constexpr size_t kFrameTimeChars = 15;   // "[HH:MM:SS.mmm] "
+constexpr size_t kFrameMarkerChars = 4;  // "TX> " or "RX< "
 constexpr size_t kFrameHeadMax = kFrameTimeChars + kFrameMarkerChars;
 // A frame's lead (CR LF and head) rides in front of its first piece.
 static_assert(2 + kFrameHeadMax <= kLeadChars, "a frame's lead fits in front of a piece");
@@ -97,16 +97,16 @@ private:
 class FrameDisplay {
 public:
     struct Outcome {
-        bool shown = false;   // the chunk or frame is in the display
-        bool cut = false;     // the open frame was taken out: the display now ends at cutTo
+        bool shown = false;  // the chunk or frame is in the display
+        bool cut = false;    // the open frame was taken out: the display now ends at cutTo
         size_t cutTo = 0;
     };
 
     Outcome AddReceived(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap,
                         FrameStyle style, bool hex, const PieceSink& sink);
     // One completed send pass (its bytes that went out): a frame of its own.
-    Outcome AddSent(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style,
-                    bool hex, const PieceSink& sink);
+    Outcome AddSent(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex,
+                    const PieceSink& sink);
 
     // Takes what the display holds as one plain frame when frames start to be
     // shown; an empty display gives no frame.

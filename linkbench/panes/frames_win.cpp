@@ -40,7 +40,8 @@ uint64_t TickMs() {
 struct GroupIds {
     int time, gap, sent;
 };
-const GroupIds kGroups[2] = {{IDC_RS_S_TIME, IDC_RS_S_GAP, IDC_RS_S_SENT}, {IDC_RS_N_TIME, IDC_RS_N_GAP, IDC_RS_N_SENT}};
+const GroupIds kGroups[2] = {{IDC_RS_S_TIME, IDC_RS_S_GAP, IDC_RS_S_SENT},
+                             {IDC_RS_N_TIME, IDC_RS_N_GAP, IDC_RS_N_SENT}};
 
 // The panes the dialog sets, in the order of its groups.
 struct DialogPanes {
@@ -119,7 +120,10 @@ FrameStamp FrameStampNow() {
     FrameStamp at;
     at.tick = TickMs();
     FILETIME utc{}, local{};
-    if (PreciseTimeFn precise = PreciseTime()) precise(&utc); else GetSystemTimeAsFileTime(&utc);
+    if (PreciseTimeFn precise = PreciseTime())
+        precise(&utc);
+    else
+        GetSystemTimeAsFileTime(&utc);
     SYSTEMTIME t{};
     if (FileTimeToLocalFileTime(&utc, &local) && FileTimeToSystemTime(&local, &t))
         at.msOfDay = ((t.wHour * 60u + t.wMinute) * 60u + t.wSecond) * 1000u + t.wMilliseconds;

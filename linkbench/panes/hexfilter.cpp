@@ -16,8 +16,8 @@ inline bool IsHexDigit(unsigned c) {
 inline void Caret(HexArea& a, size_t at) { a.start = a.end = std::min(at, a.text.size()); }
 
 inline bool IsNavigation(HexKey k) {
-    return k == HexKey::Left || k == HexKey::Right || k == HexKey::Up || k == HexKey::Down ||
-           k == HexKey::Home || k == HexKey::End;
+    return k == HexKey::Left || k == HexKey::Right || k == HexKey::Up || k == HexKey::Down || k == HexKey::Home ||
+           k == HexKey::End;
 }
 
 // A lone digit D at the end with the caret at the end becomes 0D and a space:
@@ -81,7 +81,8 @@ bool HexEditFilter::OnEvent(HexArea& area, const HexEvent& event) {
         if (area.start == area.end && Class(area.start) != 0) Caret(area, area.start - Class(area.start));
         return false;
     case HexEvent::Kind::CaretMoved:
-        if (area.start == area.end && area.start != area.text.size() && Class(area.start) == 2) Caret(area, area.start - 1);
+        if (area.start == area.end && area.start != area.text.size() && Class(area.start) == 2)
+            Caret(area, area.start - 1);
         return false;
     }
     return false;

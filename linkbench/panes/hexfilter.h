@@ -36,16 +36,41 @@ struct HexEvent {
     bool typesHexDigit = false;  // KeyUp: the released key types a hex digit
     bool leftButton = true;      // ButtonDown, ButtonUp: left (else middle)
 
-    static HexEvent Typed(unsigned c) { HexEvent e; e.kind = Kind::Char; e.ch = c; return e; }
-    static HexEvent Down(HexKey k) { HexEvent e; e.kind = Kind::KeyDown; e.key = k; return e; }
+    static HexEvent Typed(unsigned c) {
+        HexEvent e;
+        e.kind = Kind::Char;
+        e.ch = c;
+        return e;
+    }
+    static HexEvent Down(HexKey k) {
+        HexEvent e;
+        e.kind = Kind::KeyDown;
+        e.key = k;
+        return e;
+    }
     static HexEvent Up(HexKey k, bool digitKey = false) {
-        HexEvent e; e.kind = Kind::KeyUp; e.key = k; e.typesHexDigit = digitKey; return e;
+        HexEvent e;
+        e.kind = Kind::KeyUp;
+        e.key = k;
+        e.typesHexDigit = digitKey;
+        return e;
     }
     static HexEvent Button(bool down, bool left) {
-        HexEvent e; e.kind = down ? Kind::ButtonDown : Kind::ButtonUp; e.leftButton = left; return e;
+        HexEvent e;
+        e.kind = down ? Kind::ButtonDown : Kind::ButtonUp;
+        e.leftButton = left;
+        return e;
     }
-    static HexEvent Pasted() { HexEvent e; e.kind = Kind::Paste; return e; }
-    static HexEvent Moved() { HexEvent e; e.kind = Kind::CaretMoved; return e; }
+    static HexEvent Pasted() {
+        HexEvent e;
+        e.kind = Kind::Paste;
+        return e;
+    }
+    static HexEvent Moved() {
+        HexEvent e;
+        e.kind = Kind::CaretMoved;
+        return e;
+    }
 };
 
 // Text and selection of the area (start <= end, both at most text.size()).

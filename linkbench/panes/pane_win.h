@@ -40,9 +40,9 @@ public:
     TextArea* AreaById(int areaId) const;
 
     // Commands (window's thread).
-    void OnHexBoxToggled(int boxId);   // IDC_S_RX_HEX and the like: converts its area
-    void ClearArea(int areaId);        // the "清空显示" buttons
-    void ResetCounters();              // IDC_S_RESET, IDC_N_RESET
+    void OnHexBoxToggled(int boxId);  // IDC_S_RX_HEX and the like: converts its area
+    void ClearArea(int areaId);       // the "清空显示" buttons
+    void ResetCounters();             // IDC_S_RESET, IDC_N_RESET
 
 private:
     PaneId id_;

@@ -110,8 +110,8 @@ private:
     std::mutex lock_;
     TextAreaModel model_;
     FrameDisplay frames_;
-    std::wstring shown_;     // what the control was given, in full
-    std::string pending_;    // bytes of an unfinished character held back from the control
+    std::wstring shown_;   // what the control was given, in full
+    std::string pending_;  // bytes of an unfinished character held back from the control
     WNDPROC original_ = nullptr;
     bool filterOn_ = false;
     HexEditFilter filter_;
@@ -136,11 +136,11 @@ public:
 
 // What the network pane's sends read of the session (single shared values).
 struct NetLinkView {
-    SOCKET endpoint = INVALID_SOCKET;   // INVALID_SOCKET when none
-    SOCKET data = INVALID_SOCKET;       // INVALID_SOCKET when none
+    SOCKET endpoint = INVALID_SOCKET;  // INVALID_SOCKET when none
+    SOCKET data = INVALID_SOCKET;      // INVALID_SOCKET when none
     bool active = false;
-    sockaddr_in remote{};               // Udp destination
-    int mode = 1;                       // ProtocolMode: 0 Udp, 1 TcpServer, 2 TcpClient
+    sockaddr_in remote{};  // Udp destination
+    int mode = 1;          // ProtocolMode: 0 Udp, 1 TcpServer, 2 TcpClient
 };
 class NetLink {
 public:
@@ -194,8 +194,8 @@ private:
     // false: while it reads true no further request is posted, so an
     // indeterminate start would freeze the display.
     std::atomic<bool> asked_{false};
-    bool gapTimer_ = false;   // window's thread: the gap's timer is set
-    uint32_t shown_[2] = {0, 0};   // window's thread: sent, received as last shown
+    bool gapTimer_ = false;       // window's thread: the gap's timer is set
+    uint32_t shown_[2] = {0, 0};  // window's thread: sent, received as last shown
 };
 
 // ---- control helpers (window's thread)

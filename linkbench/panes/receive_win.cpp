@@ -60,8 +60,9 @@ void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
     if (!box || GetPropW(box, kMirrorProp)) return;
     mirror->store(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
     SetPropW(box, kMirrorProp, mirror);
-    SetPropW(box, kMirrorProcProp,
-             reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
+    SetPropW(
+        box, kMirrorProcProp,
+        reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
 }
 
 // Raw saving stays raw whatever the frame settings; hex saving writes frame
@@ -337,7 +338,10 @@ void ReceivePath::ApplyFrameSettings(const FrameOptions& options) {
         a->Frames().Clear();
         return;
     }
-    if (after.On()) a->RenderFrames(after, hex); else a->FlattenFrames(hex);
+    if (after.On())
+        a->RenderFrames(after, hex);
+    else
+        a->FlattenFrames(hex);
 }
 
 }  // namespace panes

@@ -86,7 +86,7 @@ private:
     FileSlot save_;
     ReceiveBoxes boxes_;
     FrameSettings frames_;
-    FrameSaver saver_;   // frame lines of a hex save file, guarded by save_.lock
+    FrameSaver saver_;  // frame lines of a hex save file, guarded by save_.lock
 };
 
 }  // namespace panes

@@ -25,9 +25,8 @@ void TextAreaModel::Truncate(size_t length) {
 size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool hex, const PieceSink& sink) {
     size_t accepted = 0;
     if (hex) {
-        FormatHexPieces(bytes, count, [&](const char* piece, size_t length) {
-            accepted += Append(piece, length, sink);
-        });
+        FormatHexPieces(bytes, count,
+                        [&](const char* piece, size_t length) { accepted += Append(piece, length, sink); });
         return accepted;
     }
     if (bytes_.empty()) nuls_.clear();
@@ -133,9 +132,12 @@ size_t CompleteCharsPrefix(const char* bytes, size_t length, const CodePageShape
         if (start == length) return length;  // no lead byte near the end
         const unsigned char lead = b[start];
         size_t need = 1;
-        if (lead >= 0xF0 && lead <= 0xF4) need = 4;
-        else if (lead >= 0xE0 && lead <= 0xEF) need = 3;
-        else if (lead >= 0xC2 && lead <= 0xDF) need = 2;
+        if (lead >= 0xF0 && lead <= 0xF4)
+            need = 4;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            need = 3;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            need = 2;
         return length - start < need ? start : length;
     }
     size_t i = 0;

@@ -83,12 +83,18 @@ public:
     explicit QuietControl(HWND control) : control_(control) {
         if (!IsWindowVisible(control_)) return;
         hidden_ = GetFocus() != control_;
-        if (hidden_) ShowWindow(control_, SW_HIDE); else SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+        if (hidden_)
+            ShowWindow(control_, SW_HIDE);
+        else
+            SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
         active_ = true;
     }
     ~QuietControl() {
         if (!active_) return;
-        if (hidden_) ShowWindow(control_, SW_SHOWNA); else SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+        if (hidden_)
+            ShowWindow(control_, SW_SHOWNA);
+        else
+            SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(control_, nullptr, TRUE);
         SendMessageW(control_, EM_SCROLLCARET, 0, 0);
     }
@@ -342,7 +348,8 @@ bool TextArea::RunFilter(const HexEvent& event, bool rebuildCaret) {
         SendMessageW(control_, EM_SETSEL, WideOffset(area.text, nextAscii, area.start),
                      WideOffset(area.text, nextAscii, area.end));
     } else if (selectionChanged) {
-        SendMessageW(control_, EM_SETSEL, WideOffset(area.text, ascii, area.start), WideOffset(area.text, ascii, area.end));
+        SendMessageW(control_, EM_SETSEL, WideOffset(area.text, ascii, area.start),
+                     WideOffset(area.text, ascii, area.end));
     }
     return swallow;
 }
@@ -373,7 +380,8 @@ bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* resul
     const std::wstring text = ControlText(control_);
     DWORD s = 0, e = 0;
     SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    const size_t from = std::min<size_t>(std::min(s, e), text.size()), to = std::min<size_t>(std::max(s, e), text.size());
+    const size_t from = std::min<size_t>(std::min(s, e), text.size()),
+                 to = std::min<size_t>(std::max(s, e), text.size());
     const size_t kept = platform::WideToBytes(std::wstring_view(text.data(), from)).size() +
                         platform::WideToBytes(std::wstring_view(text.data() + to, text.size() - to)).size();
     const size_t room = kept < limit ? limit - kept : 0;
@@ -387,7 +395,10 @@ bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* resul
     size_t lo = 0, hi = insert.size();
     while (lo < hi) {
         const size_t mid = (lo + hi + 1) / 2;
-        if (platform::WideToBytes(std::wstring_view(insert.data(), mid)).size() <= room) lo = mid; else hi = mid - 1;
+        if (platform::WideToBytes(std::wstring_view(insert.data(), mid)).size() <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     insert.resize(lo);
     SendMessageW(control_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
@@ -408,29 +419,17 @@ LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         }
-        case WM_KEYUP:
-            RunFilter(HexEvent::Up(MapKey(wParam), TypesHexDigit(wParam)), false);
-            break;
+        case WM_KEYUP: RunFilter(HexEvent::Up(MapKey(wParam), TypesHexDigit(wParam)), false); break;
         case WM_CHAR:
             if (RunFilter(HexEvent::Typed(static_cast<unsigned>(wParam)), false)) return 0;
             break;
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            RunFilter(HexEvent::Button(true, true), true);
-            break;
-        case WM_LBUTTONUP:
-            RunFilter(HexEvent::Button(false, true), true);
-            break;
+        case WM_LBUTTONDBLCLK: RunFilter(HexEvent::Button(true, true), true); break;
+        case WM_LBUTTONUP: RunFilter(HexEvent::Button(false, true), true); break;
         case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK:
-            RunFilter(HexEvent::Button(true, false), true);
-            break;
-        case WM_MBUTTONUP:
-            RunFilter(HexEvent::Button(false, false), true);
-            break;
-        case WM_PASTE:
-            RunFilter(HexEvent::Pasted(), false);
-            break;
+        case WM_MBUTTONDBLCLK: RunFilter(HexEvent::Button(true, false), true); break;
+        case WM_MBUTTONUP: RunFilter(HexEvent::Button(false, false), true); break;
+        case WM_PASTE: RunFilter(HexEvent::Pasted(), false); break;
         default: break;
         }
     }

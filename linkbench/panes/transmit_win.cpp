@@ -79,10 +79,9 @@ long TransmitPath::LinkSend(const char* bytes, size_t count) {
     }
     const NetLinkView v = Net();
     if (v.data == INVALID_SOCKET) return 0;
-    const int r = v.mode == kUdp
-                      ? sendto(v.data, bytes, static_cast<int>(count), 0, reinterpret_cast<const sockaddr*>(&v.remote),
-                               sizeof(v.remote))
-                      : send(v.data, bytes, static_cast<int>(count), 0);
+    const int r = v.mode == kUdp ? sendto(v.data, bytes, static_cast<int>(count), 0,
+                                          reinterpret_cast<const sockaddr*>(&v.remote), sizeof(v.remote))
+                                 : send(v.data, bytes, static_cast<int>(count), 0);
     return r == SOCKET_ERROR ? 0 : r;
 }
 
@@ -125,7 +124,7 @@ void TransmitPath::SendOnce(const platform::StopSignal& stop) {
                 newLine = Checked(wnd, ids.txNewLine);
             },
             &stop))
-        return;   // stopped before the area was read
+        return;  // stopped before the area was read
     const SendPayload payload = BuildSendPayload(text, list, hex);
     if (net && hex && payload.nonHex) Warn(L"当前数据存在非16进制字符，已忽略！", stop);
     if (!net) {
@@ -169,7 +168,8 @@ void TransmitPath::SendFileOnce(FileSlot* slot, const platform::StopSignal& stop
     FileReader read = [slot](char* buffer, size_t capacity) -> size_t {
         std::lock_guard<std::mutex> hold(slot->lock);
         DWORD got = 0;
-        if (slot->file == INVALID_HANDLE_VALUE || !ReadFile(slot->file, buffer, static_cast<DWORD>(capacity), &got, nullptr))
+        if (slot->file == INVALID_HANDLE_VALUE ||
+            !ReadFile(slot->file, buffer, static_cast<DWORD>(capacity), &got, nullptr))
             return 0;
         return got;
     };
@@ -188,7 +188,10 @@ void TransmitPath::RunJob(const std::shared_ptr<SendJob>& job, const platform::S
         t_pass.keep = pane_.Receive().Frames().Get().style.marker;
         t_pass.tooLong = false;
         t_pass.bytes.clear();
-        if (job->file) SendFileOnce(job->file, stop); else SendOnce(stop);
+        if (job->file)
+            SendFileOnce(job->file, stop);
+        else
+            SendOnce(stop);
         // The pass as a frame of its own, at the time it finished.
         if (t_pass.keep && !t_pass.tooLong) pane_.Receive().ShowSentFrame(t_pass.bytes, FrameStampNow(), &stop);
         bool loop = true;
@@ -251,7 +254,8 @@ void TransmitPath::ChooseSendFile() {
         CheckDlgButton(wnd, ids.txFile, BST_UNCHECKED);
         return;
     }
-    HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         MessageBoxW(nullptr, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
         CheckDlgButton(wnd, ids.txFile, BST_UNCHECKED);

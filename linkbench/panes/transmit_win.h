@@ -37,8 +37,8 @@ public:
     FileSlot& SendSlot() { return send_; }
 
     // Window's thread.
-    void OnSendButton();           // IDC_S_SEND, IDC_N_SEND
-    void OnSendFileBoxToggled();   // IDC_S_TX_FILE, IDC_N_TX_FILE
+    void OnSendButton();          // IDC_S_SEND, IDC_N_SEND
+    void OnSendFileBoxToggled();  // IDC_S_TX_FILE, IDC_N_TX_FILE
     bool SendJobRunning() const;
     // Stops a running job: its stop request, a 50 ms pause on the window's
     // thread, then the wait for its worker; the caption becomes "开始发送".
@@ -62,7 +62,7 @@ private:
     const SerialLink* serial_ = nullptr;
     const NetLink* net_ = nullptr;
     FileSlot send_;
-    std::shared_ptr<SendJob> job_;   // window's thread only
+    std::shared_ptr<SendJob> job_;  // window's thread only
 };
 
 }  // namespace panes

@@ -8,8 +8,8 @@ namespace {
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void Put16(uint8_t* p, uint16_t v) {
@@ -59,7 +59,8 @@ bool IsEchoReplyTo(const uint8_t* packet, size_t length, uint16_t identifier, ui
     // Version 4 with a 20-byte header: only then does the echo start at 20.
     if (packet[0] != 0x45) return false;
     const uint8_t* icmp = packet + kIpHeaderSize;
-    return icmp[kOffType] == kIcmpEchoReply && Get16(icmp + kOffIdentifier) == identifier && Get16(icmp + kOffSequence) == sequence;
+    return icmp[kOffType] == kIcmpEchoReply && Get16(icmp + kOffIdentifier) == identifier &&
+           Get16(icmp + kOffSequence) == sequence;
 }
 
 uint32_t EchoedTimeStamp(const uint8_t* packet) { return Get32(packet + kIpHeaderSize + kOffTimeStamp); }

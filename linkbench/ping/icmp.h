@@ -13,11 +13,11 @@
 
 namespace ping {
 
-constexpr size_t kEchoRequestSize = 44;   // 12-byte header and time stamp, 32 data bytes
+constexpr size_t kEchoRequestSize = 44;  // 12-byte header and time stamp, 32 data bytes
 constexpr size_t kEchoDataSize = 32;
 constexpr uint8_t kEchoData = 0x45;
-constexpr size_t kIpHeaderSize = 20;      // IPv4 header without options
-constexpr size_t kReplyPacketSize = kIpHeaderSize + kEchoRequestSize;   // 64
+constexpr size_t kIpHeaderSize = 20;                                   // IPv4 header without options
+constexpr size_t kReplyPacketSize = kIpHeaderSize + kEchoRequestSize;  // 64
 constexpr uint8_t kIcmpEchoRequest = 8;
 constexpr uint8_t kIcmpEchoReply = 0;
 

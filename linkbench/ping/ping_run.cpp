@@ -12,8 +12,7 @@ const char kSendFailedText[] = "发送失败。\r\n";
 
 std::string DottedAddress(uint32_t a) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (a >> 24) & 0xFFu, (a >> 16) & 0xFFu, (a >> 8) & 0xFFu,
-                  a & 0xFFu);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (a >> 24) & 0xFFu, (a >> 16) & 0xFFu, (a >> 8) & 0xFFu, a & 0xFFu);
     return text;
 }
 
@@ -29,8 +28,7 @@ std::string ReplyText(uint32_t source, size_t bytes, uint32_t elapsedMs) {
 
 std::string StatisticsText(uint32_t address, int sent, int received) {
     return "\r\n" + DottedAddress(address) + " 的 统计信息：\r\n\t数据包：已发送 = " + std::to_string(sent) +
-           "，已接收 = " + std::to_string(received) + "，丢包 = " + std::to_string(sent - received) +
-           "\r\n\r\n\r\n";
+           "，已接收 = " + std::to_string(received) + "，丢包 = " + std::to_string(sent - received) + "\r\n\r\n\r\n";
 }
 
 namespace {
@@ -38,14 +36,12 @@ namespace {
 // Waits for the echo reply to the request just sent, within one time-out
 // counted from the start of the wait. Packets that are not that reply are
 // dropped and the wait goes on with the time that is left.
-bool AwaitReply(PingPlatform& platform, const EchoRequest& request, uint8_t* buffer, size_t& length,
-                uint32_t& source) {
+bool AwaitReply(PingPlatform& platform, const EchoRequest& request, uint8_t* buffer, size_t& length, uint32_t& source) {
     const uint32_t start = platform.TickCount();
     for (;;) {
         const uint32_t waited = platform.TickCount() - start;
         if (waited >= kReceiveTimeoutMs) return false;
-        if (!platform.Receive(kReceiveTimeoutMs - waited, buffer, kReceiveBufferSize, length, source))
-            return false;
+        if (!platform.Receive(kReceiveTimeoutMs - waited, buffer, kReceiveBufferSize, length, source)) return false;
         if (IsEchoReplyTo(buffer, length, request.Identifier(), request.Sequence())) return true;
     }
 }

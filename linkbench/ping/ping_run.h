@@ -13,8 +13,8 @@
 
 namespace ping {
 
-constexpr uint32_t kReceiveTimeoutMs = 1000;   // longest wait for one reply
-constexpr uint32_t kReplyPauseMs = 1000;       // pause after a reply
+constexpr uint32_t kReceiveTimeoutMs = 1000;  // longest wait for one reply
+constexpr uint32_t kReplyPauseMs = 1000;      // pause after a reply
 constexpr int kRequestsPerRun = 4;
 constexpr size_t kReceiveBufferSize = 1024;
 
@@ -42,8 +42,7 @@ public:
     // Receives one packet (IP header first) into `buffer`, waiting at most
     // `timeoutMs`; sets its length and source address. False on time-out or
     // failure.
-    virtual bool Receive(uint32_t timeoutMs, uint8_t* buffer, size_t capacity, size_t& length,
-                         uint32_t& source) = 0;
+    virtual bool Receive(uint32_t timeoutMs, uint8_t* buffer, size_t capacity, size_t& length, uint32_t& source) = 0;
     // The millisecond tick count.
     virtual uint32_t TickCount() = 0;
     virtual void Pause(uint32_t ms) = 0;
@@ -55,9 +54,9 @@ public:
 
 // Counters of a run, for the caller and the tests.
 struct PingTally {
-    int sent = 0;       // successful sends
-    int received = 0;   // replies counted
-    bool finished = false;   // the statistics were printed (not stopped)
+    int sent = 0;           // successful sends
+    int received = 0;       // replies counted
+    bool finished = false;  // the statistics were printed (not stopped)
 };
 
 // Prints the header, then runs the passes: each of the first four stamps

@@ -138,7 +138,10 @@ void PingRun(const RunContext& run) {
     LRESULT fields = 0;
     const HWND dialog = run.dialog;
     run.ui.Call(
-        [&] { fields = SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)); },
+        [&] {
+            fields =
+                SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+        },
         &run.stop);
     if (run.stop.Raised()) {
         // Stopped before the address was read.
@@ -224,9 +227,7 @@ INT_PTR PingTool::OnMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_PING_START:
-            StartPing(dialog);
-            return TRUE;
+        case IDC_PING_START: StartPing(dialog); return TRUE;
         case IDC_PING_EXIT:
         case IDCANCEL:
             StopPing();

@@ -33,7 +33,7 @@ std::vector<std::string> ComNamesFromDeviceList(const char* list, size_t size) {
     while (list && pos < size) {
         size_t end = pos;
         while (end < size && list[end] != '\0') ++end;
-        if (end == pos) break;   // an empty name ends the list
+        if (end == pos) break;  // an empty name ends the list
         std::string name(list + pos, end - pos);
         if (IsComName(name)) names.push_back(name);
         pos = end + 1;

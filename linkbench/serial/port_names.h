@@ -12,8 +12,8 @@
 extern const char* const kNoPortEntry;
 
 struct PortList {
-    std::vector<std::string> entries;   // port names in the order found, or the placeholder alone
-    bool portsListed = false;           // at least one real port name is listed
+    std::vector<std::string> entries;  // port names in the order found, or the placeholder alone
+    bool portsListed = false;          // at least one real port name is listed
 };
 
 // A "PortName" registry value as read: its bytes up to the first zero byte

@@ -3,7 +3,7 @@
 
 namespace {
 
-const char* const kBaud[] = {"300",   "600",   "1200",  "2400",   "4800",   "9600",   "19200",
+const char* const kBaud[] = {"300",   "600",   "1200",  "2400",  "4800",   "9600",   "19200",
                              "38400", "43000", "56000", "57600", "115200", "128000", "256000"};
 const char* const kDataBits[] = {"5 bit", "6 bit", "7 bit", "8 bit"};
 const char* const kStopBits[] = {"1 bit", "1.5 bit", "2 bit"};

@@ -10,10 +10,10 @@
 // codes (NOPARITY 0 .. SPACEPARITY 4; ONESTOPBIT 0, ONE5STOPBITS 1,
 // TWOSTOPBITS 2), which equal the list indexes.
 struct SerialSettings {
-    uint32_t baudRate = 0;   // bits per second
-    uint8_t dataBits = 0;    // 5 to 8
-    uint8_t parity = 0;      // 0 to 4
-    uint8_t stopBits = 0;    // 0 to 2
+    uint32_t baudRate = 0;  // bits per second
+    uint8_t dataBits = 0;   // 5 to 8
+    uint8_t parity = 0;     // 0 to 4
+    uint8_t stopBits = 0;   // 0 to 2
 };
 
 // A settings list: its entries in list order and the entry selected at start.
@@ -23,10 +23,10 @@ struct SettingsList {
     int defaultIndex;
 };
 
-extern const SettingsList kBaudList;       // 14 entries, "115200" selected
-extern const SettingsList kDataBitsList;   // "5 bit" .. "8 bit", "8 bit" selected
-extern const SettingsList kStopBitsList;   // "1 bit", "1.5 bit", "2 bit", "1 bit" selected
-extern const SettingsList kParityList;     // "NONE" .. "SPACE", "NONE" selected
+extern const SettingsList kBaudList;      // 14 entries, "115200" selected
+extern const SettingsList kDataBitsList;  // "5 bit" .. "8 bit", "8 bit" selected
+extern const SettingsList kStopBitsList;  // "1 bit", "1.5 bit", "2 bit", "1 bit" selected
+extern const SettingsList kParityList;    // "NONE" .. "SPACE", "NONE" selected
 
 // The settings for the selected entries: the baud rate is the selected baud
 // entry's text read as a decimal number (leading digits; none gives 0),

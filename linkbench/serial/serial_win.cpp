@@ -52,8 +52,8 @@ private:
 // ---- real system calls -----------------------------------------------------
 
 const SerialSystem kRealCalls = {
-    CreateFileA, SetupComm, SetCommTimeouts, GetCommState, SetCommState, CloseHandle, MessageBoxW,
-    SetupApiPortNames, DosDevicePortNames,
+    CreateFileA, SetupComm,   SetCommTimeouts,   GetCommState,       SetCommState,
+    CloseHandle, MessageBoxW, SetupApiPortNames, DosDevicePortNames,
 };
 SerialSystem g_calls = kRealCalls;
 
@@ -235,8 +235,8 @@ void SerialSession::TogglePort() {
 
 void SerialSession::ClosePort() {
     if (!open_.load()) return;
-    open_.store(false);      // what the send worker sees
-    if (reader_) reader_->RequestStop();   // the reader's stop request
+    open_.store(false);                   // what the send worker sees
+    if (reader_) reader_->RequestStop();  // the reader's stop request
     if (pane_.Transmit().SendJobRunning()) pane_.Transmit().StopSendJob();
     Sleep(50);
     // The reader gives up any call into this thread once stopped, so the

@@ -51,10 +51,10 @@ private:
 
     HWND wnd_;
     panes::TerminalPane& pane_;
-    PortList ports_;   // window's thread only
+    PortList ports_;  // window's thread only
     // The port and its open flag: written by the window's thread, read by the
     // send worker.
     std::atomic<HANDLE> port_{INVALID_HANDLE_VALUE};
     std::atomic<bool> open_{false};
-    std::unique_ptr<platform::Worker> reader_;   // the reader of the latest open; window's thread only
+    std::unique_ptr<platform::Worker> reader_;  // the reader of the latest open; window's thread only
 };

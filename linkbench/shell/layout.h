@@ -6,8 +6,8 @@
 #include <vector>
 
 struct LayoutScale {
-    float sx = 1.0f;   // client width in pixels at start / 547
-    float sy = 1.0f;   // client height in pixels at start / 373
+    float sx = 1.0f;  // client width in pixels at start / 547
+    float sy = 1.0f;  // client height in pixels at start / 373
 };
 
 // One control's place in pixels. When resize is false only x and y apply and
@@ -21,10 +21,10 @@ struct Placement {
 
 // The derived quantities of one layout, in units.
 struct LayoutFrame {
-    int W, H;   // usable width and height
-    int P;      // width of each pane
-    int G;      // height shared by the receive and send areas
-    int R, S;   // receive and send area heights
+    int W, H;  // usable width and height
+    int P;     // width of each pane
+    int G;     // height shared by the receive and send areas
+    int R, S;  // receive and send area heights
 };
 
 // Factors from the client size at start (547 x 373 units).

@@ -9,7 +9,8 @@
 std::string AdapterEntryText(int number, const char* description, const LeadByteFn& isLeadByte) {
     platform::LeadBytes lead;
     if (isLeadByte)
-        for (unsigned b = 0; b < 256; ++b) lead.Set(static_cast<unsigned char>(b), isLeadByte(static_cast<unsigned char>(b)));
+        for (unsigned b = 0; b < 256; ++b)
+            lead.Set(static_cast<unsigned char>(b), isLeadByte(static_cast<unsigned char>(b)));
     return platform::NumberedAdapterEntry(number, description ? description : "", lead);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 struct LocalAdapter {
-    char address[16] = {};   // first IPv4 address, dotted text, at most 15 characters
-    uint8_t mac[6] = {};     // hardware address, first octet first
+    char address[16] = {};  // first IPv4 address, dotted text, at most 15 characters
+    uint8_t mac[6] = {};    // hardware address, first octet first
 };
 
 // Size of the buffer an entry text is built in (at most 127 bytes of text).

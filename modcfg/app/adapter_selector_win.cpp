@@ -29,8 +29,8 @@ bool AdapterSelector::List(int wanted, bool fill) {
     int number = 1;
     for (const platform::AdapterInfo& a : adapters) {
         if (fill)
-            selector.AddString(platform::BytesToWide(
-                platform::NumberedAdapterEntry(number, a.description, platform::AcpLeadBytes())));
+            selector.AddString(
+                platform::BytesToWide(platform::NumberedAdapterEntry(number, a.description, platform::AcpLeadBytes())));
         if (number == wanted + 1) Choose(MakeLocalAdapter(a.address.c_str(), a.mac, a.macLength));
         ++number;
     }

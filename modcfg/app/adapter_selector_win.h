@@ -25,8 +25,8 @@ public:
     // `wanted` (from 0) the LocalAdapter. False when the list cannot be had.
     bool List(int wanted, bool fill);
 
-    void OnChange();    // IDC_ADAPTER selection change
-    void OnRefresh();   // IDC_ADAPTER_REFRESH
+    void OnChange();   // IDC_ADAPTER selection change
+    void OnRefresh();  // IDC_ADAPTER_REFRESH
 
 private:
     dlgkit::Dialog& dialog_;

@@ -21,8 +21,7 @@ public:
     bool Attach(HWND edit, std::size_t maxBytes);
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
+    static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
     // True when the message was handled here (with its result in `result`).
     bool InsertWithinLimit(UINT msg, WPARAM wParam, LRESULT& result);
 

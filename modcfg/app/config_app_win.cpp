@@ -37,6 +37,4 @@ int ConfigApp::ExitInstance() {
     return dlgkit::App::ExitInstance();
 }
 
-std::wstring ConfigApp::NumberPrompt() const {
-    return modcfg::UiWide(modcfg::ConfigTexts::kNumberPrompt);
-}
+std::wstring ConfigApp::NumberPrompt() const { return modcfg::UiWide(modcfg::ConfigTexts::kNumberPrompt); }

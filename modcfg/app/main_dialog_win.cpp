@@ -17,11 +17,11 @@
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
 
+using modcfg::UiWide;
 using modcfg::ConfigTexts::kColumnIp;
 using modcfg::ConfigTexts::kColumnMac;
 using modcfg::ConfigTexts::kColumnName;
 using modcfg::ConfigTexts::kColumnVersion;
-using modcfg::UiWide;
 
 namespace {
 

@@ -115,8 +115,8 @@ private:
     modcfg::ModuleSearch search_{exchange_};
     modcfg::ModuleCommands commands_{*this, exchange_, panel_, *this};
     modcfg::CfgFiles files_{*this, panel_, *this};
-    PageTabCtrl singlePortTab_;   // IDC_SINGLE_PORT_TAB
-    PageTabCtrl twoPortTab_;      // IDC_TWO_PORT_TAB
-    dlgkit::ListCtrl moduleList_; // IDC_MODULE_LIST, attached in the initialisation
-    AnsiLimitedEdit nameBox_;     // IDC_NAME
+    PageTabCtrl singlePortTab_;    // IDC_SINGLE_PORT_TAB
+    PageTabCtrl twoPortTab_;       // IDC_TWO_PORT_TAB
+    dlgkit::ListCtrl moduleList_;  // IDC_MODULE_LIST, attached in the initialisation
+    AnsiLimitedEdit nameBox_;      // IDC_NAME
 };

@@ -40,7 +40,8 @@ void PageTabCtrl::LayoutPages() {
     for (int i = 0; i < count_; ++i) {
         HWND page = pages_[i].page ? pages_[i].page->hwnd() : nullptr;
         if (!page) continue;
-        SetWindowPos(page, HWND_TOP, left, top, width, height, SWP_NOACTIVATE | (i == 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        SetWindowPos(page, HWND_TOP, left, top, width, height,
+                     SWP_NOACTIVATE | (i == 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     }
     shown_ = 0;
 }

@@ -13,8 +13,8 @@
 namespace modcfg {
 
 // The baud rates of the page's baud list, in list order.
-constexpr std::array<std::uint32_t, 14> kBaudRates = {300,   600,   1200,   2400,   4800,   9600,   14400,
-                                                       19200, 38400, 57600, 115200, 230400, 460800, 921600};
+constexpr std::array<std::uint32_t, 14> kBaudRates = {300,   600,   1200,  2400,   4800,   9600,   14400,
+                                                      19200, 38400, 57600, 115200, 230400, 460800, 921600};
 
 // List index of a baud rate, or -1 when the rate is not in the list.
 int BaudRateIndex(std::uint32_t rate);
@@ -23,8 +23,8 @@ int BaudRateIndex(std::uint32_t rate);
 
 // What a page shows of its block. List selections of -1 mean "no selection".
 struct PortPageView {
-    std::uint32_t modeEcho = 0;     // data value of the mode echo field IDC_PP_MODE_ECHO
-    int modeSel = -1;               // IDC_PP_MODE; -1 for a mode outside 0..3
+    std::uint32_t modeEcho = 0;  // data value of the mode echo field IDC_PP_MODE_ECHO
+    int modeSel = -1;            // IDC_PP_MODE; -1 for a mode outside 0..3
     // IDC_PP_RANDOM, IDC_PP_DEST_IP, IDC_PP_DEST_PORT (and IDC_PP_CONN_TYPE unless below)
     bool modePeersEnabled = false;
     bool connTypeEnabled = false;   // IDC_PP_CONN_TYPE: as above, always off on port index 0
@@ -53,22 +53,22 @@ PortPageView ShowBlockView(const DeviceConfig& record, int portIndex);
 // A page's control states and data values as read when it stores its block
 // (after the data exchange from the controls). -1 means "no selection".
 struct PortPageControls {
-    int modeSel = -1;                 // IDC_PP_MODE
-    bool randomChecked = false;       // IDC_PP_RANDOM
-    std::uint32_t localPort = 0;      // data value of IDC_PP_LOCAL_PORT
-    int connTypeSel = -1;             // IDC_PP_CONN_TYPE
-    Ipv4Bytes destIp{};               // IDC_PP_DEST_IP, blank fields read as 0
-    std::uint32_t destPort = 0;       // data value of IDC_PP_DEST_PORT
-    int baudSel = -1;                 // IDC_PP_BAUD
-    int dataBitsSel = -1;             // IDC_PP_DATA_BITS
-    int stopBitsSel = -1;             // IDC_PP_STOP_BITS
-    int paritySel = -1;               // IDC_PP_PARITY
-    bool closeOnLinkLoss = false;     // IDC_PP_CLOSE_ON_LOSS
-    std::uint32_t packLength = 0;     // data value of IDC_PP_PACK_LEN
-    std::uint32_t packTimeout = 0;    // data value of IDC_PP_PACK_TIMEOUT
-    bool clearOnConnect = false;      // IDC_PP_CLEAR_ON_CONNECT
-    std::string domainName;           // data value of IDC_PP_DOMAIN, ANSI bytes
-    std::uint32_t retryCount = 0;     // data value of IDC_PP_RETRY
+    int modeSel = -1;               // IDC_PP_MODE
+    bool randomChecked = false;     // IDC_PP_RANDOM
+    std::uint32_t localPort = 0;    // data value of IDC_PP_LOCAL_PORT
+    int connTypeSel = -1;           // IDC_PP_CONN_TYPE
+    Ipv4Bytes destIp{};             // IDC_PP_DEST_IP, blank fields read as 0
+    std::uint32_t destPort = 0;     // data value of IDC_PP_DEST_PORT
+    int baudSel = -1;               // IDC_PP_BAUD
+    int dataBitsSel = -1;           // IDC_PP_DATA_BITS
+    int stopBitsSel = -1;           // IDC_PP_STOP_BITS
+    int paritySel = -1;             // IDC_PP_PARITY
+    bool closeOnLinkLoss = false;   // IDC_PP_CLOSE_ON_LOSS
+    std::uint32_t packLength = 0;   // data value of IDC_PP_PACK_LEN
+    std::uint32_t packTimeout = 0;  // data value of IDC_PP_PACK_TIMEOUT
+    bool clearOnConnect = false;    // IDC_PP_CLEAR_ON_CONNECT
+    std::string domainName;         // data value of IDC_PP_DOMAIN, ANSI bytes
+    std::uint32_t retryCount = 0;   // data value of IDC_PP_RETRY
 };
 
 // Largest packing length stored without the warning.
@@ -88,26 +88,26 @@ void StoreBlock(DeviceConfig& record, int portIndex, const PortPageControls& pag
 
 // What the panel shows of the record.
 struct PanelView {
-    std::array<std::uint32_t, 5> identity{};   // IDC_DEVICE_TYPE to IDC_SOFTWARE_VERSION: bytes 0..4
+    std::array<std::uint32_t, 5> identity{};  // IDC_DEVICE_TYPE to IDC_SOFTWARE_VERSION: bytes 0..4
     std::string deviceName;                   // IDC_NAME, ANSI bytes, bounded by its field
     std::array<std::string, 6> macBoxes;      // IDC_MAC0 to IDC_MAC5: "%02X"
     Ipv4Bytes ipAddress{}, gateway{}, subnetMask{};
-    bool dhcpChecked = false;                 // IDC_DHCP
-    bool addressesEnabled = true;             // IDC_IP, IDC_GATEWAY, IDC_MASK
-    bool serialNegotiationChecked = false;    // IDC_SERIAL_NEGO
-    bool twoPortDisplay = false;              // byte 75 nonzero
+    bool dhcpChecked = false;               // IDC_DHCP
+    bool addressesEnabled = true;           // IDC_IP, IDC_GATEWAY, IDC_MASK
+    bool serialNegotiationChecked = false;  // IDC_SERIAL_NEGO
+    bool twoPortDisplay = false;            // byte 75 nonzero
 };
 
 PanelView ShowRecordView(const DeviceConfig& record);
 
 // The panel's control states as read by a store.
 struct PanelControls {
-    std::string deviceName;                   // text of IDC_NAME after the data exchange, ANSI bytes
-    std::array<std::string, 6> macBoxes;      // texts of IDC_MAC0 to IDC_MAC5 (read only with withMac)
-    Ipv4Bytes ipAddress{}, subnetMask{}, gateway{};   // blank fields read as 0
-    bool dhcpChecked = false;                 // IDC_DHCP
-    bool passwordChecked = false;             // IDC_PASSWORD_ON
-    bool serialNegotiationChecked = false;    // IDC_SERIAL_NEGO
+    std::string deviceName;                          // text of IDC_NAME after the data exchange, ANSI bytes
+    std::array<std::string, 6> macBoxes;             // texts of IDC_MAC0 to IDC_MAC5 (read only with withMac)
+    Ipv4Bytes ipAddress{}, subnetMask{}, gateway{};  // blank fields read as 0
+    bool dhcpChecked = false;                        // IDC_DHCP
+    bool passwordChecked = false;                    // IDC_PASSWORD_ON
+    bool serialNegotiationChecked = false;           // IDC_SERIAL_NEGO
 };
 
 // Writes the panel's fields and the login credentials into the record (the

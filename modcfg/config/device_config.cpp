@@ -15,9 +15,7 @@ std::optional<Parity> ParityFromByte(std::uint8_t value) {
     return std::nullopt;
 }
 
-std::uint16_t LoadLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t LoadLe16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t LoadLe32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -105,7 +103,8 @@ void PortConfig::SetDestIp(const Ipv4Bytes& a) {
 std::string CutToWholeCharacters(std::string_view bytes, std::size_t maxBytes, bool (*isLeadByte)(std::uint8_t)) {
     platform::LeadBytes lead;
     if (isLeadByte)
-        for (unsigned b = 0; b < 256; ++b) lead.Set(static_cast<unsigned char>(b), isLeadByte(static_cast<std::uint8_t>(b)));
+        for (unsigned b = 0; b < 256; ++b)
+            lead.Set(static_cast<unsigned char>(b), isLeadByte(static_cast<std::uint8_t>(b)));
     return platform::CutToWholeChars(bytes, maxBytes, lead);
 }
 
@@ -121,10 +120,14 @@ std::uint8_t ParseMacBox(std::string_view text) {
     unsigned value = 0;
     for (char c : text) {
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else return 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else
+            return 0;
         value = value * 16 + digit;
     }
     return static_cast<std::uint8_t>(value & 0xFF);

@@ -73,8 +73,8 @@ constexpr std::size_t kUseDomain = 30;
 constexpr std::size_t kDomainName = 31, kDomainNameWidth = 34;
 }  // namespace PortLayout
 
-using Ipv4Bytes = std::array<std::uint8_t, 4>;   // first octet first
-using MacBytes = std::array<std::uint8_t, 6>;    // first octet first
+using Ipv4Bytes = std::array<std::uint8_t, 4>;  // first octet first
+using MacBytes = std::array<std::uint8_t, 6>;   // first octet first
 
 // Little-endian access to a byte buffer.
 std::uint16_t LoadLe16(const std::uint8_t* p);
@@ -102,8 +102,12 @@ public:
     DeviceConfig() { bytes_.fill(0); }
 
     // Replace whole / copy out whole.
-    void ReplaceWhole(const std::uint8_t* src) { for (std::size_t i = 0; i < kSize; ++i) bytes_[i] = src[i]; }
-    void CopyOut(std::uint8_t* dst) const { for (std::size_t i = 0; i < kSize; ++i) dst[i] = bytes_[i]; }
+    void ReplaceWhole(const std::uint8_t* src) {
+        for (std::size_t i = 0; i < kSize; ++i) bytes_[i] = src[i];
+    }
+    void CopyOut(std::uint8_t* dst) const {
+        for (std::size_t i = 0; i < kSize; ++i) dst[i] = bytes_[i];
+    }
     const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
     std::array<std::uint8_t, kSize>& Bytes() { return bytes_; }
     // Plain byte access, so the record reads like the 204-byte buffer it is.
@@ -177,7 +181,9 @@ public:
     std::uint8_t retryCount() const { return b_[PortLayout::kRetryCount]; }
     std::uint8_t clearOnConnect() const { return b_[PortLayout::kClearOnConnect]; }
     std::uint8_t useDomain() const { return b_[PortLayout::kUseDomain]; }
-    std::string domainName() const { return BoundedFieldText(b_ + PortLayout::kDomainName, PortLayout::kDomainNameWidth); }
+    std::string domainName() const {
+        return BoundedFieldText(b_ + PortLayout::kDomainName, PortLayout::kDomainNameWidth);
+    }
 
 protected:
     const std::uint8_t* b_;
@@ -205,7 +211,9 @@ public:
     void SetUseDomain(bool on) { w_[PortLayout::kUseDomain] = on ? 1 : 0; }
     // At most 33 bytes of text and the zero byte; longer names are cut to
     // their first 33 bytes. The rest of the field stays.
-    void SetDomainName(std::string_view text) { WriteFieldText(w_ + PortLayout::kDomainName, PortLayout::kDomainNameWidth, text); }
+    void SetDomainName(std::string_view text) {
+        WriteFieldText(w_ + PortLayout::kDomainName, PortLayout::kDomainNameWidth, text);
+    }
 
 private:
     std::uint8_t* w_;

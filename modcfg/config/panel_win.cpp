@@ -24,15 +24,15 @@ const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_M
 
 // Controls a successful read enables, whatever the record's display gave
 // them: on the main dialog, and on the single-port page.
-const int kReadEnablesMain[] = {IDC_DHCP_LABEL,       IDC_HELP_DHCP,        IDC_DHCP,
-                                IDC_USER_LOGIN_LABEL, IDC_HELP_USER_LOGIN,  IDC_USER_LOGIN,
+const int kReadEnablesMain[] = {IDC_DHCP_LABEL,        IDC_HELP_DHCP,        IDC_DHCP,
+                                IDC_USER_LOGIN_LABEL,  IDC_HELP_USER_LOGIN,  IDC_USER_LOGIN,
                                 IDC_SERIAL_NEGO_LABEL, IDC_HELP_SERIAL_NEGO, IDC_SERIAL_NEGO};
-const int kReadEnablesPage[] = {IDC_PP_RANDOM,          IDC_PP_CONN_TYPE_LABEL, IDC_PP_HELP_CONN_TYPE,
-                                IDC_PP_CONN_TYPE,       IDC_PP_LINK_LOSS_LABEL, IDC_PP_HELP_LINK_LOSS,
-                                IDC_PP_CLOSE_ON_LOSS,   IDC_PP_PACK_LEN_LABEL,  IDC_PP_PACK_LEN_NOTE,
-                                IDC_PP_HELP_PACK_LEN,   IDC_PP_PACK_LEN,        IDC_PP_PACK_TIME_LABEL,
-                                IDC_PP_PACK_TIME_NOTE,  IDC_PP_HELP_PACK_TIME,  IDC_PP_PACK_TIMEOUT,
-                                IDC_PP_CONNECT_LABEL,   IDC_PP_HELP_CONNECT,    IDC_PP_CLEAR_ON_CONNECT};
+const int kReadEnablesPage[] = {IDC_PP_RANDOM,         IDC_PP_CONN_TYPE_LABEL, IDC_PP_HELP_CONN_TYPE,
+                                IDC_PP_CONN_TYPE,      IDC_PP_LINK_LOSS_LABEL, IDC_PP_HELP_LINK_LOSS,
+                                IDC_PP_CLOSE_ON_LOSS,  IDC_PP_PACK_LEN_LABEL,  IDC_PP_PACK_LEN_NOTE,
+                                IDC_PP_HELP_PACK_LEN,  IDC_PP_PACK_LEN,        IDC_PP_PACK_TIME_LABEL,
+                                IDC_PP_PACK_TIME_NOTE, IDC_PP_HELP_PACK_TIME,  IDC_PP_PACK_TIMEOUT,
+                                IDC_PP_CONNECT_LABEL,  IDC_PP_HELP_CONNECT,    IDC_PP_CLEAR_ON_CONNECT};
 
 }  // namespace
 

@@ -66,11 +66,11 @@ public:
     bool ReadPending() const { return readPending_; }
 
     // Handlers of the panel's controls, forwarded by the main dialog.
-    void OnDhcp();             // IDC_DHCP
-    void OnUserLogin();        // IDC_USER_LOGIN
-    void OnEnablePort2();      // IDC_ENABLE_PORT2
-    void OnFieldHelp(UINT id); // IDC_HELP_FIRST to IDC_HELP_LAST
-    void OnRefresh();          // WM_CFG_REFRESH
+    void OnDhcp();              // IDC_DHCP
+    void OnUserLogin();         // IDC_USER_LOGIN
+    void OnEnablePort2();       // IDC_ENABLE_PORT2
+    void OnFieldHelp(UINT id);  // IDC_HELP_FIRST to IDC_HELP_LAST
+    void OnRefresh();           // WM_CFG_REFRESH
 
 private:
     dlgkit::Dialog& dialog_;
@@ -82,15 +82,15 @@ private:
     bool twoPortDisplay_ = false;
 
     // Data values exchanged with the main dialog's fields.
-    uint32_t deviceType_ = 0;        // IDC_DEVICE_TYPE
-    uint32_t deviceSubtype_ = 0;     // IDC_DEVICE_SUBTYPE
-    uint32_t serialNumber_ = 0;      // IDC_SERIAL_NUMBER
-    uint32_t hardwareVersion_ = 0;   // IDC_HARDWARE_VERSION
-    uint32_t softwareVersion_ = 0;   // IDC_SOFTWARE_VERSION
-    std::string deviceName_;         // IDC_NAME, ANSI bytes
-    uint32_t webPort_ = 0;           // IDC_WEB_PORT
-    std::string userName_;           // IDC_USER, ANSI bytes
-    std::string password_;           // IDC_PASSWORD, ANSI bytes
+    uint32_t deviceType_ = 0;       // IDC_DEVICE_TYPE
+    uint32_t deviceSubtype_ = 0;    // IDC_DEVICE_SUBTYPE
+    uint32_t serialNumber_ = 0;     // IDC_SERIAL_NUMBER
+    uint32_t hardwareVersion_ = 0;  // IDC_HARDWARE_VERSION
+    uint32_t softwareVersion_ = 0;  // IDC_SOFTWARE_VERSION
+    std::string deviceName_;        // IDC_NAME, ANSI bytes
+    uint32_t webPort_ = 0;          // IDC_WEB_PORT
+    std::string userName_;          // IDC_USER, ANSI bytes
+    std::string password_;          // IDC_PASSWORD, ANSI bytes
 
     // Written only by the user-info dialog's OK.
     LoginCredentials login_;

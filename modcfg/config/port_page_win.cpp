@@ -21,8 +21,8 @@ namespace modcfg {
 namespace {
 
 // The domain group and the IP group share one place on the page.
-const int kDomainGroup[] = {IDC_PP_DNS_LABEL, IDC_PP_DOMAIN_LABEL, IDC_PP_HELP_DNS,
-                            IDC_PP_HELP_DOMAIN, IDC_PP_DNS,        IDC_PP_DOMAIN};
+const int kDomainGroup[] = {IDC_PP_DNS_LABEL,   IDC_PP_DOMAIN_LABEL, IDC_PP_HELP_DNS,
+                            IDC_PP_HELP_DOMAIN, IDC_PP_DNS,          IDC_PP_DOMAIN};
 const int kIpGroup[] = {IDC_PP_DEST_IP_LABEL, IDC_PP_DEST_IP, IDC_PP_HELP_DEST_IP};
 // Controls that only a mode other than TCP SERVER uses.
 const int kModePeers[] = {IDC_PP_RANDOM, IDC_PP_CONN_TYPE, IDC_PP_DEST_IP, IDC_PP_DEST_PORT};
@@ -33,24 +33,15 @@ struct PageText {
 };
 
 const PageText kEnglishTexts[] = {
-    {IDC_PP_MODE_LABEL, L"Mode:"},
-    {IDC_PP_LOCAL_PORT_LABEL, L"Local Port:"},
-    {IDC_PP_CONN_TYPE_LABEL, L"Conn Type:"},
-    {IDC_PP_DEST_IP_LABEL, L"Dest IP:"},
-    {IDC_PP_DEST_PORT_LABEL, L"Dest Port:"},
-    {IDC_PP_BAUD_LABEL, L"Baud:"},
-    {IDC_PP_DATA_BITS_LABEL, L"Data Bit:"},
-    {IDC_PP_STOP_BITS_LABEL, L"Stop Bit:"},
-    {IDC_PP_PARITY_LABEL, L"Parity:"},
-    {IDC_PP_LINK_LOSS_LABEL, L"Conn Lost:"},
-    {IDC_PP_PACK_LEN_LABEL, L"Pack Len:"},
-    {IDC_PP_PACK_TIME_LABEL, L"Pack TimeOut:"},
-    {IDC_PP_CONNECT_LABEL, L"Reconnect:"},
-    {IDC_PP_RANDOM, L"Random:"},
-    {IDC_PP_CLOSE_ON_LOSS, L"Close Conn"},
-    {IDC_PP_CLEAR_ON_CONNECT, L"Clear Buff"},
-    {IDC_PP_DOMAIN_LABEL, L"DNS:"},
-    {IDC_PP_SET_PORT, L"Set Port"},
+    {IDC_PP_MODE_LABEL, L"Mode:"},           {IDC_PP_LOCAL_PORT_LABEL, L"Local Port:"},
+    {IDC_PP_CONN_TYPE_LABEL, L"Conn Type:"}, {IDC_PP_DEST_IP_LABEL, L"Dest IP:"},
+    {IDC_PP_DEST_PORT_LABEL, L"Dest Port:"}, {IDC_PP_BAUD_LABEL, L"Baud:"},
+    {IDC_PP_DATA_BITS_LABEL, L"Data Bit:"},  {IDC_PP_STOP_BITS_LABEL, L"Stop Bit:"},
+    {IDC_PP_PARITY_LABEL, L"Parity:"},       {IDC_PP_LINK_LOSS_LABEL, L"Conn Lost:"},
+    {IDC_PP_PACK_LEN_LABEL, L"Pack Len:"},   {IDC_PP_PACK_TIME_LABEL, L"Pack TimeOut:"},
+    {IDC_PP_CONNECT_LABEL, L"Reconnect:"},   {IDC_PP_RANDOM, L"Random:"},
+    {IDC_PP_CLOSE_ON_LOSS, L"Close Conn"},   {IDC_PP_CLEAR_ON_CONNECT, L"Clear Buff"},
+    {IDC_PP_DOMAIN_LABEL, L"DNS:"},          {IDC_PP_SET_PORT, L"Set Port"},
 };
 
 }  // namespace
@@ -71,9 +62,8 @@ const dlgkit::MessageMap* PortPageDialog::GetMessageMap() const {
 
 void PortPageDialog::AddTemplateItems() {
     static const wchar_t* const modes[] = {L"TCP SERVER", L"TCP CLIENT", L"UDP SERVER", L"UDP CLIENT"};
-    static const wchar_t* const bauds[] = {L"300",   L"600",   L"1200",   L"2400",   L"4800",
-                                           L"9600",  L"14400", L"19200",  L"38400",  L"57600",
-                                           L"115200", L"230400", L"460800", L"921600"};
+    static const wchar_t* const bauds[] = {L"300",   L"600",   L"1200",  L"2400",   L"4800",   L"9600",   L"14400",
+                                           L"19200", L"38400", L"57600", L"115200", L"230400", L"460800", L"921600"};
     static const wchar_t* const dataBits[] = {L"5", L"6", L"7", L"8"};
     static const wchar_t* const stopBits[] = {L"1", L"2"};
     dlgkit::ComboBox mode(Item(IDC_PP_MODE)), baud(Item(IDC_PP_BAUD)), data(Item(IDC_PP_DATA_BITS)),
@@ -98,8 +88,8 @@ BOOL PortPageDialog::OnInitDialog() {
 
     // The IP group and the destination port shown, the domain group hidden.
     for (int id : kDomainGroup) ShowItem(id, false);
-    for (int id : {IDC_PP_DEST_IP_LABEL, IDC_PP_DEST_PORT_LABEL, IDC_PP_DEST_IP, IDC_PP_DEST_PORT,
-                   IDC_PP_HELP_DEST_IP, IDC_PP_HELP_DEST_PORT})
+    for (int id : {IDC_PP_DEST_IP_LABEL, IDC_PP_DEST_PORT_LABEL, IDC_PP_DEST_IP, IDC_PP_DEST_PORT, IDC_PP_HELP_DEST_IP,
+                   IDC_PP_HELP_DEST_PORT})
         ShowItem(id, true);
 
     // English captions over the template's Chinese ones.
@@ -195,9 +185,8 @@ void PortPageDialog::StoreBlock(DeviceConfig& record) {
 
     // The block in its fixed order, with the packing-length warning at its
     // place; the store goes on after it.
-    modcfg::StoreBlock(record, portIndex_, c, [this] {
-        MessageBox(UiWide(ConfigTexts::kPackLengthTooLong), MB_OK | MB_ICONEXCLAMATION);
-    });
+    modcfg::StoreBlock(record, portIndex_, c,
+                       [this] { MessageBox(UiWide(ConfigTexts::kPackLengthTooLong), MB_OK | MB_ICONEXCLAMATION); });
 }
 
 void PortPageDialog::OnModeChange() {

@@ -55,14 +55,14 @@ private:
     HWND mainDialog_ = nullptr;
 
     // Data values of the page's data exchange, in exchange order.
-    uint32_t modeEcho = 0;      // IDC_PP_MODE_ECHO
-    uint32_t localPort = 0;     // IDC_PP_LOCAL_PORT
-    uint32_t destPort = 0;      // IDC_PP_DEST_PORT
-    std::string domainName;     // IDC_PP_DOMAIN, ANSI bytes
-    uint32_t dnsPort = 0;       // IDC_PP_DNS_PORT
-    uint32_t packLength = 0;    // IDC_PP_PACK_LEN
-    uint32_t packTimeout = 0;   // IDC_PP_PACK_TIMEOUT
-    uint32_t retryCount = 0;    // IDC_PP_RETRY
+    uint32_t modeEcho = 0;     // IDC_PP_MODE_ECHO
+    uint32_t localPort = 0;    // IDC_PP_LOCAL_PORT
+    uint32_t destPort = 0;     // IDC_PP_DEST_PORT
+    std::string domainName;    // IDC_PP_DOMAIN, ANSI bytes
+    uint32_t dnsPort = 0;      // IDC_PP_DNS_PORT
+    uint32_t packLength = 0;   // IDC_PP_PACK_LEN
+    uint32_t packTimeout = 0;  // IDC_PP_PACK_TIMEOUT
+    uint32_t retryCount = 0;   // IDC_PP_RETRY
 };
 
 }  // namespace modcfg

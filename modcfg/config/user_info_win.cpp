@@ -27,10 +27,10 @@ BOOL UserInfoDialog::OnInitDialog() {
 void UserInfoDialog::OnOK() {
     // At most 7 bytes of each text; a double-byte character that would
     // straddle the limit is left out whole rather than cut in half.
-    credentials_.userName =
-        CredentialBuffer(platform::CutToWholeChars(platform::WideToBytes(ItemText(IDC_UI_NAME)), 7, platform::AcpLeadBytes()));
-    credentials_.password =
-        CredentialBuffer(platform::CutToWholeChars(platform::WideToBytes(ItemText(IDC_UI_PASSWORD)), 7, platform::AcpLeadBytes()));
+    credentials_.userName = CredentialBuffer(
+        platform::CutToWholeChars(platform::WideToBytes(ItemText(IDC_UI_NAME)), 7, platform::AcpLeadBytes()));
+    credentials_.password = CredentialBuffer(
+        platform::CutToWholeChars(platform::WideToBytes(ItemText(IDC_UI_PASSWORD)), 7, platform::AcpLeadBytes()));
     EndDialog(IDOK);
 }
 

@@ -80,8 +80,7 @@ private:
     ModuleCommands* commands_;
 };
 
-ModuleCommands::ModuleCommands(dlgkit::Dialog& dialog, ConfigExchange& exchange, RecordPanel& panel,
-                               CommandHost& host)
+ModuleCommands::ModuleCommands(dlgkit::Dialog& dialog, ConfigExchange& exchange, RecordPanel& panel, CommandHost& host)
     : dialog_(dialog), exchange_(exchange), panel_(panel), host_(host) {}
 
 void ModuleCommands::PostStatus(const TextPair* text) {

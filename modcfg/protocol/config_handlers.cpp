@@ -5,9 +5,7 @@
 
 namespace modcfg {
 
-static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-    return std::memcmp(a, b, n) == 0;
-}
+static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 
 static bool SameModule(const std::uint8_t* reply, const std::uint8_t* request) {
     return SameBytes(reply + packet::kModuleMacOffset, request + packet::kModuleMacOffset, 6);
@@ -43,10 +41,16 @@ ReplyVerdict JudgeSetReply(const std::uint8_t* reply, const std::uint8_t* reques
     }
     v.result = 0;
     switch (code) {
-        case 0x81: v.status = &ConfigTexts::kSetAllSuccess; v.rebootLock = true; break;
-        case 0x85: v.status = &ConfigTexts::kSetBasicSuccess; v.rebootLock = true; break;
-        case 0x86: v.status = &ConfigTexts::kSetPort1Success; break;
-        default: v.status = &ConfigTexts::kSetPort2Success; break;
+    case 0x81:
+        v.status = &ConfigTexts::kSetAllSuccess;
+        v.rebootLock = true;
+        break;
+    case 0x85:
+        v.status = &ConfigTexts::kSetBasicSuccess;
+        v.rebootLock = true;
+        break;
+    case 0x86: v.status = &ConfigTexts::kSetPort1Success; break;
+    default: v.status = &ConfigTexts::kSetPort2Success; break;
     }
     return v;
 }

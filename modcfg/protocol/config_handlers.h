@@ -12,10 +12,10 @@
 namespace modcfg {
 
 struct ReplyVerdict {
-    int result = 1;                       // 0, 1 or -1
-    const TextPair* status = nullptr;     // status line text, or none
-    bool takeRecord = false;              // get: copy data bytes 30..233 into the record and show it
-    bool rebootLock = false;              // set: lock the command controls for one timer period
+    int result = 1;                    // 0, 1 or -1
+    const TextPair* status = nullptr;  // status line text, or none
+    bool takeRecord = false;           // get: copy data bytes 30..233 into the record and show it
+    bool rebootLock = false;           // set: lock the command controls for one timer period
 };
 
 // Get reply: code 0x82 from the requested module; anything else is not the

@@ -22,13 +22,13 @@ namespace modcfg {
 
 // Request codes (byte 16 of a request). A response carries code + 0x80.
 enum class ConfigCommand : std::uint8_t {
-  SetAll = 1,
-  GetConfig = 2,
-  FactoryReset = 3,
-  Search = 4,
-  SetBasic = 5,
-  SetPort1 = 6,
-  SetPort2 = 7,
+    SetAll = 1,
+    GetConfig = 2,
+    FactoryReset = 3,
+    Search = 4,
+    SetBasic = 5,
+    SetPort1 = 6,
+    SetPort2 = 7,
 };
 
 using MacAddress = std::array<std::uint8_t, 6>;
@@ -36,7 +36,7 @@ using MacAddress = std::array<std::uint8_t, 6>;
 namespace packet {
 constexpr std::size_t kSize = 285;
 constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kFlagSize = 16;          // 15 characters and a zero byte
+constexpr std::size_t kFlagSize = 16;  // 15 characters and a zero byte
 constexpr std::size_t kCommandOffset = 16;
 constexpr std::size_t kModuleMacOffset = 17;
 constexpr std::size_t kPcMacOffset = 23;
@@ -44,7 +44,7 @@ constexpr std::size_t kMacSize = 6;
 constexpr std::size_t kDataLengthOffset = 29;
 constexpr std::size_t kDataOffset = 30;
 constexpr std::size_t kDataSize = 255;
-constexpr std::size_t kRecordSize = 204;       // the configuration record in set/get packets
+constexpr std::size_t kRecordSize = 204;  // the configuration record in set/get packets
 constexpr std::uint8_t kResponseBit = 0x80;
 }  // namespace packet
 
@@ -53,7 +53,7 @@ constexpr char kConfigFlag[] = "ZQ7730_CFG_FLAG";
 
 // The code a module answers a request with: request code plus 0x80.
 constexpr std::uint8_t ResponseCodeOf(ConfigCommand command) {
-  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(command) + packet::kResponseBit);
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(command) + packet::kResponseBit);
 }
 
 // Explicit byte helpers over a buffer of known size. Reads outside the buffer
@@ -65,48 +65,48 @@ void ReadBytes(const std::uint8_t* buf, std::size_t size, std::size_t offset, st
 void WriteBytes(std::uint8_t* buf, std::size_t size, std::size_t offset, const std::uint8_t* in, std::size_t n);
 
 class ConfigPacket {
- public:
-  ConfigPacket() { bytes_.fill(0); }
+public:
+    ConfigPacket() { bytes_.fill(0); }
 
-  // Reads a received datagram: its first min(size, 285) bytes into a
-  // zero-filled packet. (A datagram over 285 bytes is a receive error for the
-  // exchange; this only reads what fits.)
-  static ConfigPacket FromDatagram(const void* data, std::size_t size);
+    // Reads a received datagram: its first min(size, 285) bytes into a
+    // zero-filled packet. (A datagram over 285 bytes is a receive error for the
+    // exchange; this only reads what fits.)
+    static ConfigPacket FromDatagram(const void* data, std::size_t size);
 
-  void Clear() { bytes_.fill(0); }
-  bool IsZero() const;
+    void Clear() { bytes_.fill(0); }
+    bool IsZero() const;
 
-  // Header writers.
-  void WriteFlag();
-  void SetCommandByte(std::uint8_t code) { bytes_[packet::kCommandOffset] = code; }
-  void SetCommand(ConfigCommand command) { SetCommandByte(static_cast<std::uint8_t>(command)); }
-  void SetModuleMac(const MacAddress& mac);
-  void SetPcMac(const MacAddress& mac);
-  void SetDataLength(std::uint8_t length) { bytes_[packet::kDataLengthOffset] = length; }
-  // Copies `length` bytes (at most 255) into the data area and sets the data
-  // length to match. Returns false (and changes nothing) when length > 255.
-  bool SetData(const std::uint8_t* data, std::size_t length);
+    // Header writers.
+    void WriteFlag();
+    void SetCommandByte(std::uint8_t code) { bytes_[packet::kCommandOffset] = code; }
+    void SetCommand(ConfigCommand command) { SetCommandByte(static_cast<std::uint8_t>(command)); }
+    void SetModuleMac(const MacAddress& mac);
+    void SetPcMac(const MacAddress& mac);
+    void SetDataLength(std::uint8_t length) { bytes_[packet::kDataLengthOffset] = length; }
+    // Copies `length` bytes (at most 255) into the data area and sets the data
+    // length to match. Returns false (and changes nothing) when length > 255.
+    bool SetData(const std::uint8_t* data, std::size_t length);
 
-  // Header readers.
-  bool HasFlag() const;  // the 16 flag bytes are exactly the flag and a zero
-  std::uint8_t CommandByte() const { return bytes_[packet::kCommandOffset]; }
-  MacAddress ModuleMac() const;
-  MacAddress PcMac() const;
-  std::uint8_t DataLength() const { return bytes_[packet::kDataLengthOffset]; }
-  // Byte at a packet offset; zero beyond the 285 bytes.
-  std::uint8_t At(std::size_t offset) const { return ReadU8(bytes_.data(), bytes_.size(), offset); }
-  // Pointer to the data area (255 bytes).
-  const std::uint8_t* Data() const { return bytes_.data() + packet::kDataOffset; }
+    // Header readers.
+    bool HasFlag() const;  // the 16 flag bytes are exactly the flag and a zero
+    std::uint8_t CommandByte() const { return bytes_[packet::kCommandOffset]; }
+    MacAddress ModuleMac() const;
+    MacAddress PcMac() const;
+    std::uint8_t DataLength() const { return bytes_[packet::kDataLengthOffset]; }
+    // Byte at a packet offset; zero beyond the 285 bytes.
+    std::uint8_t At(std::size_t offset) const { return ReadU8(bytes_.data(), bytes_.size(), offset); }
+    // Pointer to the data area (255 bytes).
+    const std::uint8_t* Data() const { return bytes_.data() + packet::kDataOffset; }
 
-  const std::uint8_t* Bytes() const { return bytes_.data(); }
-  std::uint8_t* MutableBytes() { return bytes_.data(); }
-  static constexpr std::size_t Size() { return packet::kSize; }
+    const std::uint8_t* Bytes() const { return bytes_.data(); }
+    std::uint8_t* MutableBytes() { return bytes_.data(); }
+    static constexpr std::size_t Size() { return packet::kSize; }
 
-  bool operator==(const ConfigPacket& other) const { return bytes_ == other.bytes_; }
-  bool operator!=(const ConfigPacket& other) const { return !(*this == other); }
+    bool operator==(const ConfigPacket& other) const { return bytes_ == other.bytes_; }
+    bool operator!=(const ConfigPacket& other) const { return !(*this == other); }
 
- private:
-  std::array<std::uint8_t, packet::kSize> bytes_;
+private:
+    std::array<std::uint8_t, packet::kSize> bytes_;
 };
 
 // Request builders; every byte not named stays zero.
@@ -132,14 +132,14 @@ MacAddress ParseMacText(std::string_view text);
 
 // What a search reply (code 0x84) carries.
 struct SearchReply {
-  MacAddress mac{};
-  std::string macText;       // FormatMac(mac): the module's identity in the list
-  std::string ipText;        // data bytes 0..3
-  std::string name;          // bytes from packet offset 34 up to the first zero, never past the packet
-                             // (single-byte text of the system code page, not converted)
-  std::optional<std::uint8_t> version;  // packet byte 30 + L; none when L is 255 (the byte
-                                        // would lie past the 285-byte packet)
-  std::string versionText;   // decimal version, or empty when there is none
+    MacAddress mac{};
+    std::string macText;                  // FormatMac(mac): the module's identity in the list
+    std::string ipText;                   // data bytes 0..3
+    std::string name;                     // bytes from packet offset 34 up to the first zero, never past the packet
+                                          // (single-byte text of the system code page, not converted)
+    std::optional<std::uint8_t> version;  // packet byte 30 + L; none when L is 255 (the byte
+                                          // would lie past the 285-byte packet)
+    std::string versionText;              // decimal version, or empty when there is none
 };
 
 // Reads a search reply; nullopt when the command byte is not 0x84. Never reads

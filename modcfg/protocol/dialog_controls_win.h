@@ -9,14 +9,14 @@ namespace modcfg {
 
 // The control ID of a role; 0 for none.
 inline int DialogControlId(ExchangeControl role) {
-  switch (role) {
+    switch (role) {
     case ExchangeControl::AdapterSelector: return IDC_ADAPTER;
     case ExchangeControl::SearchButton: return IDC_SEARCH;
     case ExchangeControl::ModuleList: return IDC_MODULE_LIST;
     case ExchangeControl::ResetButton: return IDC_FACTORY_RESET;
     case ExchangeControl::None: break;
-  }
-  return 0;
+    }
+    return 0;
 }
 
 }  // namespace modcfg

@@ -23,13 +23,13 @@ namespace modcfg {
 // One row of the module list; the texts are single-byte text of the system
 // code page (the name is passed on as the module sent it).
 struct ModuleRow {
-  std::string name;
-  std::string ip;
-  std::string mac;
-  std::string version;
-  bool operator==(const ModuleRow& o) const {
-    return name == o.name && ip == o.ip && mac == o.mac && version == o.version;
-  }
+    std::string name;
+    std::string ip;
+    std::string mac;
+    std::string version;
+    bool operator==(const ModuleRow& o) const {
+        return name == o.name && ip == o.ip && mac == o.mac && version == o.version;
+    }
 };
 
 // The row a search reply shows.
@@ -38,23 +38,23 @@ ModuleRow RowOf(const SearchReply& reply);
 // Receives the rows to append to the module list, in the order heard (worker
 // thread).
 class ModuleListSink {
- public:
-  virtual ~ModuleListSink() = default;
-  virtual void AppendModuleRow(const ModuleRow& row) = 0;
+public:
+    virtual ~ModuleListSink() = default;
+    virtual void AppendModuleRow(const ModuleRow& row) = 0;
 };
 
 class SearchHandler : public ResponseHandler {
- public:
-  explicit SearchHandler(ModuleListSink& list) : list_(list) {}
-  // The module list was emptied (start of every search): forget the rows.
-  void Clear() { listed_.clear(); }
-  std::size_t RowCount() const { return listed_.size(); }
-  // Appends a row for a new MAC; always returns kHandlerKeepListening.
-  int Judge(const ConfigPacket& reply, const ConfigPacket& request) override;
+public:
+    explicit SearchHandler(ModuleListSink& list) : list_(list) {}
+    // The module list was emptied (start of every search): forget the rows.
+    void Clear() { listed_.clear(); }
+    std::size_t RowCount() const { return listed_.size(); }
+    // Appends a row for a new MAC; always returns kHandlerKeepListening.
+    int Judge(const ConfigPacket& reply, const ConfigPacket& request) override;
 
- private:
-  ModuleListSink& list_;
-  std::unordered_set<std::string> listed_;
+private:
+    ModuleListSink& list_;
+    std::unordered_set<std::string> listed_;
 };
 
 }  // namespace modcfg

@@ -17,21 +17,21 @@ namespace modcfg {
 // ModuleSearch: the Search button (IDC_SEARCH) of a dialog whose exchange is
 // attached, and the rows it appends to the module list.
 class ModuleSearch {
- public:
-  explicit ModuleSearch(ConfigExchange& exchange) : exchange_(exchange) {}
-  ModuleSearch(const ModuleSearch&) = delete;
-  ModuleSearch& operator=(const ModuleSearch&) = delete;
+public:
+    explicit ModuleSearch(ConfigExchange& exchange) : exchange_(exchange) {}
+    ModuleSearch(const ModuleSearch&) = delete;
+    ModuleSearch& operator=(const ModuleSearch&) = delete;
 
-  // User-interface thread. Does nothing while an exchange runs; else clears
-  // the status line and the module list of `dialog`, disables the button and
-  // the adapter selector, opens the socket (enabling both again on failure),
-  // shows "正在搜索设备....." / "Searching Device....." and starts the exchange
-  // with a search handler whose rows are appended on the user-interface
-  // thread. True when the worker started.
-  bool Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac, bool chinese);
+    // User-interface thread. Does nothing while an exchange runs; else clears
+    // the status line and the module list of `dialog`, disables the button and
+    // the adapter selector, opens the socket (enabling both again on failure),
+    // shows "正在搜索设备....." / "Searching Device....." and starts the exchange
+    // with a search handler whose rows are appended on the user-interface
+    // thread. True when the worker started.
+    bool Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac, bool chinese);
 
- private:
-  ConfigExchange& exchange_;
+private:
+    ConfigExchange& exchange_;
 };
 
 // Module list rows (user-interface thread).

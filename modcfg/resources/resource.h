@@ -4,14 +4,14 @@
 #pragma once
 
 // ---- program-wide ------------------------------------------------------------
-#define IDI_APP                 128     // program icon
-#define IDS_ABOUTBOX            101     // system menu entry of the About box
-#define IDM_ABOUTBOX            0x0010  // its system command (16)
+#define IDI_APP      128     // program icon
+#define IDS_ABOUTBOX 101     // system menu entry of the About box
+#define IDM_ABOUTBOX 0x0010  // its system command (16)
 
 // ---- About box (dialog 100) ------------------------------------------------------
-#define IDD_ABOUT               100
-#define IDC_ABOUT_ICON          1000
-#define IDC_ABOUT_TEXT          1001
+#define IDD_ABOUT      100
+#define IDC_ABOUT_ICON 1000
+#define IDC_ABOUT_TEXT 1001
 
 // ---- main dialog (dialog 102) ----------------------------------------------------
 #define IDD_MAIN                102
@@ -156,12 +156,12 @@
 #define IDC_PP_HELP_LAST        1116
 
 // ---- user-info dialog (dialog 136) -----------------------------------------------
-#define IDD_USER_INFO           136
-#define IDC_UI_NAME_LABEL       1129
-#define IDC_UI_NAME             1059
-#define IDC_UI_PASSWORD_LABEL   1153
-#define IDC_UI_PASSWORD         1061
+#define IDD_USER_INFO         136
+#define IDC_UI_NAME_LABEL     1129
+#define IDC_UI_NAME           1059
+#define IDC_UI_PASSWORD_LABEL 1153
+#define IDC_UI_PASSWORD       1061
 
 #ifndef IDC_STATIC
-#define IDC_STATIC              (-1)
+#define IDC_STATIC (-1)
 #endif

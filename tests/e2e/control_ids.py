@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Control identifiers for the end-to-end tests and benchmarks, taken from
 each program's resource.h at build time, so that Python code names a
-control as the program does and follows any renumbering.
+control as the program does, and checked against the pinned list of each
+program's identifiers.
 
-    control_ids.py OUT_DIR STAMP MODULE=RESOURCE_H[:RC,...] ... -- PY_FILE ...
+    control_ids.py OUT_DIR STAMP MODULE=RESOURCE_H[:RC,...][@PINNED] ... -- PY_FILE ...
 
 For each MODULE (e.g. lb_ids) it writes OUT_DIR/MODULE.py with one constant
 per numeric #define of RESOURCE_H. It fails (and writes no STAMP) when
 
+  - RESOURCE_H differs from the PINNED list of names and numbers: the
+    identifiers are the programs' interface (tools and the tests drive the
+    windows by them), so a renamed, renumbered, removed or added identifier
+    is a deliberate change made in both places, never a silent one,
   - a dialog of one of the listed .rc files gives two of its controls the
     same identifier (a renumbering that collides), or
   - a Python file uses a name that a module does not define (a control that
@@ -123,6 +128,40 @@ def dialog_collisions(rc_path, ids):
     return problems
 
 
+def read_pinned(path):
+    """{name: value} of a pinned list: one `NAME VALUE` pair a line; blank
+    lines and lines starting with # are skipped."""
+    pinned = {}
+    with open(path, encoding="utf-8") as f:
+        for no, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            parts = line.split()
+            if len(parts) != 2 or not parts[1].lstrip("-").isdigit():
+                raise Failure("%s:%d: expected NAME VALUE" % (path, no))
+            pinned[parts[0]] = int(parts[1])
+    return pinned
+
+
+def pinned_differences(header, ids, path, pinned):
+    """Messages for every identifier of the header that the pinned list does
+    not hold with the same value, and every pinned one the header lost."""
+    problems = []
+    for name, value in ids.items():
+        if name not in pinned:
+            problems.append("%s: %s = %d is not in %s (add it there if the new identifier is meant)"
+                            % (header, name, value, path))
+        elif pinned[name] != value:
+            problems.append("%s: %s is %d, but %s pins it as %d (renumbered?)"
+                            % (header, name, value, path, pinned[name]))
+    for name, value in pinned.items():
+        if name not in ids:
+            problems.append("%s: %s (%d, pinned in %s) is missing (renamed or removed?)"
+                            % (header, name, value, path))
+    return problems
+
+
 def module_text(name, header, ids):
     lines = ['"""Control and resource identifiers of %s, generated at build time' % os.path.basename(header),
              'from %s: do not edit."""' % header, ""]
@@ -170,8 +209,11 @@ def main(argv):
     try:
         for spec in specs:
             module, _, paths = spec.partition("=")
+            paths, _, pinned_path = paths.partition("@")
             header, _, rcs = paths.partition(":")
             ids = read_header(header)
+            if pinned_path:
+                problems += pinned_differences(header, ids, pinned_path, read_pinned(pinned_path))
             tables[module] = ids
             text = module_text(module, header, ids)
             target = os.path.join(out_dir, module + ".py")

@@ -37,6 +37,15 @@ BEGIN
 END
 """
 
+PINNED = """\
+# pinned identifiers
+IDD_MAIN 101
+IDC_SEND   1023
+IDC_NEXT 1024
+IDM_FLAG 16
+IDC_STATIC -1
+"""
+
 
 class ControlIds(unittest.TestCase):
     def setUp(self):
@@ -49,13 +58,16 @@ class ControlIds(unittest.TestCase):
             f.write(textwrap.dedent(text))
         return path
 
-    def run_tool(self, header=HEADER, rc=RC, python=""):
+    def run_tool(self, header=HEADER, rc=RC, python="", pinned=None):
         h = self.write("resource.h", header)
         r = self.write("app.rc", rc)
         py = self.write("test_x.py", python)
         out = os.path.join(self.dir.name, "ids")
         stamp = os.path.join(out, "checked.stamp")
-        proc = subprocess.run([sys.executable, TOOL, out, stamp, "app_ids=%s:%s" % (h, r), "--", py],
+        spec = "app_ids=%s:%s" % (h, r)
+        if pinned is not None:
+            spec += "@" + self.write("pinned.txt", pinned)
+        proc = subprocess.run([sys.executable, TOOL, out, stamp, spec, "--", py],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         return proc, out, os.path.exists(stamp)
 
@@ -91,7 +103,7 @@ class ControlIds(unittest.TestCase):
                 self.assertFalse(stamped)
                 self.assertIn(message, proc.stderr)
 
-    def test_renumbered_control_is_followed(self):
+    def test_without_a_pinned_list_a_renumbered_control_is_followed(self):
         proc, out, stamped = self.run_tool(header=HEADER.replace("1023", "1998"),
                                            python="import app_ids as a\na.IDC_SEND\n")
         self.assertEqual(proc.returncode, 0, proc.stderr)
@@ -99,6 +111,29 @@ class ControlIds(unittest.TestCase):
             text = f.read()
         self.assertIn("IDC_SEND = 1998\n", text)
         self.assertIn("IDC_NEXT = 1999\n", text)
+
+    def test_pinned_list_holds_every_identifier_as_it_is(self):
+        proc, _, stamped = self.run_tool(pinned=PINNED)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(stamped)
+        cases = [
+            ("a renumbered control", dict(header=HEADER.replace("1023", "1998")),
+             "IDC_SEND is 1998, but %s pins it as 1023 (renumbered?)"),
+            ("a renamed control",
+             dict(header=HEADER.replace("IDC_SEND ", "IDC_SEND_BUTTON ").replace("(IDC_SEND ", "(IDC_SEND_BUTTON "),
+                  rc=RC.replace("IDC_SEND,", "IDC_SEND_BUTTON,")),
+             "IDC_SEND (1023, pinned in %s) is missing"),
+            ("an identifier added to the header only", dict(header=HEADER + "#define IDC_NEW 1100\n"),
+             "IDC_NEW = 1100 is not in %s"),
+            ("a malformed pinned line", dict(pinned=PINNED + "IDC_ODD one\n"), "expected NAME VALUE"),
+        ]
+        for what, kw, message in cases:
+            with self.subTest(what):
+                kw.setdefault("pinned", PINNED)
+                proc, _, stamped = self.run_tool(**kw)
+                self.assertEqual(proc.returncode, 1, proc.stderr)
+                self.assertFalse(stamped)
+                self.assertIn(message.replace("%s", os.path.join(self.dir.name, "pinned.txt")), proc.stderr)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     return IDOK;
 }
 
-NetSession* g_net = nullptr;   // the session of the running test's window
+NetSession* g_net = nullptr;  // the session of the running test's window
 
 LRESULT CALLBACK PaneProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NET_EVENT) {
@@ -134,7 +134,7 @@ protected:
         net_->Init();
         DWORD target = 0;
         SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&target));
-        adapterNet_ = htonl(target);   // the first adapter's address, put into the target field
+        adapterNet_ = htonl(target);  // the first adapter's address, put into the target field
     }
     void TearDown() override {
         net_->CloseSession();
@@ -228,8 +228,8 @@ protected:
         int len = sizeof a;
         getsockname(client, reinterpret_cast<sockaddr*>(&a), &len);
         const uint8_t* b = reinterpret_cast<const uint8_t*>(&a.sin_addr.s_addr);
-        return L"客户端IP:" + std::to_wstring(b[0]) + L"." + std::to_wstring(b[1]) + L"." + std::to_wstring(b[2]) + L"." +
-               std::to_wstring(b[3]) + L",端口:" + std::to_wstring(ntohs(a.sin_port));
+        return L"客户端IP:" + std::to_wstring(b[0]) + L"." + std::to_wstring(b[1]) + L"." + std::to_wstring(b[2]) +
+               L"." + std::to_wstring(b[3]) + L",端口:" + std::to_wstring(ntohs(a.sin_port));
     }
 
     HWND wnd_ = nullptr;
@@ -275,7 +275,7 @@ TEST_F(NetPaneTest, StartsAsServerOnTheFirstAdapter) {
 }
 
 TEST_F(NetPaneTest, ModeChangesSetCaptionAndFields) {
-    SelectMode(0);   // UDP
+    SelectMode(0);  // UDP
     EXPECT_EQ(Text(IDC_SESSION), L"创建");
     EXPECT_FALSE(Checked(IDC_LOCAL_PORT_BOX));
     EXPECT_TRUE(Enabled(IDC_LOCAL_PORT_BOX));
@@ -287,7 +287,7 @@ TEST_F(NetPaneTest, ModeChangesSetCaptionAndFields) {
     EXPECT_EQ(Text(IDC_LOCAL_PORT), L"8801");
     EXPECT_TRUE(Enabled(IDC_LOCAL_PORT));
     SetText(IDC_LOCAL_PORT, L"9000");
-    SelectMode(2);   // TCP Client: back to a system-chosen port
+    SelectMode(2);  // TCP Client: back to a system-chosen port
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_FALSE(Checked(IDC_LOCAL_PORT_BOX));
     EXPECT_EQ(Text(IDC_LOCAL_PORT), L"随机");
@@ -295,7 +295,7 @@ TEST_F(NetPaneTest, ModeChangesSetCaptionAndFields) {
     SetText(IDC_LOCAL_PORT, L"9001");
     ToggleBox();
     EXPECT_EQ(Text(IDC_LOCAL_PORT), L"随机");
-    SelectMode(1);   // TCP Server restores 8801
+    SelectMode(1);  // TCP Server restores 8801
     EXPECT_EQ(Text(IDC_SESSION), L"监听");
     EXPECT_EQ(Text(IDC_LOCAL_PORT), L"8801");
     EXPECT_TRUE(Checked(IDC_LOCAL_PORT_BOX));
@@ -309,7 +309,7 @@ TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
         int mode;
         const wchar_t* targetPort;
         bool blankAddressPart;
-        const wchar_t* localPort;   // nullptr: box unchecked
+        const wchar_t* localPort;  // nullptr: box unchecked
         const wchar_t* message;
     } cases[] = {
         {2, L"0", false, nullptr, kPortError},
@@ -317,7 +317,7 @@ TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
         {0, L"abc", false, nullptr, kPortError},
         {0, L"", false, nullptr, kPortError},
         {2, L"-80", false, nullptr, kPortError},
-        {2, L"00000008800", false, nullptr, kPortError},   // only 7 characters are read
+        {2, L"00000008800", false, nullptr, kPortError},  // only 7 characters are read
         {2, L" 8800", true, nullptr, L"IP地址输入有误，请重新输入。"},
         {0, L"8800", true, nullptr, L"IP地址输入有误，请重新输入。"},
         {0, L"8800", false, L"0", kPortError},
@@ -368,7 +368,7 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
     EXPECT_EQ(v.mode, 1);
-    EXPECT_EQ(NetReceiversRunning(), 0);   // none before a client
+    EXPECT_EQ(NetReceiversRunning(), 0);  // none before a client
 
     // A client: announced, then its address a second later.
     SOCKET first = Client(adapterNet_, port);
@@ -442,10 +442,10 @@ TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledA
         client = Client(adapterNet_, port);
         for (int i = 0; i < 2000 && !boxSeen; ++i) {
             wchar_t buf[64] = {};
-            GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);   // answered during the pause
+            GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);  // answered during the pause
             if (std::wstring(buf) == L"网络状态：客户端已连接至本服务器") {
-                ui.CallOwned([wnd] { MessageBoxW(wnd, L"无客户端接入，无法发送数据", L"警告", MB_OK | MB_ICONWARNING); },
-                             &stop);
+                ui.CallOwned(
+                    [wnd] { MessageBoxW(wnd, L"无客户端接入，无法发送数据", L"警告", MB_OK | MB_ICONWARNING); }, &stop);
                 boxDone = true;
                 return;
             }
@@ -469,8 +469,8 @@ TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledA
         }
         if (!box) return;
         boxSeen = true;
-        closesocket(client);   // the client leaves while the box is up
-        Sleep(300);            // time for the box's loop to see the notification
+        closesocket(client);  // the client leaves while the box is up
+        Sleep(300);           // time for the box's loop to see the notification
         wchar_t buf[64] = {};
         GetDlgItemTextW(wnd, IDC_NET_STATUS, buf, 64);
         statusInBox = buf;
@@ -640,17 +640,17 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     closesocket(accepted);
     ASSERT_TRUE(StatusIs(L"网络状态：服务器已断开连接"));
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
-    ExpectLocked({IDC_LOCAL_PORT}, {IDC_PROTOCOL, IDC_ADAPTER_LIST, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
-                                     IDC_LOCAL_PORT_BOX});
+    ExpectLocked({IDC_LOCAL_PORT},
+                 {IDC_PROTOCOL, IDC_ADAPTER_LIST, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_LOCAL_PORT_BOX});
     v = net_->LinkView();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.data, INVALID_SOCKET);
-    EXPECT_NE(v.endpoint, INVALID_SOCKET);   // still names the closed socket until the next open
+    EXPECT_NE(v.endpoint, INVALID_SOCKET);  // still names the closed socket until the next open
 
     // Connecting again reuses the running worker; closing leaves none.
     net_->ToggleSession();
     ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
-    EXPECT_EQ(NetReceiversRunning(), 1);   // counted as it starts: exact at once
+    EXPECT_EQ(NetReceiversRunning(), 1);  // counted as it starts: exact at once
     net_->ToggleSession();
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
@@ -722,8 +722,8 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
     EXPECT_EQ(Text(IDC_SESSION), L"创建");
     EXPECT_TRUE(ReceiversReach(0));
-    ExpectLocked({IDC_LOCAL_PORT}, {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
-                                     IDC_LOCAL_PORT_BOX});
+    ExpectLocked({IDC_LOCAL_PORT},
+                 {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT_BOX});
 }
 
 TEST_F(NetPaneTest, UdpBindFailure) {

@@ -101,7 +101,7 @@ TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         wchar_t cls[64] = {};
         GetClassNameW(msg.hwnd, cls, 64);
-        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;   // the facility's window
+        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;  // the facility's window
         DispatchMessageW(&msg);
     }
     EXPECT_EQ(posted, 1);

@@ -113,7 +113,6 @@ TEST_F(EditFixture, SplitDoubleByteCharacterIsShownWholeOnceComplete) {
     EXPECT_EQ(Narrow(Text(area.Control())), "41 D6 D0 42 ");
 }
 
-
 // The limit counts code-page bytes: a character that the control would
 // still take (it counts its own characters) is refused when its bytes do not
 // fit, and a paste is cut to what fits.
@@ -125,7 +124,7 @@ TEST_F(EditFixture, TypingAndPastingStayWithinTheLimitInBytes) {
     SendMessageW(area.Control(), EM_SETSEL, 8, 8);
     SendMessageW(area.Control(), WM_CHAR, 0x4E2D, 1);  // two bytes: fits exactly
     EXPECT_EQ(Text(area.Control()), L"12345678\x4e2d");
-    SendMessageW(area.Control(), WM_CHAR, 'a', 1);      // an eleventh byte
+    SendMessageW(area.Control(), WM_CHAR, 'a', 1);  // an eleventh byte
     EXPECT_EQ(Text(area.Control()), L"12345678\x4e2d");
 
     SetWindowTextW(area.Control(), L"1234567");
@@ -138,7 +137,7 @@ TEST_F(EditFixture, TypingAndPastingStayWithinTheLimitInBytes) {
     GlobalUnlock(mem);
     SetClipboardData(CF_UNICODETEXT, mem);
     CloseClipboard();
-    SendMessageW(area.Control(), WM_PASTE, 0, 0);       // room for 3 bytes: "a" and one character
+    SendMessageW(area.Control(), WM_PASTE, 0, 0);  // room for 3 bytes: "a" and one character
     EXPECT_EQ(Text(area.Control()), L"1234567a\x4e2d");
     area.Sync();
     EXPECT_EQ(area.Model().Bytes().size(), 10u);

@@ -52,7 +52,8 @@ private:
     static BOOL CALLBACK Visit(HWND h, LPARAM lp) {
         wchar_t cls[16] = {};
         GetClassNameW(h, cls, 16);
-        if (std::wstring(cls) == L"#32770" && IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        if (std::wstring(cls) == L"#32770" && IsWindowVisible(h))
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
         return TRUE;
     }
     void Run() {
@@ -126,7 +127,7 @@ protected:
 };
 
 TEST_F(TransmitTest, SendsThatFindThePortClosedOrUnreadableWarnAndSendNothing) {
-    HANDLE notAPort = CreateEventW(nullptr, TRUE, FALSE, nullptr);   // no serial state to read
+    HANDLE notAPort = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // no serial state to read
     ASSERT_TRUE(notAPort);
     struct Case {
         const char* what;

@@ -42,8 +42,8 @@ struct Recorder {
 };
 Recorder* g_rec = nullptr;
 
-HANDLE WINAPI FakeCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
-                             HANDLE) {
+HANDLE WINAPI FakeCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                             DWORD flags, HANDLE) {
     g_rec->opens++;
     g_rec->path = path;
     g_rec->access = access;
@@ -289,7 +289,7 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         DWORD wantBaud;
         BYTE wantSize, wantStop, wantParity;
     } cases[] = {
-        {11, 3, 0, 0, 115200, 8, ONESTOPBIT, NOPARITY},   // the defaults
+        {11, 3, 0, 0, 115200, 8, ONESTOPBIT, NOPARITY},  // the defaults
         {8, 2, 1, 4, 43000, 7, ONE5STOPBITS, SPACEPARITY},
         {0, 0, 2, 1, 300, 5, TWOSTOPBITS, ODDPARITY},
         {13, 3, 1, 2, 256000, 8, ONE5STOPBITS, EVENPARITY},
@@ -306,7 +306,7 @@ TEST_F(SerialPaneTest, OpenWritesTheChosenSettingsAndKeepsTheRestOfTheConfigurat
         EXPECT_EQ(rec_.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
         EXPECT_EQ(rec_.share, 0u);
         EXPECT_EQ(rec_.disposition, static_cast<DWORD>(OPEN_EXISTING));
-        EXPECT_EQ(rec_.flags, 0u);   // synchronous I/O
+        EXPECT_EQ(rec_.flags, 0u);  // synchronous I/O
         EXPECT_EQ(rec_.inQueue, 1024u);
         EXPECT_EQ(rec_.outQueue, 1024u);
         EXPECT_EQ(rec_.timeouts.ReadIntervalTimeout, 1000u);
@@ -344,7 +344,7 @@ TEST_F(SerialPaneTest, RejectedConfigurationClosesThePortAndChangesNothing) {
     UseFakes();
     Session().Init();
     rec_.rejectConfig = true;
-    Select(IDC_STOPBITS, 1);   // 1.5 stop bits with 8 data bits, refused by this driver
+    Select(IDC_STOPBITS, 1);  // 1.5 stop bits with 8 data bits, refused by this driver
     Session().TogglePort();
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"串口配置失败!");
@@ -391,7 +391,7 @@ TEST_F(SerialPaneTest, QuickReopenLeavesOneReader) {
     Sleep(50);
     EXPECT_EQ(SerialReadersRunning(), 1);
     Session().ClosePort();
-    EXPECT_EQ(SerialReadersRunning(), 0);   // closing waited for the reader
+    EXPECT_EQ(SerialReadersRunning(), 0);  // closing waited for the reader
 }
 
 // ---- a real emulated port ----------------------------------------------------------
@@ -413,7 +413,7 @@ BOOL WINAPI RecordingSetState(HANDLE h, LPDCB d) {
 }
 
 TEST_F(SerialPaneTest, RealPortOpensWithTheChosenRateAndCloses) {
-    Session().Init();   // the real scan
+    Session().Init();  // the real scan
     const std::vector<std::wstring> ports = Entries(IDC_PORT_LIST);
     int com7 = -1;
     for (size_t i = 0; i < ports.size(); ++i)
@@ -424,8 +424,8 @@ TEST_F(SerialPaneTest, RealPortOpensWithTheChosenRateAndCloses) {
     SerialSystemCalls().getCommState = RecordingGetState;
     SerialSystemCalls().setCommState = RecordingSetState;
     Select(IDC_PORT_LIST, com7);
-    Select(IDC_BAUD, 5);       // 9600
-    Select(IDC_STOPBITS, 2);   // 2 stop bits
+    Select(IDC_BAUD, 5);      // 9600
+    Select(IDC_STOPBITS, 2);  // 2 stop bits
     Session().TogglePort();
     ASSERT_TRUE(Session().PortOpen());
     EXPECT_TRUE(real.readOk);

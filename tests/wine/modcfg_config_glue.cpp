@@ -117,7 +117,7 @@ TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
     record() = NamedRecord("Old", 0x22);
     panel().ShowRecord();
     PumpPending();
-    SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"2000");   // warns
+    SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"2000");  // warns
 
     const modcfg::DeviceConfig read = NamedRecord("FromModule", 0x33);
     std::array<uint8_t, 204> readBytes;
@@ -127,18 +127,21 @@ TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
     bool changedDuringStore = true;
     bool pending = false;
     ConfigMainDialog* d = dialog.get();
-    std::thread watcher = OnBox(dialog->hwnd(), [&, d](HWND) {
-        // As the get handler does from the worker: the copy and display are
-        // queued for the UI thread, which is inside the warning's loop.
-        d->Exchange().PostToUi([d, readBytes] { d->Panel().ApplyReadRecord(readBytes.data()); });
-        d->Exchange().PostToUi([&, d] {
-            changedDuringStore = d->Panel().Record().deviceName() != "Old";
-            pending = d->Panel().ReadPending();
-            snapshotTaken = true;
-        });
-        const DWORD start = GetTickCount();
-        while (!snapshotTaken && GetTickCount() - start < 5000) Sleep(5);
-    }, closed);
+    std::thread watcher = OnBox(
+        dialog->hwnd(),
+        [&, d](HWND) {
+            // As the get handler does from the worker: the copy and display are
+            // queued for the UI thread, which is inside the warning's loop.
+            d->Exchange().PostToUi([d, readBytes] { d->Panel().ApplyReadRecord(readBytes.data()); });
+            d->Exchange().PostToUi([&, d] {
+                changedDuringStore = d->Panel().Record().deviceName() != "Old";
+                pending = d->Panel().ReadPending();
+                snapshotTaken = true;
+            });
+            const DWORD start = GetTickCount();
+            while (!snapshotTaken && GetTickCount() - start < 5000) Sleep(5);
+        },
+        closed);
     panel().StoreRecord(false);
     watcher.join();
     ASSERT_TRUE(closed.load());
@@ -165,8 +168,8 @@ TEST_F(ConfigGlue, ReadArrivingDuringAStoreIsShownAfterIt) {
 // page, whatever showing the record left them, hides the retry row again and
 // leaves every other control as the display made it.
 TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
-    const int mainList[] = {IDC_DHCP_LABEL,       IDC_HELP_DHCP,       IDC_DHCP,
-                            IDC_USER_LOGIN_LABEL, IDC_HELP_USER_LOGIN, IDC_USER_LOGIN,
+    const int mainList[] = {IDC_DHCP_LABEL,        IDC_HELP_DHCP,        IDC_DHCP,
+                            IDC_USER_LOGIN_LABEL,  IDC_HELP_USER_LOGIN,  IDC_USER_LOGIN,
                             IDC_SERIAL_NEGO_LABEL, IDC_HELP_SERIAL_NEGO, IDC_SERIAL_NEGO};
     const int pageList[] = {1082, 1131, 1101, 1120, 1132, 1108, 1072, 1133, 1137,
                             1109, 1073, 1134, 1138, 1110, 1074, 1135, 1112, 1076};
@@ -174,8 +177,8 @@ TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
     // record does not enable them either (DHCP on, mode TCP SERVER, random
     // port on), so they must stay disabled.
     const int mainOthers[] = {IDC_IP, IDC_GATEWAY, IDC_MASK, IDC_NAME, IDC_SET_BASIC};
-    const int pageOthers[] = {IDC_PP_DEST_IP, IDC_PP_DEST_PORT, IDC_PP_LOCAL_PORT, IDC_PP_BAUD, IDC_PP_MODE,
-                              IDC_PP_HELP_BAUD, IDC_PP_SET_PORT};
+    const int pageOthers[] = {IDC_PP_DEST_IP, IDC_PP_DEST_PORT, IDC_PP_LOCAL_PORT, IDC_PP_BAUD,
+                              IDC_PP_MODE,    IDC_PP_HELP_BAUD, IDC_PP_SET_PORT};
     for (int id : mainList) dialog->EnableItem(id, false);
     for (int id : mainOthers) dialog->EnableItem(id, false);
     for (modcfg::PortPageDialog* page : {&panel().SinglePortPage(), &panel().TwoPortPage1(), &panel().TwoPortPage2()}) {
@@ -185,9 +188,9 @@ TEST_F(ConfigGlue, ReadEnablesItsListAndHidesTheRetryRow) {
     for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) panel().SinglePortPage().ShowItem(id, true);
 
     modcfg::DeviceConfig read = NamedRecord("Read", 0);
-    read.Bytes()[44] = 1;                                   // DHCP on
-    read.Bytes()[74 + 2] = read.Bytes()[139 + 2] = 0;       // TCP SERVER
-    read.Bytes()[74 + 3] = read.Bytes()[139 + 3] = 1;       // random local port
+    read.Bytes()[44] = 1;                              // DHCP on
+    read.Bytes()[74 + 2] = read.Bytes()[139 + 2] = 0;  // TCP SERVER
+    read.Bytes()[74 + 3] = read.Bytes()[139 + 3] = 1;  // random local port
     panel().ApplyReadRecord(read.data());
     PumpPending();
 
@@ -214,7 +217,7 @@ TEST_F(ConfigGlue, TextsAreCutOnCharacterBoundaries) {
     record() = NamedRecord("x", 0);
     panel().ShowRecord();
     PumpPending();
-    SetWindowTextW(dialog->Item(IDC_NAME), L"a一二三四五六七八九十");   // 1 + 20 bytes
+    SetWindowTextW(dialog->Item(IDC_NAME), L"a一二三四五六七八九十");                       // 1 + 20 bytes
     SetWindowTextW(SinglePageItem(IDC_PP_DOMAIN), L"b一二三四五六七八九十一二三四五六七");  // 1 + 34 bytes
     panel().StoreRecord(false);
     const auto& b = record().Bytes();
@@ -249,10 +252,10 @@ TEST_F(ConfigGlue, NameBoxTakesNoMoreBytesThanItsField) {
         const wchar_t* after;
     } cases[] = {
         {L"", 0, 0, false, L"一", L"一"},
-        {L"一二三四五六七八九十", 10, 10, false, L"a", L"一二三四五六七八九十"},      // a 21st byte
-        {L"一二三四五六七八九十", 0, 1, false, L"a", L"a二三四五六七八九十"},        // two bytes for one
-        {L"一二三四五六七八九a", 10, 10, false, L"十", L"一二三四五六七八九a"},      // two bytes, one left
-        {L"ab", 2, 2, true, L"一二三四五六七八九十", L"ab一二三四五六七八九"},        // what fits of a paste
+        {L"一二三四五六七八九十", 10, 10, false, L"a", L"一二三四五六七八九十"},  // a 21st byte
+        {L"一二三四五六七八九十", 0, 1, false, L"a", L"a二三四五六七八九十"},     // two bytes for one
+        {L"一二三四五六七八九a", 10, 10, false, L"十", L"一二三四五六七八九a"},   // two bytes, one left
+        {L"ab", 2, 2, true, L"一二三四五六七八九十", L"ab一二三四五六七八九"},    // what fits of a paste
         {L"ab", 2, 2, true, L"cd", L"abcd"},
         {L"一二三四五六七八九", 0, 9, true, L"x一二三四五六七八九十\r\nz", L"x一二三四五六七八九"},
     };
@@ -265,8 +268,8 @@ TEST_F(ConfigGlue, NameBoxTakesNoMoreBytesThanItsField) {
         } else {
             for (const wchar_t* p = c.input; *p; ++p) SendMessageW(name, WM_CHAR, *p, 1);
         }
-        EXPECT_EQ(Text(name), c.after) << std::string(c.before, c.before + wcslen(c.before)).size() << " "
-                                       << c.selFrom << "-" << c.selTo << (c.paste ? " paste" : " type");
+        EXPECT_EQ(Text(name), c.after) << std::string(c.before, c.before + wcslen(c.before)).size() << " " << c.selFrom
+                                       << "-" << c.selTo << (c.paste ? " paste" : " type");
     }
     // Set by the program, the text is not limited; the store cuts it.
     SetWindowTextW(name, L"一二三四五六七八九十a");
@@ -280,12 +283,15 @@ TEST_F(ConfigGlue, LoginDialogKeepsSevenBytesOfWholeCharacters) {
     std::memcpy(record().data() + 56, "pwd\0\0\0\0\0", 8);
     std::atomic<bool> closed{false};
     std::wstring shownName, shownPassword;
-    std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) {
-        shownName = Text(GetDlgItem(box, IDC_UI_NAME));
-        shownPassword = Text(GetDlgItem(box, IDC_UI_PASSWORD));
-        SendMessageW(GetDlgItem(box, IDC_UI_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abcdef中"));
-        SendMessageW(GetDlgItem(box, IDC_UI_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"一二三四"));
-    }, closed);
+    std::thread watcher = OnBox(
+        dialog->hwnd(),
+        [&](HWND box) {
+            shownName = Text(GetDlgItem(box, IDC_UI_NAME));
+            shownPassword = Text(GetDlgItem(box, IDC_UI_PASSWORD));
+            SendMessageW(GetDlgItem(box, IDC_UI_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abcdef中"));
+            SendMessageW(GetDlgItem(box, IDC_UI_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"一二三四"));
+        },
+        closed);
     modcfg::LoginCredentials credentials;
     modcfg::UserInfoDialog info(record(), credentials);
     EXPECT_EQ(info.DoModal(dialog->hwnd()), IDOK);
@@ -319,7 +325,7 @@ void ReadBox(HWND box, Seen& seen) {
 // Refusals and warnings carry the exclamation icon.
 TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
     const std::function<void()> actions[] = {
-        [&] { EXPECT_FALSE(panel().ValidateAddresses()); },   // record all zero
+        [&] { EXPECT_FALSE(panel().ValidateAddresses()); },  // record all zero
         [&] {
             SetWindowTextW(SinglePageItem(IDC_PP_PACK_LEN), L"513");
             panel().StoreRecord(false);
@@ -332,7 +338,8 @@ TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
     for (const auto& action : actions) {
         Seen seen;
         std::atomic<bool> closed{false};
-        std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) { ReadBox(box, seen); }, closed);
+        std::thread watcher = OnBox(
+            dialog->hwnd(), [&](HWND box) { ReadBox(box, seen); }, closed);
         action();
         watcher.join();
         EXPECT_TRUE(closed.load());
@@ -367,12 +374,14 @@ TEST_F(ConfigGlue, StartersWhoseSocketFailsEnableTheirControlsAgain) {
         SetWindowTextW(dialog->Item(IDC_STATUS), L"");
         Seen unexpected;
         std::atomic<bool> closed{false};
-        std::thread watcher = OnBox(dialog->hwnd(), [&](HWND box) { ReadBox(box, unexpected); }, closed, 1000);
+        std::thread watcher = OnBox(
+            dialog->hwnd(), [&](HWND box) { ReadBox(box, unexpected); }, closed, 1000);
         SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         watcher.join();
         EXPECT_TRUE(unexpected.text.empty()) << button << " showed a box";
         EXPECT_NE(status().find(L"bind error : "), std::wstring::npos) << button;
-        for (int id : {IDC_SET_ALL, IDC_ADAPTER, IDC_FACTORY_RESET, IDC_MODULE_LIST}) EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
+        for (int id : {IDC_SET_ALL, IDC_ADAPTER, IDC_FACTORY_RESET, IDC_MODULE_LIST})
+            EXPECT_TRUE(IsWindowEnabled(dialog->Item(id))) << id;
         EXPECT_FALSE(dialog->Exchange().Busy());
     }
     // A double click on the row: the MAC boxes, then the bind error.

@@ -39,7 +39,8 @@ inline HWND FindProcessDialog(const std::function<bool(HWND)>& accept) {
             GetWindowThreadProcessId(w, &pid);
             wchar_t cls[32] = {};
             GetClassNameW(w, cls, 32);
-            if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && IsWindowVisible(w) && (*f->accept)(w)) {
+            if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && IsWindowVisible(w) &&
+                (*f->accept)(w)) {
                 f->found = w;
                 return FALSE;
             }

@@ -55,7 +55,8 @@ std::wstring Text(HWND w) {
 }
 
 size_t AnsiBytes(const std::wstring& s) {
-    return static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr));
+    return static_cast<size_t>(
+        WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr));
 }
 
 std::string Utf8(const std::wstring& s) {
@@ -130,7 +131,8 @@ protected:
 struct TextLog {
     std::vector<std::wstring> texts;
     static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-        if (msg == WM_SETTEXT && lp) reinterpret_cast<TextLog*>(data)->texts.emplace_back(reinterpret_cast<const wchar_t*>(lp));
+        if (msg == WM_SETTEXT && lp)
+            reinterpret_cast<TextLog*>(data)->texts.emplace_back(reinterpret_cast<const wchar_t*>(lp));
         return DefSubclassProc(w, msg, wp, lp);
     }
 };
@@ -237,7 +239,8 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
         EXPECT_EQ(std::string(a.address), addresses[i]) << when;
         if (i < macs.size()) {
             char mac[18];
-            snprintf(mac, sizeof(mac), "%02x:%02x:%02x:%02x:%02x:%02x", a.mac[0], a.mac[1], a.mac[2], a.mac[3], a.mac[4], a.mac[5]);
+            snprintf(mac, sizeof(mac), "%02x:%02x:%02x:%02x:%02x:%02x", a.mac[0], a.mac[1], a.mac[2], a.mac[3],
+                     a.mac[4], a.mac[5]);
             EXPECT_EQ(std::string(mac), macs[i]) << when;
         } else {
             EXPECT_NE(a.mac[0] | a.mac[1] | a.mac[2] | a.mac[3] | a.mac[4] | a.mac[5], 0) << when;
@@ -254,13 +257,15 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
         ASSERT_TRUE(dialog->Exchange().OpenSocket(current.address, mac)) << "socket on " << current.address;
         ASSERT_TRUE(dialog->Exchange().SocketOpen());
         SendMessageW(selector, CB_SETCURSEL, i, 0);
-        SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(selector));
+        SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(selector));
         check(i, "after choosing an entry");
         EXPECT_FALSE(dialog->Exchange().SocketOpen()) << "the exchange socket is still open after an adapter change";
     }
     // Refresh after choosing the last entry: the list again, the first chosen.
     SendMessageW(selector, CB_SETCURSEL, addresses.size() - 1, 0);
-    SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(selector));
+    SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(selector));
     SendMessageW(dialog->Item(IDC_ADAPTER_REFRESH), BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessageW(selector, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(addresses.size()));
     EXPECT_EQ(SendMessageW(selector, CB_GETCURSEL, 0, 0), 0);
@@ -292,7 +297,7 @@ TEST_F(MainDialogTest, DestroyingTheWindowStopsARunningExchangeAndFreesItsPort) 
     SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_SEARCH, BN_CLICKED),
                  reinterpret_cast<LPARAM>(dialog->Item(IDC_SEARCH)));
     EXPECT_TRUE(dialog->Exchange().Busy());
-    PumpUntil([] { return false; }, 2500);   // longer than four time-outs
+    PumpUntil([] { return false; }, 2500);  // longer than four time-outs
     EXPECT_TRUE(dialog->Exchange().Busy()) << "the trickle keeps the search alive";
     EXPECT_TRUE(dialog->Exchange().SocketOpen());
 
@@ -316,8 +321,8 @@ protected:
         UseProgramResources();
         ASSERT_TRUE(host.Create(nullptr));
         SetWindowPos(host.hwnd(), nullptr, 0, 0, 800, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
-        tabWindow = CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10,
-                                    700, 600, host.hwnd(), reinterpret_cast<HMENU>(500), nullptr, nullptr);
+        tabWindow = CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                    10, 10, 700, 600, host.hwnd(), reinterpret_cast<HMENU>(500), nullptr, nullptr);
         ASSERT_NE(tabWindow, nullptr);
         ASSERT_TRUE(tab.Subclass(tabWindow));
         for (int i = 0; i < 17; ++i) pages.push_back(std::make_unique<modcfg::PortPageDialog>(i % 2));
@@ -346,7 +351,8 @@ protected:
 
 TEST_F(PageTabTest, SixteenPagesAreHeldAndASeventeenthIsRefused) {
     for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(tab.AddPage(L"P" + std::to_wstring(i + 1), IDD_PORT_PAGE, pages[static_cast<size_t>(i)].get())) << i;
+        EXPECT_TRUE(tab.AddPage(L"P" + std::to_wstring(i + 1), IDD_PORT_PAGE, pages[static_cast<size_t>(i)].get()))
+            << i;
     EXPECT_FALSE(tab.AddPage(L"P17", IDD_PORT_PAGE, pages[16].get()));
     EXPECT_EQ(tab.PageCount(), 16);
     ASSERT_TRUE(tab.CreatePages());
@@ -365,7 +371,8 @@ TEST_F(PageTabTest, SixteenPagesAreHeldAndASeventeenthIsRefused) {
 }
 
 TEST_F(PageTabTest, PagesFillTheDisplayAreaAndOnlyAClickSwitches) {
-    for (int i = 0; i < 3; ++i) tab.AddPage(L"Page " + std::to_wstring(i), IDD_PORT_PAGE, pages[static_cast<size_t>(i)].get());
+    for (int i = 0; i < 3; ++i)
+        tab.AddPage(L"Page " + std::to_wstring(i), IDD_PORT_PAGE, pages[static_cast<size_t>(i)].get());
     ASSERT_TRUE(tab.CreatePages());
 
     RECT client{}, first{};
@@ -386,7 +393,7 @@ TEST_F(PageTabTest, PagesFillTheDisplayAreaAndOnlyAClickSwitches) {
     Click(2);
     EXPECT_EQ(Visible(), std::vector<int>{2});
     EXPECT_EQ(tab.ShownPage(), 2);
-    Click(2);   // the selected tab again: nothing changes
+    Click(2);  // the selected tab again: nothing changes
     EXPECT_EQ(Visible(), std::vector<int>{2});
     Click(1);
     EXPECT_EQ(Visible(), std::vector<int>{1});
@@ -409,7 +416,7 @@ public:
     std::string third = "old";
 
 protected:
-    BOOL OnInitDialog() override { return TRUE; }   // keeps the template's texts
+    BOOL OnInitDialog() override { return TRUE; }  // keeps the template's texts
     void DoDataExchange(dlgkit::DataExchange& dx) override {
         dx.Number(IDC_DEVICE_TYPE, first);
         dx.Number(IDC_DEVICE_SUBTYPE, second);
@@ -420,7 +427,7 @@ protected:
 
 TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
     UseProgramResources();
-    ConfigApp app;   // the program's App: its prompt follows the language
+    ConfigApp app;  // the program's App: its prompt follows the language
     EXPECT_EQ(dlgkit::AppTitle(), L"modcfg_glue_tests");
     using modcfg::UiLanguage;
     for (UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
@@ -435,12 +442,13 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
         SeenBox seen;
         std::atomic<bool> answered{false};
         std::thread watcher = AnswerBox(probe.hwnd(), seen, answered);
-        const bool ok = probe.UpdateData(true);   // returns once the prompt is answered
+        const bool ok = probe.UpdateData(true);  // returns once the prompt is answered
         watcher.join();
 
         EXPECT_TRUE(answered);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(seen.text, language == UiLanguage::Chinese ? L"请输入一个正整数。" : L"Please enter a positive integer.");
+        EXPECT_EQ(seen.text,
+                  language == UiLanguage::Chinese ? L"请输入一个正整数。" : L"Please enter a positive integer.");
         EXPECT_EQ(seen.caption, L"modcfg_glue_tests");
         EXPECT_TRUE(seen.exclamationIcon);
         EXPECT_EQ(probe.first, 17u) << "a field before the failing one is taken";

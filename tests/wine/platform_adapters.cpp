@@ -18,7 +18,7 @@ using platform::ListAdapters;
 // last repeats), and the sizes it was offered.
 struct Script {
     std::vector<int> records;
-    ULONG error = NO_ERROR;   // answered instead of a list when not NO_ERROR
+    ULONG error = NO_ERROR;  // answered instead of a list when not NO_ERROR
     std::vector<ULONG> offered;
 };
 Script* g_script = nullptr;
@@ -61,16 +61,16 @@ TEST(ListAdapters, RetriesWithTheNamedSizeUntilTheListFits) {
         size_t count;
         size_t calls;
     } cases[] = {
-        {{1}, true, 1, 1},                 // one record fits the first buffer
-        {{3}, true, 3, 2},                 // too small once, then the named size
-        {{2, 4}, true, 4, 3},              // the list grew between the calls
-        {{2, 3, 5, 8, 13}, false, 0, 4},   // keeps growing: given up after four calls
+        {{1}, true, 1, 1},                // one record fits the first buffer
+        {{3}, true, 3, 2},                // too small once, then the named size
+        {{2, 4}, true, 4, 3},             // the list grew between the calls
+        {{2, 3, 5, 8, 13}, false, 0, 4},  // keeps growing: given up after four calls
     };
     for (const Case& c : cases) {
         Script s;
         s.records = c.records;
         g_script = &s;
-        std::vector<AdapterInfo> out(5);   // left over from an earlier listing
+        std::vector<AdapterInfo> out(5);  // left over from an earlier listing
         EXPECT_EQ(ListAdapters(out, ScriptedQuery), c.listed) << c.records.size();
         EXPECT_EQ(out.size(), c.count);
         EXPECT_EQ(s.offered.size(), c.calls);

@@ -15,7 +15,7 @@ using platform::LeadBytes;
 using platform::LeadBytesOf;
 using platform::WideToBytes;
 
-const std::string kGbkZhongWen = "\xD6\xD0\xCE\xC4";   // 中文 in GBK
+const std::string kGbkZhongWen = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
 const std::string kUtf8ZhongWen = "\xE4\xB8\xAD\xE6\x96\x87";
 
 TEST(CodePage, ConvertsBothWaysOnTheNamedCodePage) {
@@ -50,8 +50,7 @@ TEST(CodePage, DefaultIsTheAnsiCodePage) {
 
 TEST(CodePage, LeadBytesAreMeasuredPerCodePage) {
     const LeadBytes gbk = LeadBytesOf(936);
-    for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(gbk.IsLead(static_cast<unsigned char>(b)), b >= 0x81 && b <= 0xFE) << b;
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(gbk.IsLead(static_cast<unsigned char>(b)), b >= 0x81 && b <= 0xFE) << b;
     EXPECT_FALSE(LeadBytesOf(1252).Any());
     EXPECT_FALSE(LeadBytesOf(CP_UTF8).Any());
     const LeadBytes acp = LeadBytesOf(GetACP());

@@ -47,7 +47,7 @@ bool SentMessageWaiting(DWORD timeoutMs = 5000) {
 
 TEST(UiThread, CallRunsOnTheWindowThreadAndReturnsAfterIt) {
     UiThread& ui = UiThread::Current();
-    EXPECT_EQ(&ui, &UiThread::Current());   // one facility per thread
+    EXPECT_EQ(&ui, &UiThread::Current());  // one facility per thread
     EXPECT_TRUE(ui.IsCurrent());
     const DWORD mine = GetCurrentThreadId();
     std::atomic<bool> finished{false};
@@ -60,7 +60,7 @@ TEST(UiThread, CallRunsOnTheWindowThreadAndReturnsAfterIt) {
             ranOn = GetCurrentThreadId();
             value = 42;
         });
-        seen = value;   // written by the call before Call returned
+        seen = value;  // written by the call before Call returned
         finished = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
@@ -80,7 +80,7 @@ TEST(UiThread, CallRunsOnTheWindowThreadAndReturnsAfterIt) {
 TEST(UiThread, PostedCallsRunInTheOrderTheyWerePosted) {
     UiThread& ui = UiThread::Current();
     constexpr int kEach = 400;
-    std::vector<std::pair<int, int>> ran;   // (poster, sequence), window's thread only
+    std::vector<std::pair<int, int>> ran;  // (poster, sequence), window's thread only
     auto poster = [&](int who) {
         for (int i = 0; i < kEach; ++i) EXPECT_TRUE(ui.Post([&ran, who, i] { ran.emplace_back(who, i); }));
     };
@@ -104,8 +104,7 @@ TEST(UiThread, StopWithdrawsABlockedCallSoTheOwnerCanWaitWithoutServingIt) {
     Worker worker;
     ASSERT_TRUE(worker.Start([&](const StopSignal& stop) {
         while (!stop.Raised()) {
-            if (ui.Call([&] { ++ran; }, &stop))
-                continue;
+            if (ui.Call([&] { ++ran; }, &stop)) continue;
             ++refused;
         }
     }));
@@ -144,7 +143,7 @@ TEST(UiThread, OwnedCallLetsTheOwnerStopTheWorkerFromInsideIt) {
     ASSERT_TRUE(PumpUntil([&] { return flag->load(); }, 10000));
     EXPECT_TRUE(waited.load()) << "the owner could not see the worker complete";
     EXPECT_TRUE(called.load());
-    EXPECT_FALSE(result.load());   // the worker stopped waiting for the running call
+    EXPECT_FALSE(result.load());  // the worker stopped waiting for the running call
 }
 
 TEST(UiThread, CallsToAThreadThatEndedRunNothing) {
@@ -176,23 +175,22 @@ TEST(Worker, CompletesOnlyOnceTheBodyAndItsCapturesAreGone) {
     auto token = std::make_shared<int>(7);
     std::atomic<bool> sawStop{false}, finished{false};
     Worker worker;
-    EXPECT_TRUE(worker.Wait(0));   // nothing started: nothing to wait for
+    EXPECT_TRUE(worker.Wait(0));  // nothing started: nothing to wait for
     ASSERT_TRUE(worker.Start([&, token](const StopSignal& stop) {
-        while (stop.Sleep(1000)) {
-        }
+        while (stop.Sleep(1000)) {}
         sawStop = true;
-        WaitForSingleObject(release, INFINITE);   // clean-up after the stop
+        WaitForSingleObject(release, INFINITE);  // clean-up after the stop
         finished = true;
     }));
     EXPECT_EQ(token.use_count(), 2);
     EXPECT_TRUE(worker.Running());
-    EXPECT_FALSE(worker.Start([](const StopSignal&) {}));   // one run at a time
+    EXPECT_FALSE(worker.Start([](const StopSignal&) {}));  // one run at a time
     EXPECT_FALSE(worker.StopRequested());
     worker.RequestStop();
     EXPECT_TRUE(worker.StopRequested());
     // Stopped but not yet complete: the owner must not take it as gone.
     EXPECT_FALSE(worker.Wait(100));
-    EXPECT_FALSE(worker.Finish("test worker", 50));   // gives up, with a trace line
+    EXPECT_FALSE(worker.Finish("test worker", 50));  // gives up, with a trace line
     EXPECT_TRUE(worker.Running());
     SetEvent(release);
     ASSERT_TRUE(worker.Finish("test worker", 5000));
@@ -218,7 +216,7 @@ TEST(Worker, StopSignalSleepEndsEarlyOnceRaised) {
     EXPECT_FALSE(s.Sleep(60000));
     raiser.join();
     EXPECT_TRUE(s.Raised());
-    EXPECT_FALSE(s.Sleep(60000));   // at once once raised
+    EXPECT_FALSE(s.Sleep(60000));  // at once once raised
     EXPECT_EQ(WaitForSingleObject(s.Event(), 0), WAIT_OBJECT_0);
 }
 

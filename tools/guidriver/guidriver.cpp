@@ -49,7 +49,8 @@ std::string Encode(const std::string& s) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' || c == '.') {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
+            c == '.') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -110,7 +111,8 @@ std::string TextOf(HWND h) {
 
 LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT timeout = 20000) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_NORMAL, timeout, &r)) Fail("message timed out (window busy or in a modal loop)");
+    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_NORMAL, timeout, &r))
+        Fail("message timed out (window busy or in a modal loop)");
     return static_cast<LRESULT>(r);
 }
 
@@ -273,10 +275,9 @@ std::string Describe(HWND h) {
     RECT r = RectInParent(h);
     return Record({HwndText(h), Num(GetDlgCtrlID(h)), ClassOf(h), TextOf(h),
                    Num(static_cast<long long>(static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)))),
-                   Num(static_cast<long long>(static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)))),
-                   Num(r.left), Num(r.top), Num(r.right - r.left), Num(r.bottom - r.top),
-                   Num(IsWindowEnabled(h) ? 1 : 0), Num(IsWindowVisible(h) ? 1 : 0),
-                   HwndText(GetAncestor(h, GA_PARENT))});
+                   Num(static_cast<long long>(static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)))), Num(r.left),
+                   Num(r.top), Num(r.right - r.left), Num(r.bottom - r.top), Num(IsWindowEnabled(h) ? 1 : 0),
+                   Num(IsWindowVisible(h) ? 1 : 0), HwndText(GetAncestor(h, GA_PARENT))});
 }
 
 // Key messages as the system would post them for one key stroke.
@@ -284,8 +285,16 @@ LPARAM KeyParam(UINT vk, bool up) {
     UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     LPARAM lp = 1 | (static_cast<LPARAM>(scan) << 16);
     switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
-    case VK_DELETE: case VK_INSERT: case VK_PRIOR: case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_DELETE:
+    case VK_INSERT:
+    case VK_PRIOR:
+    case VK_NEXT:
         lp |= 1 << 24;  // extended key
         break;
     default: break;
@@ -293,7 +302,6 @@ LPARAM KeyParam(UINT vk, bool up) {
     if (up) lp |= 0xC0000000;
     return lp;
 }
-
 
 // ---- requests
 // The arguments of one request; argument 0 is the verb.
@@ -380,9 +388,11 @@ std::string VerbBoxes(const Request& r) {
     for (HWND h : TopWindows(pid)) {
         if (h == mainWnd || !IsWindowVisible(h) || ClassOf(h) != "#32770") continue;
         HWND st = GetDlgItem(h, 0xFFFF);
-        std::vector<std::string> parts{HwndText(h), CaptionOf(h), st ? CaptionOf(st) : std::string(), HwndText(GetWindow(h, GW_OWNER))};
+        std::vector<std::string> parts{HwndText(h), CaptionOf(h), st ? CaptionOf(st) : std::string(),
+                                       HwndText(GetWindow(h, GW_OWNER))};
         for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            if (ClassOf(c) == "Button" && IsWindowVisible(c)) parts.push_back(Num(GetDlgCtrlID(c)) + ":" + CaptionOf(c));
+            if (ClassOf(c) == "Button" && IsWindowVisible(c))
+                parts.push_back(Num(GetDlgCtrlID(c)) + ":" + CaptionOf(c));
         }
         if (!out.empty()) out += "\t";
         out += Record(parts);
@@ -482,13 +492,20 @@ std::string VerbKey(const Request& r) {
     HWND h = r.Control();
     const std::string& action = r.Arg(3);
     const UINT code = static_cast<UINT>(r.Int(4));
-    if (action == "down") PostMessageW(h, WM_KEYDOWN, code, KeyParam(code, false));
-    else if (action == "up") PostMessageW(h, WM_KEYUP, code, KeyParam(code, true));
-    else if (action == "char") PostMessageW(h, WM_CHAR, code, 1);
-    else if (action == "sdown") SendWait(h, WM_KEYDOWN, code, KeyParam(code, false));
-    else if (action == "sup") SendWait(h, WM_KEYUP, code, KeyParam(code, true));
-    else if (action == "schar") SendWait(h, WM_CHAR, code, 1);
-    else Fail("unknown key action");
+    if (action == "down")
+        PostMessageW(h, WM_KEYDOWN, code, KeyParam(code, false));
+    else if (action == "up")
+        PostMessageW(h, WM_KEYUP, code, KeyParam(code, true));
+    else if (action == "char")
+        PostMessageW(h, WM_CHAR, code, 1);
+    else if (action == "sdown")
+        SendWait(h, WM_KEYDOWN, code, KeyParam(code, false));
+    else if (action == "sup")
+        SendWait(h, WM_KEYUP, code, KeyParam(code, true));
+    else if (action == "schar")
+        SendWait(h, WM_CHAR, code, 1);
+    else
+        Fail("unknown key action");
     return "";
 }
 
@@ -753,8 +770,8 @@ std::string VerbMemory(const Request& r) {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof(pmc);
     if (!p || !GetProcessMemoryInfo(p, &pmc, sizeof(pmc))) Fail("no memory info");
-    return Num(static_cast<long long>(pmc.WorkingSetSize)) + "\t" + Num(static_cast<long long>(pmc.PeakWorkingSetSize)) +
-           "\t" + Num(static_cast<long long>(pmc.PagefileUsage));
+    return Num(static_cast<long long>(pmc.WorkingSetSize)) + "\t" +
+           Num(static_cast<long long>(pmc.PeakWorkingSetSize)) + "\t" + Num(static_cast<long long>(pmc.PagefileUsage));
 }
 
 void MenuItems(HMENU menu, int depth, std::string& out) {
@@ -823,7 +840,8 @@ std::string VerbResVersion(const Request& r) {
     }* langs = nullptr;
     VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&langs), &len);
     if (langs && len >= sizeof(Lang)) {
-        for (const wchar_t* key : {L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion", L"OriginalFilename"}) {
+        for (const wchar_t* key :
+             {L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion", L"OriginalFilename"}) {
             wchar_t q[128];
             swprintf(q, 128, L"\\StringFileInfo\\%04x%04x\\%ls", langs[0].lang, langs[0].cp, key);
             wchar_t* v = nullptr;

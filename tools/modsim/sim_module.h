@@ -20,35 +20,35 @@ using Record = std::array<std::uint8_t, modcfg::packet::kRecordSize>;
 enum class FaultScope { Any, Search, Get, Set, Reset };
 
 struct Faults {
-  FaultScope scope = FaultScope::Any;
-  bool silent = false;                  // send nothing
-  int delayMs = 0;                      // wait before replying
-  int copies = 1;                       // send the reply this many times
-  bool wrongMac = false;                // module MAC of the reply altered
-  std::optional<int> code;              // response code instead of request + 0x80
-  std::optional<int> dataLength;        // data length byte instead of the true one
-  std::optional<std::size_t> truncate;  // send only this many bytes
-  std::optional<std::size_t> overLong;  // send this many bytes (over 285), zero padded
-  std::optional<std::size_t> flip;      // data byte whose low bit is flipped (get record, set echo)
-  std::optional<MacAddress> pcMac;      // PC MAC of a set reply instead of the request's
-  bool stray = false;                   // send a foreign datagram before the reply
+    FaultScope scope = FaultScope::Any;
+    bool silent = false;                  // send nothing
+    int delayMs = 0;                      // wait before replying
+    int copies = 1;                       // send the reply this many times
+    bool wrongMac = false;                // module MAC of the reply altered
+    std::optional<int> code;              // response code instead of request + 0x80
+    std::optional<int> dataLength;        // data length byte instead of the true one
+    std::optional<std::size_t> truncate;  // send only this many bytes
+    std::optional<std::size_t> overLong;  // send this many bytes (over 285), zero padded
+    std::optional<std::size_t> flip;      // data byte whose low bit is flipped (get record, set echo)
+    std::optional<MacAddress> pcMac;      // PC MAC of a set reply instead of the request's
+    bool stray = false;                   // send a foreign datagram before the reply
 };
 
 enum class ReplyTo { Sender, Broadcast };
 
 struct Module {
-  MacAddress mac{};
-  int version = 0;
-  Record record{};
-  Record factory{};  // restored by FactoryReset
-  Faults faults;
-  ReplyTo replyTo = ReplyTo::Sender;
-  // After a SetAll or SetBasic it answers, the module restarts and hears
-  // nothing for this long (0: it answers at once).
-  int rebootMs = 0;
+    MacAddress mac{};
+    int version = 0;
+    Record record{};
+    Record factory{};  // restored by FactoryReset
+    Faults faults;
+    ReplyTo replyTo = ReplyTo::Sender;
+    // After a SetAll or SetBasic it answers, the module restarts and hears
+    // nothing for this long (0: it answers at once).
+    int rebootMs = 0;
 
-  std::string Name() const;              // record bytes 5..25 up to the first zero
-  const std::uint8_t* Ip() const { return record.data() + 32; }
+    std::string Name() const;  // record bytes 5..25 up to the first zero
+    const std::uint8_t* Ip() const { return record.data() + 32; }
 };
 
 // A plausible record for a module (name at most 20 bytes).
@@ -57,9 +57,9 @@ Record DefaultRecord(const std::string& name, const MacAddress& mac, const std::
 
 // One datagram to send, after `delayMs`, to the sender or the broadcast address.
 struct Outgoing {
-  std::vector<std::uint8_t> bytes;
-  int delayMs = 0;
-  ReplyTo to = ReplyTo::Sender;
+    std::vector<std::uint8_t> bytes;
+    int delayMs = 0;
+    ReplyTo to = ReplyTo::Sender;
 };
 
 // What the module sends for one request datagram (possibly nothing), and

@@ -35,15 +35,15 @@ Bytes ReferenceWire(const Bytes& message) {
 struct ChecksumVector {
     const char* name;
     Bytes message;
-    Bytes wire;   // the checksum bytes as they go on the wire
+    Bytes wire;  // the checksum bytes as they go on the wire
 };
 
 TEST(IcmpChecksum, KnownVectors) {
     const ChecksumVector vectors[] = {
         {"RFC 1071 worked example", {0x00, 0x01, 0xF2, 0x03, 0xF4, 0xF5, 0xF6, 0xF7}, {0x22, 0x0D}},
         {"IPv4 header with zero checksum field",
-         {0x45, 0x00, 0x00, 0x73, 0x00, 0x00, 0x40, 0x00, 0x40, 0x11, 0x00, 0x00, 0xC0, 0xA8, 0x00, 0x01, 0xC0, 0xA8,
-          0x00, 0xC7},
+         {0x45, 0x00, 0x00, 0x73, 0x00, 0x00, 0x40, 0x00, 0x40, 0x11,
+          0x00, 0x00, 0xC0, 0xA8, 0x00, 0x01, 0xC0, 0xA8, 0x00, 0xC7},
          {0xB8, 0x61}},
         {"odd length: last byte is the first half of a zero-padded word", {0x12, 0x34, 0x56}, {0x97, 0xCB}},
         {"single byte", {0x01}, {0xFE, 0xFF}},
@@ -65,7 +65,7 @@ TEST(IcmpChecksum, MatchesReferenceAndVerifiesToZeroForRandomMessages) {
     for (size_t length = 2; length <= 300; ++length) {
         Bytes m(length);
         for (auto& b : m) b = static_cast<uint8_t>(rng());
-        m[0] = m[1] = 0;   // the checksum field, zero while computing
+        m[0] = m[1] = 0;  // the checksum field, zero while computing
         const uint16_t c = IcmpChecksum(m.data(), m.size());
         ASSERT_EQ(Wire(c), ReferenceWire(m)) << "length " << length;
         m[0] = static_cast<uint8_t>(c);
@@ -108,8 +108,7 @@ TEST(EchoRequest, RestampingRecomputesTheChecksumFromZero) {
 // A 64-byte packet as a raw socket delivers the answer to `request`: IPv4
 // header (no options) followed by the echoed message with type 0.
 Bytes ReplyPacket(const EchoRequest& request) {
-    Bytes p = {0x45, 0x00, 0x00, 0x40, 0x12, 0x34, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00,
-               127,  0,    0,    1,    127,  0,    0,    1};
+    Bytes p = {0x45, 0x00, 0x00, 0x40, 0x12, 0x34, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00, 127, 0, 0, 1, 127, 0, 0, 1};
     p.insert(p.end(), request.bytes.begin(), request.bytes.end());
     p[20] = kIcmpEchoReply;
     p[22] = p[23] = 0;
@@ -133,7 +132,7 @@ TEST(IsEchoReplyTo, OnlyThisRequestsEchoReplyCounts) {
     std::vector<Case> cases;
     cases.push_back({"the echo reply", reply, true});
     {
-        Bytes own = reply;   // on 127.0.0.1 the socket sees its own request first
+        Bytes own = reply;  // on 127.0.0.1 the socket sees its own request first
         own[20] = kIcmpEchoRequest;
         cases.push_back({"own echo request looped back", own, false});
     }
@@ -144,16 +143,16 @@ TEST(IsEchoReplyTo, OnlyThisRequestsEchoReplyCounts) {
     }
     {
         Bytes late = reply;
-        late[26] = 0;   // sequence 0: a late answer to the previous request
+        late[26] = 0;  // sequence 0: a late answer to the previous request
         cases.push_back({"late reply to an earlier request", late, false});
     }
     {
         Bytes high = reply;
-        high[27] = 0x01;   // sequence 0x0101: identifier and sequence are little-endian
+        high[27] = 0x01;  // sequence 0x0101: identifier and sequence are little-endian
         cases.push_back({"sequence differs in its high byte", high, false});
     }
     {
-        Bytes unreachable(reply.begin(), reply.begin() + 20);   // type 3 quoting the request
+        Bytes unreachable(reply.begin(), reply.begin() + 20);  // type 3 quoting the request
         Bytes icmp = {3, 1, 0, 0, 0, 0, 0, 0};
         unreachable.insert(unreachable.end(), icmp.begin(), icmp.end());
         unreachable.insert(unreachable.end(), reply.begin(), reply.begin() + 28);
@@ -169,7 +168,7 @@ TEST(IsEchoReplyTo, OnlyThisRequestsEchoReplyCounts) {
         cases.push_back({"65 bytes", longer, false});
     }
     {
-        Bytes options = reply;   // IHL 6: the echo would not start at offset 20
+        Bytes options = reply;  // IHL 6: the echo would not start at offset 20
         options[0] = 0x46;
         cases.push_back({"IP header with options", options, false});
     }

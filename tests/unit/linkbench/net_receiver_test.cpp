@@ -11,8 +11,8 @@
 namespace {
 
 struct Step {
-    int socket;      // the data socket at this pass
-    long result;     // what recv returns (bytes are 'a' + socket)
+    int socket;   // the data socket at this pass
+    long result;  // what recv returns (bytes are 'a' + socket)
 };
 
 class ScriptedLink : public NetReceiveLink {
@@ -33,7 +33,8 @@ public:
         steps.pop_front();
         socketsRead.push_back(s.socket);
         requested.push_back(count);
-        for (long i = 0; i < s.result && static_cast<size_t>(i) < count; ++i) buffer[i] = static_cast<uint8_t>('a' + s.socket);
+        for (long i = 0; i < s.result && static_cast<size_t>(i) < count; ++i)
+            buffer[i] = static_cast<uint8_t>('a' + s.socket);
         return s.result;
     }
     void Deliver(const uint8_t* bytes, size_t count) override {
@@ -50,10 +51,10 @@ TEST(NetReceiver, FollowsTheDataSocketAndSleepsOnEmptyReads) {
     EXPECT_EQ(l.requested, std::vector<size_t>(6, 4096));
     ASSERT_EQ(l.delivered.size(), 3u);
     EXPECT_EQ(l.delivered[0], "bbb");
-    EXPECT_EQ(l.delivered[1], std::string(4096, 'c'));   // a full read is handed on whole
+    EXPECT_EQ(l.delivered[1], std::string(4096, 'c'));  // a full read is handed on whole
     EXPECT_EQ(l.delivered[2], "ddddd");
     EXPECT_EQ(l.idles, 3);
-    EXPECT_EQ(l.checks, 7);   // before the first pass and after each one
+    EXPECT_EQ(l.checks, 7);  // before the first pass and after each one
 }
 
 TEST(NetReceiver, NotRunningMeansNoReceive) {

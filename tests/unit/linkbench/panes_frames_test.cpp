@@ -71,10 +71,9 @@ TEST(FrameGap, OnlyWholeNumbersFrom0To60000) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"0", true, 0},        {"20", true, 20},      {"60000", true, 60000}, {"007", true, 7},
-        {"", false, 0},        {"abc", false, 0},     {"-1", false, 0},       {"60001", false, 0},
-        {"+5", false, 0},      {" 5", false, 0},      {"5 ", false, 0},       {"1.5", false, 0},
-        {"99999999999", false, 0},
+        {"0", true, 0},    {"20", true, 20},  {"60000", true, 60000},    {"007", true, 7}, {"", false, 0},
+        {"abc", false, 0}, {"-1", false, 0},  {"60001", false, 0},       {"+5", false, 0}, {" 5", false, 0},
+        {"5 ", false, 0},  {"1.5", false, 0}, {"99999999999", false, 0},
     };
     for (const Case& c : cases) {
         uint32_t gap = 12345;
@@ -116,8 +115,14 @@ TEST(FrameCutter, GapBoundariesAndWhatElseStartsAFrame) {
         std::vector<bool> starts;     // whether each starts a frame
     };
     const Case cases[] = {
-        {"one below the gap continues, the gap itself starts", 50, {1000, 1049, 1099, 1148}, {true, false, true, false}},
-        {"the gap counts from the last chunk, not the frame start", 50, {0, 40, 80, 120, 170}, {true, false, false, false, true}},
+        {"one below the gap continues, the gap itself starts",
+         50,
+         {1000, 1049, 1099, 1148},
+         {true, false, true, false}},
+        {"the gap counts from the last chunk, not the frame start",
+         50,
+         {0, 40, 80, 120, 170},
+         {true, false, false, false, true}},
         {"gap 0: every read is a frame, even at the same tick", 0, {5, 5, 6}, {true, true, true}},
         {"the largest gap", 60000, {0, 59999, 119999}, {true, false, true}},
     };
@@ -144,9 +149,11 @@ TEST(FrameDisplay, TextModeLinesWithTimeMarkerAndListedZeros) {
     d.Rx("lo", At(1010, Clock(10, 0, 0, 15)));
     d.Tx(Raw({'A', 0, 'B'}), At(1020, Clock(10, 0, 0, 25)));
     d.Rx(Raw({0, 'w'}), At(1021, Clock(10, 0, 0, 26)));  // within the gap, but after a sent frame
-    const std::string expected = "[10:00:00.005] RX< hello\r\n"
-                                 "[10:00:00.025] TX> A\x07" "B\r\n"
-                                 "[10:00:00.026] RX< \x07w";
+    const std::string expected =
+        "[10:00:00.005] RX< hello\r\n"
+        "[10:00:00.025] TX> A\x07"
+        "B\r\n"
+        "[10:00:00.026] RX< \x07w";
     EXPECT_EQ(d.area.Bytes(), expected);
     EXPECT_EQ(d.control.text, expected);
     const uint32_t zero1 = static_cast<uint32_t>(expected.find('\x07'));
@@ -166,10 +173,10 @@ TEST(FrameDisplay, AFrameTakesNoMorePiecesOfTheControlThanItsChunk) {
     Display d;
     d.Rx("0123456789", At(0));
     EXPECT_EQ(d.control.pieces, 1u);
-    d.Rx(std::string(kPieceChars, 'a'), At(100));       // CR LF, head and a whole piece of data
+    d.Rx(std::string(kPieceChars, 'a'), At(100));  // CR LF, head and a whole piece of data
     EXPECT_EQ(d.control.pieces, 2u);
     EXPECT_EQ(d.control.maxPiece, 2 + kFrameHeadMax + kPieceChars);
-    d.Rx(std::string(100, 'b'), At(110));                // the same frame
+    d.Rx(std::string(100, 'b'), At(110));  // the same frame
     EXPECT_EQ(d.control.pieces, 3u);
     d.Rx(std::string(kPieceChars + 1, 'c'), At(300));
     EXPECT_EQ(d.control.pieces, 5u);
@@ -218,8 +225,8 @@ TEST(FrameDisplay, SwitchingModesKeepsEveryTimeMarkerAndByte) {
     d.Switch(true);
     std::string hexAll;
     for (int b = 0; b < 256; ++b) hexAll += FormatHexBytes(reinterpret_cast<const uint8_t*>(&all[b]), 1);
-    const std::string hex = "[08:00:00.001] RX< " + hexAll + "\r\n[08:00:00.002] TX> " + hexAll +
-                            "\r\n[08:00:00.003] RX< 00 00 07 ";
+    const std::string hex =
+        "[08:00:00.001] RX< " + hexAll + "\r\n[08:00:00.002] TX> " + hexAll + "\r\n[08:00:00.003] RX< 00 00 07 ";
     EXPECT_EQ(d.area.Bytes(), hex);
     EXPECT_EQ(d.control.text, hex);
     EXPECT_LE(d.control.maxPiece, kPieceChars);
@@ -246,15 +253,15 @@ TEST(FrameDisplay, AFrameThatDoesNotFitIsRefusedWhole) {
     Display d;
     d.style = {false, true};  // "RX< " heads: 4 characters, 2 more between frames
     d.area.SetLimit(30);
-    EXPECT_TRUE(d.Rx("0123456789", At(0)).shown);          // 14 characters
-    EXPECT_FALSE(d.Rx("abcdefghijk", At(100)).shown);      // 2 + 4 + 11 = 17: 31 > 30
+    EXPECT_TRUE(d.Rx("0123456789", At(0)).shown);      // 14 characters
+    EXPECT_FALSE(d.Rx("abcdefghijk", At(100)).shown);  // 2 + 4 + 11 = 17: 31 > 30
     EXPECT_EQ(d.area.Bytes(), "RX< 0123456789");
     EXPECT_EQ(d.control.text, d.area.Bytes());
     // Its later chunks are refused with it, even one that would fit.
     EXPECT_FALSE(d.Rx("z", At(110)).shown);
     EXPECT_EQ(d.area.Bytes(), "RX< 0123456789");
     // The next frame that fits is shown.
-    EXPECT_TRUE(d.Rx("abcdefghij", At(200)).shown);        // 16: exactly 30
+    EXPECT_TRUE(d.Rx("abcdefghij", At(200)).shown);  // 16: exactly 30
     EXPECT_EQ(d.area.Bytes(), "RX< 0123456789\r\nRX< abcdefghij");
     EXPECT_EQ(d.frames.Count(), 2u);
 }
@@ -263,9 +270,9 @@ TEST(FrameDisplay, AFrameThatOutgrowsTheDisplayIsTakenBackOut) {
     Display d;
     d.style = {false, true};
     d.area.SetLimit(30);
-    d.Rx(Raw({'a', 0}), At(0));                             // "RX< a\x07": 6
-    EXPECT_TRUE(d.Rx(Raw({0, 'b'}), At(100)).shown);        // 6 + 2 + 4 + 2 = 14
-    EXPECT_TRUE(d.Rx("0123456789", At(120)).shown);         // 24, same frame
+    d.Rx(Raw({'a', 0}), At(0));                                  // "RX< a\x07": 6
+    EXPECT_TRUE(d.Rx(Raw({0, 'b'}), At(100)).shown);             // 6 + 2 + 4 + 2 = 14
+    EXPECT_TRUE(d.Rx("0123456789", At(120)).shown);              // 24, same frame
     const FrameDisplay::Outcome out = d.Rx("0123456", At(140));  // 31: the frame leaves
     EXPECT_FALSE(out.shown);
     EXPECT_TRUE(out.cut);
@@ -289,9 +296,9 @@ TEST(FrameDisplay, ARenderingKeepsTheFramesThatFit) {
     d.hex = true;
     d.gap = 0;
     d.area.SetLimit(3 * 40);
-    for (int i = 0; i < 5; ++i) d.Rx("1234", At(i));   // hex: 19 + 12 (+2): 31, 33, 33 = 97 for three
+    for (int i = 0; i < 5; ++i) d.Rx("1234", At(i));  // hex: 19 + 12 (+2): 31, 33, 33 = 97 for three
     EXPECT_EQ(d.frames.Count(), 3u);
-    d.area.SetLimit(50);                               // text: 23, then 25 each
+    d.area.SetLimit(50);  // text: 23, then 25 each
     d.control.text.clear();
     d.hex = false;
     d.frames.Render(d.area, d.style, false, d.control.Sink());
@@ -306,7 +313,7 @@ TEST(FrameDisplay, AdoptedTextStaysAsItWasAndFlattenShowsOnlyData) {
     d.frames.Render(d.area, d.style, false, d.control.Sink());
     EXPECT_EQ(d.area.Bytes(), Raw({'o', 'l', 'd', 7}));
     EXPECT_EQ(d.area.Nuls(), NulPositionList({3}));
-    d.Rx("new", At(0, Clock(0, 0, 1, 0)));   // the first chunk after adopting starts a frame
+    d.Rx("new", At(0, Clock(0, 0, 1, 0)));  // the first chunk after adopting starts a frame
     EXPECT_EQ(d.area.Bytes(), Raw({'o', 'l', 'd', 7}) + "\r\n[00:00:01.000] RX< new");
 
     // Frames off: the display shows the data as a display without frames

@@ -90,8 +90,8 @@ TEST(ParseHexSend, TokenRules) {
         {"ab Cd ef ", Bytes({0xAB, 0xCD, 0xEF}), false},
         {"   ", "", false},
         {"  7  ", Bytes({0x07}), false},
-        {"12\r\n34", Bytes({0x12}), false},   // the line break sits in the skipped rest of 12's token
-        {"1\r\n", Bytes({0x10}), true},        // CR takes the second digit place; LF is skipped
+        {"12\r\n34", Bytes({0x12}), false},  // the line break sits in the skipped rest of 12's token
+        {"1\r\n", Bytes({0x10}), true},      // CR takes the second digit place; LF is skipped
         {"00 FF 80 ", Bytes({0x00, 0xFF, 0x80}), false},
     };
     for (const Case& c : cases) {
@@ -131,9 +131,9 @@ TEST(ConvertAreaToHex, UsesListedOffsetsForZeroBytes) {
     } cases[] = {
         {"Hello", {}, "48 65 6C 6C 6F "},
         {Bytes({7, 0x41, 7}), {0, 2}, "00 41 00 "},
-        {Bytes({7, 0x41, 7}), {2}, "07 41 00 "},        // an unlisted 0x07 stays 07
-        {Bytes({0x41, 0x42}), {1}, "41 42 "},          // a listed offset that holds another character
-        {Bytes({7, 7, 7}), {5, 1}, "07 07 07 "},       // the first unused entry (5) never matches
+        {Bytes({7, 0x41, 7}), {2}, "07 41 00 "},  // an unlisted 0x07 stays 07
+        {Bytes({0x41, 0x42}), {1}, "41 42 "},     // a listed offset that holds another character
+        {Bytes({7, 7, 7}), {5, 1}, "07 07 07 "},  // the first unused entry (5) never matches
         {"", {0}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ToHex(c.text, c.list), c.hex);
@@ -150,11 +150,11 @@ TEST(ConvertAreaToText, TokensAndListedZeros) {
         {"00 41 ", Bytes({7, 0x41}), {0}},
         {"ABC", Bytes({0xAB}), {}},
         {"ab cD", Bytes({0xAB, 0xCD}), {}},
-        {"zz 41", Bytes({7, 0x41}), {0}},              // a token without a leading digit gives 0
-        {"7 ", Bytes({0x07}), {}},                      // a real 0x07 is not listed
-        {"\n41 ", Bytes({0x41}), {}},                   // white space before the digits is skipped
-        {"41  42 ", Bytes({0x41, 0x42}), {}},           // a doubled space separates like one
-        {"41  ", Bytes({0x41}), {}},                    // ... and trailing spaces give no byte
+        {"zz 41", Bytes({7, 0x41}), {0}},      // a token without a leading digit gives 0
+        {"7 ", Bytes({0x07}), {}},             // a real 0x07 is not listed
+        {"\n41 ", Bytes({0x41}), {}},          // white space before the digits is skipped
+        {"41  42 ", Bytes({0x41, 0x42}), {}},  // a doubled space separates like one
+        {"41  ", Bytes({0x41}), {}},           // ... and trailing spaces give no byte
         {"", "", {}},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST(ConvertAreaToText, EachTokenGivesOneByteWhateverTheSpacesAroundIt) {
         {"00  41   00 ", Bytes({7, 0x41, 7}), {0, 2}},
         {"  00 00", Bytes({7, 7}), {0, 1}},
         {"zz  41  yy", Bytes({7, 0x41, 7}), {0, 2}},
-        {"41\r\n42  43 ", Bytes({0x41, 0x43}), {}},     // a line break is no separator
+        {"41\r\n42  43 ", Bytes({0x41, 0x43}), {}},  // a line break is no separator
         {"\t41  42", "AB", {}},
     };
     for (const Case& c : cases) {

@@ -73,7 +73,8 @@ struct Area {
         filter.OnEvent(a, HexEvent::Up(key, digitKey));
     }
     void Type(const std::string& s) {
-        for (char c : s) Press(HexKey::Other, static_cast<unsigned char>(c), std::isxdigit(static_cast<unsigned char>(c)) != 0);
+        for (char c : s)
+            Press(HexKey::Other, static_cast<unsigned char>(c), std::isxdigit(static_cast<unsigned char>(c)) != 0);
     }
     void Backspace() { Press(HexKey::Back, 8); }
     void Click(size_t at, bool left = true) {
@@ -133,14 +134,14 @@ TEST(HexEditFilter, DigitsOverwriteInsideTheText) {
         std::string result;
         size_t caretAfter;
     } cases[] = {
-        {"AA BB CC ", 3, "1", "AA 1B CC ", 4},   // on a group start: the first digit is replaced
-        {"AA BB CC ", 4, "2", "AA B2 CC ", 6},   // between the digits: the second, then over the space
+        {"AA BB CC ", 3, "1", "AA 1B CC ", 4},  // on a group start: the first digit is replaced
+        {"AA BB CC ", 4, "2", "AA B2 CC ", 6},  // between the digits: the second, then over the space
         {"AA BB CC ", 3, "12", "AA 12 CC ", 6},
         {"AA BB CC ", 0, "123456", "12 34 56 ", 9},
         {"AA BB CC ", 7, "9", "AA BB C9 ", 9},
-        {"AA BB CC ", 9, "9", "AA BB CC 9", 10}, // at the end the digit is inserted
+        {"AA BB CC ", 9, "9", "AA BB CC 9", 10},  // at the end the digit is inserted
         {"AA BB C", 6, "1", "AA BB 1", 7},
-        {"AA BB", 5, "1", "AA BB 1", 7},         // after a pair without its space: the space goes in first
+        {"AA BB", 5, "1", "AA BB 1", 7},  // after a pair without its space: the space goes in first
     };
     for (const Case& c : cases) {
         Area a(c.text, c.caret);
@@ -158,24 +159,27 @@ TEST(HexEditFilter, BackspaceAndDeleteRemoveWholeGroups) {
         std::string result;
         size_t caretAfter;
     } cases[] = {
-        {"AA BB CC ", 4, false, "AA CC ", 3},   // between the B digits
+        {"AA BB CC ", 4, false, "AA CC ", 3},  // between the B digits
         {"AA BB CC ", 4, true, "AA CC ", 3},
-        {"AA BB CC ", 3, false, "BB CC ", 0},   // at a group start: the previous group
+        {"AA BB CC ", 3, false, "BB CC ", 0},  // at a group start: the previous group
         {"AA BB CC ", 9, false, "AA BB ", 6},
         {"AA BB CC ", 0, false, "AA BB CC ", 0},
-        {"AA BB C", 7, false, "AA BB ", 6},     // the lone digit alone
-        {"AA BB", 5, false, "AA ", 3},          // after the last pair: the pair
+        {"AA BB C", 7, false, "AA BB ", 6},  // the lone digit alone
+        {"AA BB", 5, false, "AA ", 3},       // after the last pair: the pair
         {"AA BB CC ", 3, true, "AA CC ", 3},
         {"AA BB CC ", 0, true, "BB CC ", 0},
-        {"AA BB CC ", 8, true, "AA BB ", 6},    // one character follows: back two, then the group
-        {"AA BB CC ", 7, true, "AA BB ", 6},    // two follow: back one
-        {"AA BB CC ", 9, true, "AA BB CC ", 9}, // nothing follows
-        {"AA BB C", 6, true, "AA C", 3},        // one follows: the group before it goes
+        {"AA BB CC ", 8, true, "AA BB ", 6},     // one character follows: back two, then the group
+        {"AA BB CC ", 7, true, "AA BB ", 6},     // two follow: back one
+        {"AA BB CC ", 9, true, "AA BB CC ", 9},  // nothing follows
+        {"AA BB C", 6, true, "AA C", 3},         // one follows: the group before it goes
         {"AA BB C", 7, true, "AA BB ", 6},
     };
     for (const Case& c : cases) {
         Area a(c.text, c.caret);
-        if (c.del) a.Press(HexKey::Delete); else a.Backspace();
+        if (c.del)
+            a.Press(HexKey::Delete);
+        else
+            a.Backspace();
         EXPECT_EQ(a.a.text, c.result) << c.text << " @" << c.caret << (c.del ? " Delete" : " Backspace");
         EXPECT_EQ(a.a.start, c.caretAfter) << c.text << " @" << c.caret << (c.del ? " Delete" : " Backspace");
     }
@@ -212,7 +216,8 @@ TEST(HexEditFilter, KeysThatAreSwallowedOrPassed) {
     EXPECT_TRUE(a.filter.OnEvent(a.a, HexEvent::Down(HexKey::Ctrl)));
     EXPECT_FALSE(a.filter.OnEvent(a.a, HexEvent::Down(HexKey::Other)));
     for (unsigned ch : {8u, 3u, 22u, 24u}) EXPECT_FALSE(a.filter.OnEvent(a.a, HexEvent::Typed(ch))) << ch;
-    for (unsigned ch : {13u, 10u, 32u, unsigned('g'), 0x4E2Du}) EXPECT_TRUE(a.filter.OnEvent(a.a, HexEvent::Typed(ch))) << ch;
+    for (unsigned ch : {13u, 10u, 32u, unsigned('g'), 0x4E2Du})
+        EXPECT_TRUE(a.filter.OnEvent(a.a, HexEvent::Typed(ch))) << ch;
     EXPECT_EQ(a.a.text, "AA ");
     // Space without a lone digit at the caret does nothing.
     Area b("AA B", 1);
@@ -331,13 +336,14 @@ TEST(HexEditFilter, ALineMoveOntoASpaceStepsBackBetweenTheDigits) {
 // layout, also where Up, Down, Home and End may put the caret anywhere.
 TEST(HexEditFilter, PropertyKeyboardEditingKeepsTheLayout) {
     std::mt19937 rng(20240611);
-    const HexKey keys[] = {HexKey::Left, HexKey::Right, HexKey::Up, HexKey::Down, HexKey::Home,
-                           HexKey::End, HexKey::Space, HexKey::Back, HexKey::Delete};
+    const HexKey keys[] = {HexKey::Left, HexKey::Right, HexKey::Up,   HexKey::Down,  HexKey::Home,
+                           HexKey::End,  HexKey::Space, HexKey::Back, HexKey::Delete};
     const char typed[] = "0123456789abcdefABCDEF gx\r";
     for (int trial = 0; trial < 20000; ++trial) {
         std::string text;
         const int groups = static_cast<int>(rng() % 6);
-        for (int g = 0; g < groups; ++g) text += "0123456789ABCDEF"[rng() % 16], text += "0123456789abcdef"[rng() % 16], text += ' ';
+        for (int g = 0; g < groups; ++g)
+            text += "0123456789ABCDEF"[rng() % 16], text += "0123456789abcdef"[rng() % 16], text += ' ';
         if (rng() % 2) text += "0123456789ABCDEF"[rng() % 16];
         // A caret on a space inside the text is reached only by a line move,
         // so it starts where such a move leaves it.
@@ -383,7 +389,9 @@ TEST(BlockCaret, WidthCharacterIsTheOneBeforeTheInsertionPoint) {
     // A double-byte character counts as one, measured whole.
     const platform::LeadBytes lead = platform::LeadBytes::Range(0x81, 0xFE);
     HexArea d;
-    d.text = "A\xD6\xD0" "B";
+    d.text =
+        "A\xD6\xD0"
+        "B";
     d.start = d.end = 3;
     ASSERT_TRUE(BlockCaretChar(d, lead, &ch));
     EXPECT_EQ(ch, "\xD6\xD0");

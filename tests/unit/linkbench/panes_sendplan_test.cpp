@@ -69,9 +69,9 @@ TEST(BuildSendPayload, HexParsesTextRestoresListedZeros) {
         {"41 42 ", {}, true, "AB", false},
         {"1234 G", {}, true, Bytes({0x12, 0x00}), true},
         {"", {}, true, "", false},
-        {Bytes({7, 0x41}), {0}, false, Bytes({0, 0x41}), false},   // hex 00 41 switched back to text
+        {Bytes({7, 0x41}), {0}, false, Bytes({0, 0x41}), false},  // hex 00 41 switched back to text
         {Bytes({7, 0x41, 7}), {2}, false, Bytes({7, 0x41, 0}), false},
-        {Bytes({0x42}), {0, 5}, false, Bytes({0x42}), false},       // a listed offset holding another byte
+        {Bytes({0x42}), {0, 5}, false, Bytes({0x42}), false},  // a listed offset holding another byte
         {"AB", {}, false, "AB", false},
     };
     for (const Case& c : cases) {
@@ -193,14 +193,16 @@ TEST(RunFileSend, FirstUdpChunkGoesOutEvenWhenStopped) {
 
 TEST(RunFileSend, EmptyOrUnreadableFile) {
     FakeLink empty;
-    RunFileSend(0, 512, true, [](char*, size_t) { return size_t{0}; }, empty.Link());
+    RunFileSend(
+        0, 512, true, [](char*, size_t) { return size_t{0}; }, empty.Link());
     EXPECT_TRUE(empty.offered.empty());
     EXPECT_EQ(empty.pauses, 0);
     // A file closed meanwhile yields nothing: nothing is sent, and the send
     // goes on until the job is stopped.
     FakeLink closed;
     closed.stopAfterPauses = 20;
-    RunFileSend(1000, 512, true, [](char*, size_t) { return size_t{0}; }, closed.Link());
+    RunFileSend(
+        1000, 512, true, [](char*, size_t) { return size_t{0}; }, closed.Link());
     EXPECT_TRUE(closed.offered.empty());
     EXPECT_EQ(closed.pauses, 20);
 }

@@ -159,17 +159,17 @@ TEST(CompleteCharsPrefix, HoldsBackAnUnfinishedCharacter) {
         size_t complete;
     } cases[] = {
         {&gbk, "ab", 2},
-        {&gbk, Bytes({0xD6, 0xD0}), 2},          // one whole double-byte character
-        {&gbk, Bytes({0x41, 0xD6}), 1},          // its first byte alone waits for the second
-        {&gbk, Bytes({0xD6, 0xD6, 0xD6}), 2},    // the third byte is a lead again
-        {&gbk, Bytes({0xD6, 0x41, 0xD6}), 2},    // a lead byte takes any second byte
-        {&gbk, Bytes({0xFF}), 1},                // not a lead byte
+        {&gbk, Bytes({0xD6, 0xD0}), 2},        // one whole double-byte character
+        {&gbk, Bytes({0x41, 0xD6}), 1},        // its first byte alone waits for the second
+        {&gbk, Bytes({0xD6, 0xD6, 0xD6}), 2},  // the third byte is a lead again
+        {&gbk, Bytes({0xD6, 0x41, 0xD6}), 2},  // a lead byte takes any second byte
+        {&gbk, Bytes({0xFF}), 1},              // not a lead byte
         {&gbk, "", 0},
         {&latin, Bytes({0xD6}), 1},
         {&utf8, Bytes({0xE4, 0xB8}), 0},
         {&utf8, Bytes({0x41, 0xE4, 0xB8, 0xAD}), 4},
         {&utf8, Bytes({0x41, 0xF0, 0x9F, 0x98}), 1},
-        {&utf8, Bytes({0x80, 0x80}), 2},         // stray continuation bytes are not held
+        {&utf8, Bytes({0x80, 0x80}), 2},  // stray continuation bytes are not held
     };
     for (const Case& c : cases) EXPECT_EQ(CompleteCharsPrefix(c.bytes.data(), c.bytes.size(), *c.shape), c.complete);
 }

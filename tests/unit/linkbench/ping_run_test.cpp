@@ -25,7 +25,7 @@ constexpr uint32_t Addr(int a, int b, int c, int d) {
 }
 
 struct Arrival {
-    uint32_t at;   // virtual tick at which the packet reaches the socket
+    uint32_t at;  // virtual tick at which the packet reaches the socket
     Bytes packet;
     uint32_t source;
 };
@@ -66,9 +66,8 @@ public:
         if (receiveFails) return false;
         // Earliest arrival first (ticks compared relative to now, so the
         // order holds across a wrap); equal times keep their order.
-        auto next = std::min_element(queue.begin(), queue.end(), [this](const Arrival& a, const Arrival& b) {
-            return a.at - now < b.at - now;
-        });
+        auto next = std::min_element(queue.begin(), queue.end(),
+                                     [this](const Arrival& a, const Arrival& b) { return a.at - now < b.at - now; });
         if (next == queue.end() || next->at - now > timeoutMs) {
             now += timeoutMs;
             return false;
@@ -91,7 +90,9 @@ public:
     }
     bool Running() override { return running; }
 
-    void Deliver(uint32_t delay, Bytes packet, uint32_t source) { queue.push_back({now + delay, std::move(packet), source}); }
+    void Deliver(uint32_t delay, Bytes packet, uint32_t source) {
+        queue.push_back({now + delay, std::move(packet), source});
+    }
 
 private:
     size_t attempts = 0;
@@ -144,14 +145,14 @@ TEST(PingTexts, ExactLines) {
 TEST(PingRun, LoopbackSeesItsOwnRequestFirstAndStillCountsFourReplies) {
     ScriptedNet net;
     net.answer = [](ScriptedNet& n, const Bytes& req) {
-        n.Deliver(0, Datagram(kLoopback, kLoopback, req), kLoopback);          // own request
-        n.Deliver(0, Datagram(kLoopback, kLoopback, Reply(req)), kLoopback);   // the reply
+        n.Deliver(0, Datagram(kLoopback, kLoopback, req), kLoopback);         // own request
+        n.Deliver(0, Datagram(kLoopback, kLoopback, Reply(req)), kLoopback);  // the reply
     };
     const PingTally t = RunPasses(net, kLoopback, kId);
 
     const std::string reply = "来自 127.0.0.1 的回复：字节=64  时间<1 ms\r\n";
-    EXPECT_EQ(net.output, Lines({"正在 ping 127.0.0.1 具有 64 字节的数据：\r\n", reply, reply, reply, reply,
-                                 kStats4of4Loopback}));
+    EXPECT_EQ(net.output,
+              Lines({"正在 ping 127.0.0.1 具有 64 字节的数据：\r\n", reply, reply, reply, reply, kStats4of4Loopback}));
     EXPECT_EQ(t.sent, 4);
     EXPECT_EQ(t.received, 4);
     EXPECT_TRUE(t.finished);
@@ -173,15 +174,13 @@ TEST(PingRun, RoundTripIsTickMinusEchoedStamp) {
     uint32_t delay = 0;
     net.answer = [&delay](ScriptedNet& n, const Bytes& req) {
         n.Deliver(delay, Datagram(kPeer, kHost, Reply(req)), kPeer);
-        delay = delay == 0 ? 7 : delay * 10;   // 0, 7, 70, 700 ms
+        delay = delay == 0 ? 7 : delay * 10;  // 0, 7, 70, 700 ms
     };
     RunPasses(net, kPeer, kId);
-    EXPECT_EQ(net.output, Lines({"正在 ping 10.77.0.2 具有 64 字节的数据：\r\n",
-                                 "来自 10.77.0.2 的回复：字节=64  时间<1 ms\r\n",
-                                 "来自 10.77.0.2 的回复：字节=64  时间=7 ms\r\n",
-                                 "来自 10.77.0.2 的回复：字节=64  时间=70 ms\r\n",
-                                 "来自 10.77.0.2 的回复：字节=64  时间=700 ms\r\n",
-                                 StatisticsText(kPeer, 4, 4)}));
+    EXPECT_EQ(net.output,
+              Lines({"正在 ping 10.77.0.2 具有 64 字节的数据：\r\n", "来自 10.77.0.2 的回复：字节=64  时间<1 ms\r\n",
+                     "来自 10.77.0.2 的回复：字节=64  时间=7 ms\r\n", "来自 10.77.0.2 的回复：字节=64  时间=70 ms\r\n",
+                     "来自 10.77.0.2 的回复：字节=64  时间=700 ms\r\n", StatisticsText(kPeer, 4, 4)}));
     // The 7 ms round trip was stamped before the tick count wrapped and
     // measured after it.
     ASSERT_EQ(net.sentAt.size(), 4u);
@@ -192,9 +191,10 @@ TEST(PingRun, SilentAddressTimesOutFourTimesOneSecondApart) {
     ScriptedNet net;
     const uint32_t dead = Addr(10, 77, 0, 9);
     const PingTally t = RunPasses(net, dead, kId);
-    EXPECT_EQ(net.output, Lines({"正在 ping 10.77.0.9 具有 64 字节的数据：\r\n", kTimeoutText, kTimeoutText,
-                                 kTimeoutText, kTimeoutText,
-                                 "\r\n10.77.0.9 的 统计信息：\r\n\t数据包：已发送 = 4，已接收 = 0，丢包 = 4\r\n\r\n\r\n"}));
+    EXPECT_EQ(
+        net.output,
+        Lines({"正在 ping 10.77.0.9 具有 64 字节的数据：\r\n", kTimeoutText, kTimeoutText, kTimeoutText, kTimeoutText,
+               "\r\n10.77.0.9 的 统计信息：\r\n\t数据包：已发送 = 4，已接收 = 0，丢包 = 4\r\n\r\n\r\n"}));
     EXPECT_EQ(t.sent, 4);
     EXPECT_EQ(t.received, 0);
     ASSERT_EQ(net.sentAt.size(), 4u);
@@ -238,7 +238,7 @@ TEST(PingRun, NoiseOnlyMeansTimeOutAfterTheFullSecond) {
     ScriptedNet net;
     const uint32_t dead = Addr(10, 77, 0, 9);
     net.answer = [](ScriptedNet& n, const Bytes& req) {
-        n.Deliver(0, Datagram(kHost, Addr(10, 77, 0, 9), req), kHost);   // an own request seen on the socket
+        n.Deliver(0, Datagram(kHost, Addr(10, 77, 0, 9), req), kHost);  // an own request seen on the socket
         Bytes other = Reply(req);
         other[5] ^= 0x80;
         n.Deliver(500, Datagram(kPeer, kHost, other), kPeer);
@@ -259,8 +259,8 @@ TEST(PingRun, FailedSendsFollowEachOtherAtOnceAndAreNotCounted) {
     net.sendOk = [](size_t) { return false; };
     const uint32_t start = net.now;
     const PingTally t = RunPasses(net, kPeer, kId);
-    EXPECT_EQ(net.output, Lines({HeaderText(kPeer), kSendFailedText, kSendFailedText, kSendFailedText,
-                                 kSendFailedText, StatisticsText(kPeer, 0, 0)}));
+    EXPECT_EQ(net.output, Lines({HeaderText(kPeer), kSendFailedText, kSendFailedText, kSendFailedText, kSendFailedText,
+                                 StatisticsText(kPeer, 0, 0)}));
     EXPECT_EQ(t.sent, 0);
     EXPECT_EQ(net.now, start) << "no waiting at all";
 }
@@ -277,9 +277,10 @@ TEST(PingRun, MixedPassesAndStatisticsNameTheLastReplysSource) {
         if (seq == 2) n.Deliver(4, Datagram(Addr(10, 77, 0, 3), kHost, Reply(req)), Addr(10, 77, 0, 3));
     };
     const PingTally t = RunPasses(net, dest, kId);
-    EXPECT_EQ(net.output, Lines({HeaderText(dest), kSendFailedText, ReplyText(kPeer, 64, 3),
-                                 ReplyText(Addr(10, 77, 0, 3), 64, 4), kTimeoutText,
-                                 "\r\n10.77.0.3 的 统计信息：\r\n\t数据包：已发送 = 3，已接收 = 2，丢包 = 1\r\n\r\n\r\n"}));
+    EXPECT_EQ(
+        net.output,
+        Lines({HeaderText(dest), kSendFailedText, ReplyText(kPeer, 64, 3), ReplyText(Addr(10, 77, 0, 3), 64, 4),
+               kTimeoutText, "\r\n10.77.0.3 的 统计信息：\r\n\t数据包：已发送 = 3，已接收 = 2，丢包 = 1\r\n\r\n\r\n"}));
     EXPECT_EQ(t.sent, 3);
     EXPECT_EQ(t.received, 2);
     ASSERT_EQ(net.sent.size(), 3u);
@@ -298,7 +299,7 @@ TEST(PingRun, FailingReceivePrintsTimeOutAtOnce) {
 }
 
 TEST(PingRun, StopEndsAfterThePassInProgressWithoutStatistics) {
-    for (int stopAfterLines : {1, 2, 4}) {   // header only, header and one pass, three passes
+    for (int stopAfterLines : {1, 2, 4}) {  // header only, header and one pass, three passes
         ScriptedNet net;
         int lines = 0;
         net.answer = [](ScriptedNet& n, const Bytes& req) { n.Deliver(0, Datagram(kPeer, kHost, Reply(req)), kPeer); };

@@ -15,7 +15,7 @@ namespace {
 struct FakePortConfig {
     uint32_t DCBlength;
     uint32_t BaudRate;
-    uint32_t flags;   // binary mode, parity check, flow control, DTR/RTS control ...
+    uint32_t flags;  // binary mode, parity check, flow control, DTR/RTS control ...
     uint16_t wReserved;
     uint16_t XonLim;
     uint16_t XoffLim;

@@ -11,14 +11,14 @@ TEST(PortFieldValue, ReadsLikeAtoiOverSevenCharacters) {
         int value;
         bool valid;
     } cases[] = {
-        {"8801", 8801, true},       {"1", 1, true},          {"65535", 65535, true},
-        {"0", 0, false},            {"65536", 65536, false}, {"", 0, false},
-        {"abc", 0, false},          {"12a", 12, true},       {"  8800", 8800, true},
-        {"\t\n5000", 5000, true},   {"+80", 80, true},       {"-1", -1, false},
-        {"+-5", 0, false},          {" - 5", 0, false},      {"99999999", 9999999, false},
-        {"0000000123", 0, false},   // only the first 7 characters are read
-        {"      12", 1, true},      // six blanks, then one digit inside the 7
-        {"       5", 0, false},     // seven blanks: the digit is not read
+        {"8801", 8801, true},     {"1", 1, true},          {"65535", 65535, true},
+        {"0", 0, false},          {"65536", 65536, false}, {"", 0, false},
+        {"abc", 0, false},        {"12a", 12, true},       {"  8800", 8800, true},
+        {"\t\n5000", 5000, true}, {"+80", 80, true},       {"-1", -1, false},
+        {"+-5", 0, false},        {" - 5", 0, false},      {"99999999", 9999999, false},
+        {"0000000123", 0, false},  // only the first 7 characters are read
+        {"      12", 1, true},     // six blanks, then one digit inside the 7
+        {"       5", 0, false},    // seven blanks: the digit is not read
         {"随机", 0, false},
     };
     for (const Case& c : cases) {

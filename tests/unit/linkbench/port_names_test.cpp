@@ -12,7 +12,7 @@ using Names = std::vector<std::string>;
 
 TEST(PortNameFromValue, StopsAtTheFirstZeroOrTheEndOfTheValue) {
     EXPECT_EQ(PortNameFromValue("COM3\0junk", 9), "COM3");
-    EXPECT_EQ(PortNameFromValue("COM4", 4), "COM4");   // unterminated value
+    EXPECT_EQ(PortNameFromValue("COM4", 4), "COM4");  // unterminated value
     EXPECT_EQ(PortNameFromValue("\0COM5", 5), "");
     EXPECT_EQ(PortNameFromValue(nullptr, 4), "");
     // Longer than a 24-byte field: kept whole.
@@ -28,7 +28,7 @@ TEST(ComNamesFromDeviceList, KeepsComNamesInListedOrder) {
 TEST(ComNamesFromDeviceList, EndsAtAnEmptyNameOrTheBufferEnd) {
     const char list[] = "COM2\0\0COM9\0";
     EXPECT_EQ(ComNamesFromDeviceList(list, sizeof list), (Names{"COM2"}));
-    const char cut[] = {'C', 'O', 'M', '4', '\0', 'C', 'O', 'M', '5'};   // last name unterminated
+    const char cut[] = {'C', 'O', 'M', '4', '\0', 'C', 'O', 'M', '5'};  // last name unterminated
     EXPECT_EQ(ComNamesFromDeviceList(cut, sizeof cut), (Names{"COM4", "COM5"}));
     EXPECT_TRUE(ComNamesFromDeviceList("", 0).empty());
     EXPECT_TRUE(ComNamesFromDeviceList(nullptr, 10).empty());

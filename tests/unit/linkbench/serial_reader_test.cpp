@@ -12,7 +12,7 @@ namespace {
 // A port whose queue holds the scripted bytes; each pass may add more.
 class ScriptedPort : public SerialReadPort {
 public:
-    std::deque<std::string> arrivals;   // bytes that arrive before each pass
+    std::deque<std::string> arrivals;  // bytes that arrive before each pass
     std::string queue;
     int passesLeft = 0;
     std::vector<size_t> readRequests;
@@ -55,7 +55,7 @@ TEST(SerialReader, ReadsOnlyWhatIsQueuedAtMost2048) {
     EXPECT_EQ(p.delivered[0], std::string("ab\0c", 4));
     EXPECT_EQ(p.delivered[1].size(), 2048u);
     EXPECT_EQ(p.delivered[3].size(), 904u);
-    EXPECT_EQ(p.idles, 2);   // the empty pass and the last one
+    EXPECT_EQ(p.idles, 2);  // the empty pass and the last one
 }
 
 TEST(SerialReader, FailedReadSleepsAndDeliversNothing) {

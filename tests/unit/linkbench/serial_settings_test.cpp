@@ -8,11 +8,14 @@
 
 namespace {
 
-std::vector<std::string> Entries(const SettingsList& l) { return std::vector<std::string>(l.entries, l.entries + l.count); }
+std::vector<std::string> Entries(const SettingsList& l) {
+    return std::vector<std::string>(l.entries, l.entries + l.count);
+}
 
 TEST(SerialSettingsLists, EntriesInListOrderWithTheirDefaults) {
-    EXPECT_EQ(Entries(kBaudList), (std::vector<std::string>{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400",
-                                                            "43000", "56000", "57600", "115200", "128000", "256000"}));
+    EXPECT_EQ(Entries(kBaudList),
+              (std::vector<std::string>{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000",
+                                        "56000", "57600", "115200", "128000", "256000"}));
     EXPECT_EQ(std::string(kBaudList.entries[kBaudList.defaultIndex]), "115200");
     EXPECT_EQ(Entries(kDataBitsList), (std::vector<std::string>{"5 bit", "6 bit", "7 bit", "8 bit"}));
     EXPECT_EQ(std::string(kDataBitsList.entries[kDataBitsList.defaultIndex]), "8 bit");
@@ -41,9 +44,9 @@ TEST(SerialSettingsFrom, EverySelectionMapsToItsValue) {
         int data, parity, stop;
         int wantData, wantParity, wantStop;
     } cases[] = {
-        {0, 0, 0, 5, 0, 0}, {1, 1, 1, 6, 1, 1}, {2, 2, 2, 7, 2, 2},
-        {3, 3, 1, 8, 3, 1},   // 1.5 stop bits with 8 data bits is allowed here; the driver decides
-        {2, 4, 0, 7, 4, 0},   // "7 bit", "SPACE"
+        {0, 0, 0, 5, 0, 0}, {1, 1, 1, 6, 1, 1},
+        {2, 2, 2, 7, 2, 2}, {3, 3, 1, 8, 3, 1},  // 1.5 stop bits with 8 data bits is allowed here; the driver decides
+        {2, 4, 0, 7, 4, 0},                      // "7 bit", "SPACE"
     };
     for (const Case& c : cases) {
         const SerialSettings s = SerialSettingsFrom("9600", c.data, c.parity, c.stop);

@@ -12,7 +12,8 @@
 namespace {
 
 const ProtocolMode kModes[] = {ProtocolMode::Udp, ProtocolMode::TcpServer, ProtocolMode::TcpClient};
-const NetState kStates[] = {NetState::Idle, NetState::Listening, NetState::Serving, NetState::Connected, NetState::UdpOpen};
+const NetState kStates[] = {NetState::Idle, NetState::Listening, NetState::Serving, NetState::Connected,
+                            NetState::UdpOpen};
 
 TEST(NetStateTable, OpeningFromIdleReachesTheModesState) {
     EXPECT_EQ(NextNetState(NetState::Idle, ProtocolMode::TcpServer, NetEvent::Opened), NetState::Listening);
@@ -29,7 +30,7 @@ TEST(NetStateTable, ServerSurvivesItsClients) {
     NetState s = NextNetState(NetState::Idle, m, NetEvent::Opened);
     s = NextNetState(s, m, NetEvent::ClientAccepted);
     EXPECT_EQ(s, NetState::Serving);
-    EXPECT_EQ(NextNetState(s, m, NetEvent::ClientAccepted), NetState::Serving);   // a newer client replaces it
+    EXPECT_EQ(NextNetState(s, m, NetEvent::ClientAccepted), NetState::Serving);  // a newer client replaces it
     s = NextNetState(s, m, NetEvent::PeerClosed);
     EXPECT_EQ(s, NetState::Listening);
     // A close notification with no client served is a leftover: no change.
@@ -41,7 +42,8 @@ TEST(NetStateTable, ClientEndsWhenItsServerGoes) {
     EXPECT_EQ(NextNetState(NetState::Connected, ProtocolMode::TcpClient, NetEvent::PeerClosed), NetState::Idle);
     EXPECT_EQ(NextNetState(NetState::Idle, ProtocolMode::TcpClient, NetEvent::PeerClosed), NetState::Idle);
     EXPECT_EQ(NextNetState(NetState::UdpOpen, ProtocolMode::Udp, NetEvent::PeerClosed), NetState::UdpOpen);
-    EXPECT_EQ(NextNetState(NetState::Connected, ProtocolMode::TcpClient, NetEvent::ClientAccepted), NetState::Connected);
+    EXPECT_EQ(NextNetState(NetState::Connected, ProtocolMode::TcpClient, NetEvent::ClientAccepted),
+              NetState::Connected);
     EXPECT_EQ(NextNetState(NetState::Idle, ProtocolMode::TcpServer, NetEvent::ClientAccepted), NetState::Idle);
 }
 
@@ -111,8 +113,8 @@ TEST(LockedControls, EachActiveStateLocksItsFieldsAndCloseUnlocksThem) {
         {ProtocolMode::TcpClient, false, {IDC_LOCAL_PORT}},
         {ProtocolMode::TcpClient, true, {}},
     };
-    const int all[] = {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
-                       IDC_LOCAL_PORT_BOX};
+    const int all[] = {IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT,    IDC_TARGET_IP,
+                       IDC_TARGET_PORT,  IDC_REFRESH,  IDC_LOCAL_PORT_BOX};
     for (const Case& c : cases) {
         const ModeFields f = PlanProtocolMode(c.mode, c.box);
         for (int id : all) {

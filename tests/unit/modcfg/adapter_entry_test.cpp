@@ -21,7 +21,7 @@ TEST(AdapterEntry, CutTo127BytesWithoutSplittingACharacter) {
     EXPECT_EQ(AdapterEntryText(1, longAscii.c_str(), GbkLead), "1." + std::string(125, 'd'));
     // "1." + 124 ASCII = 126 bytes; the next double-byte character would end
     // at byte 128 and is dropped whole.
-    const std::string gbk = std::string(124, 'd') + "\xD6\xD0\xCE\xC4";   // two GBK characters
+    const std::string gbk = std::string(124, 'd') + "\xD6\xD0\xCE\xC4";  // two GBK characters
     EXPECT_EQ(AdapterEntryText(1, gbk.c_str(), GbkLead), "1." + std::string(124, 'd'));
     // With 123 ASCII the first double-byte character ends at byte 127 and stays.
     const std::string gbk2 = std::string(123, 'd') + "\xD6\xD0\xCE\xC4";
@@ -40,7 +40,7 @@ TEST(AdapterEntry, LocalAdapterFromAnAdapter) {
     } cases[] = {
         {"192.168.1.10", 6, "192.168.1.10", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
         {"255.255.255.255", 6, "255.255.255.255", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
-        {"0.0.0.0", 8, "0.0.0.0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},   // longer address cut to 6
+        {"0.0.0.0", 8, "0.0.0.0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},    // longer address cut to 6
         {"10.0.0.1", 4, "10.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x00}},  // shorter one padded
         {"", 0, "", {0, 0, 0, 0, 0, 0}},
         {"1234567890123456789", 6, "123456789012345", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},

@@ -86,7 +86,8 @@ TEST(SetReply, AnySetCodeIsAcceptedAndNamesTheResult) {
         bool lock;
     } cases[] = {
         {0x81, "Config Success,device is rebooting,please operate later!", "配置成功,设备正在复位中,请稍后操作!", true},
-        {0x85, "Basic Setting success,rebooting,please opearate later!", "基础配置成功,设备正在复位中,请稍后操作!", true},
+        {0x85, "Basic Setting success,rebooting,please opearate later!", "基础配置成功,设备正在复位中,请稍后操作!",
+         true},
         {0x86, "Port 1 Config Success!", "端口1配置成功!", false},
         {0x87, "Port 2 Config Success!", "端口2配置成功!", false},
     };

@@ -33,7 +33,7 @@ PortPageControls TypicalPage() {
     p.connTypeSel = 0;
     p.destIp = {192, 168, 1, 100};
     p.destPort = 8080;
-    p.baudSel = 10;   // 115200
+    p.baudSel = 10;  // 115200
     p.dataBitsSel = 3;
     p.stopBitsSel = 0;
     p.paritySel = 4;
@@ -127,7 +127,7 @@ TEST(StoreBlock, PackLengthWarningComesBetweenLinkLossAndPackValues) {
         EXPECT_EQ(r.Port(1).retryCount(), 1);
     });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(r.Port(1).packLength(), 513u);   // stored as typed
+    EXPECT_EQ(r.Port(1).packLength(), 513u);  // stored as typed
     EXPECT_EQ(r.Port(1).retryCount(), 9);
 
     calls = 0;
@@ -250,7 +250,8 @@ TEST(ShowBlockView, ModeAndIndexDecideWhatIsEnabled) {
         std::uint8_t mode;
         int index;
         bool peers, connType;
-    } cases[] = {{0, 1, false, false}, {1, 1, true, true}, {7, 1, true, true}, {2, 0, true, false}, {0, 0, false, false}};
+    } cases[] = {
+        {0, 1, false, false}, {1, 1, true, true}, {7, 1, true, true}, {2, 0, true, false}, {0, 0, false, false}};
     for (const auto& c : cases) {
         DeviceConfig r;
         r.Port(c.index).SetNetMode(c.mode);
@@ -290,7 +291,7 @@ TEST(ShowBlockView, AnyNonzeroUseDomainShowsDomainAndStoresOne) {
     EXPECT_EQ(v.connTypeSel, 1);
     EXPECT_TRUE(v.domainGroupShown);
     PortPageControls p = ControlsFromView(v);
-    p.destIp = {1, 1, 1, 1};   // the hidden IP control is not stored with "Domain"
+    p.destIp = {1, 1, 1, 1};  // the hidden IP control is not stored with "Domain"
     StoreBlock(r, 0, p, nullptr);
     EXPECT_EQ(r.Bytes()[74 + 30], 1);
     EXPECT_EQ(r.Port(0).destIp(), (Ipv4Bytes{5, 6, 7, 8}));

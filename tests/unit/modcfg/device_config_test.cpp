@@ -85,10 +85,26 @@ TEST(DeviceConfig, EachSetterTouchesOnlyItsField) {
     auto port = [](std::size_t base, std::size_t at, std::size_t n) { return Range(74 + 65 * base + at, n); };
     const std::vector<Case> cases = {
         {"deviceName", [](DeviceConfig& r) { r.SetDeviceName(std::string(20, 'x')); }, Range(5, 21)},
-        {"mac", [](DeviceConfig& r) { r.SetMac({1, 2, 3, 4, 5, 6}); }, Range(26, 6)},
-        {"ip", [](DeviceConfig& r) { r.SetIpAddress({1, 2, 3, 4}); }, Range(32, 4)},
-        {"gateway", [](DeviceConfig& r) { r.SetGateway({1, 2, 3, 4}); }, Range(36, 4)},
-        {"mask", [](DeviceConfig& r) { r.SetSubnetMask({1, 2, 3, 4}); }, Range(40, 4)},
+        {"mac",
+         [](DeviceConfig& r) {
+             r.SetMac({1, 2, 3, 4, 5, 6});
+         },
+         Range(26, 6)},
+        {"ip",
+         [](DeviceConfig& r) {
+             r.SetIpAddress({1, 2, 3, 4});
+         },
+         Range(32, 4)},
+        {"gateway",
+         [](DeviceConfig& r) {
+             r.SetGateway({1, 2, 3, 4});
+         },
+         Range(36, 4)},
+        {"mask",
+         [](DeviceConfig& r) {
+             r.SetSubnetMask({1, 2, 3, 4});
+         },
+         Range(40, 4)},
         {"dhcp", [](DeviceConfig& r) { r.SetDhcpEnabled(true); }, Range(44, 1)},
         {"passwordEnabled", [](DeviceConfig& r) { r.SetPasswordEnabled(true); }, Range(55, 1)},
         {"serialNegotiation", [](DeviceConfig& r) { r.SetSerialNegotiation(false); }, Range(65, 1)},
@@ -96,7 +112,11 @@ TEST(DeviceConfig, EachSetterTouchesOnlyItsField) {
         {"p1 netMode", [](DeviceConfig& r) { r.Port(1).SetNetMode(0x55); }, port(1, 2, 1)},
         {"p0 random", [](DeviceConfig& r) { r.Port(0).SetRandomLocalPort(true); }, port(0, 3, 1)},
         {"p1 localPort", [](DeviceConfig& r) { r.Port(1).SetLocalPort(0x1234); }, port(1, 4, 2)},
-        {"p0 destIp", [](DeviceConfig& r) { r.Port(0).SetDestIp({1, 2, 3, 4}); }, port(0, 6, 4)},
+        {"p0 destIp",
+         [](DeviceConfig& r) {
+             r.Port(0).SetDestIp({1, 2, 3, 4});
+         },
+         port(0, 6, 4)},
         {"p1 destPort", [](DeviceConfig& r) { r.Port(1).SetDestPort(0x1234); }, port(1, 10, 2)},
         {"p0 baud", [](DeviceConfig& r) { r.Port(0).SetBaudRate(0x12345678); }, port(0, 12, 4)},
         {"p1 dataBits", [](DeviceConfig& r) { r.Port(1).SetDataBits(0x55); }, port(1, 16, 1)},
@@ -126,7 +146,7 @@ TEST(DeviceConfig, PortZeroIsTheFirstBlockAndPortOneTheSecond) {
     EXPECT_EQ(r.Port(1).retryCount(), r.Bytes()[167]);
     r.Bytes()[75] = 0;
     EXPECT_FALSE(r.secondPortEnabled());
-    r.Bytes()[140] = 1;   // byte 140 does not decide the display
+    r.Bytes()[140] = 1;  // byte 140 does not decide the display
     EXPECT_FALSE(r.secondPortEnabled());
     r.Bytes()[75] = 2;
     EXPECT_TRUE(r.secondPortEnabled());
@@ -164,7 +184,7 @@ TEST(DeviceConfig, NameWritesKeepBytesAfterTheTerminator) {
     r.SetDeviceName(std::string(20, 'z'));
     EXPECT_EQ(r.Bytes()[24], 'z');
     EXPECT_EQ(r.Bytes()[25], 0);
-    r.SetDeviceName(std::string(25, 'y'));   // cut to the field's 20 bytes
+    r.SetDeviceName(std::string(25, 'y'));  // cut to the field's 20 bytes
     EXPECT_EQ(r.deviceName(), std::string(20, 'y'));
     EXPECT_EQ(r.Bytes()[26], before.Bytes()[26]);
 }
@@ -178,7 +198,7 @@ TEST(DeviceConfig, DomainNameIsCutTo33BytesInsideItsBlock) {
     EXPECT_EQ(r.Bytes()[139], before.Bytes()[139]);
     r.Port(0).SetDomainName("a.b");
     EXPECT_EQ(r.Port(0).domainName(), "a.b");
-    EXPECT_EQ(r.Bytes()[137], 'h');   // bytes after the new terminator stay
+    EXPECT_EQ(r.Bytes()[137], 'h');  // bytes after the new terminator stay
 }
 
 TEST(DeviceConfig, CredentialBufferTakesSevenBytesAndZeroFill) {
@@ -198,18 +218,18 @@ TEST(DeviceConfig, CredentialBufferTakesSevenBytesAndZeroFill) {
 bool GbkLead(std::uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 TEST(DeviceConfig, CutKeepsDoubleByteCharactersWhole) {
-    const std::string zhong = "\xD6\xD0";   // one double-byte character
+    const std::string zhong = "\xD6\xD0";  // one double-byte character
     const struct {
         std::string text;
         std::size_t max;
         std::string expected;
     } cases[] = {
         {"abcdefghij", 7, "abcdefg"},
-        {"abcdef" + zhong, 7, "abcdef"},          // straddles: dropped whole
-        {"abcde" + zhong, 7, "abcde" + zhong},    // fits exactly
+        {"abcdef" + zhong, 7, "abcdef"},        // straddles: dropped whole
+        {"abcde" + zhong, 7, "abcde" + zhong},  // fits exactly
         {zhong + zhong + zhong + zhong, 7, zhong + zhong + zhong},
         {"abc", 7, "abc"},
-        {"ab\xD6", 7, "ab\xD6"},                  // a lone trailing lead byte counts as one
+        {"ab\xD6", 7, "ab\xD6"},  // a lone trailing lead byte counts as one
         {"", 7, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CutToWholeCharacters(c.text, c.max, GbkLead), c.expected) << c.text;
@@ -221,8 +241,8 @@ TEST(DeviceConfig, MacBoxTextParsesAsHexOrGivesZero) {
         const char* text;
         int value;
     } cases[] = {
-        {"0A", 0x0A}, {"a", 0x0A}, {"G1", 0x00}, {"", 0x00}, {"1FF", 0xFF}, {"ff", 0xFF},
-        {"9c", 0x9C}, {"1234", 0x34}, {"12345", 0x34},   // only the first four characters count
+        {"0A", 0x0A},  {"a", 0x0A},   {"G1", 0x00},    {"", 0x00},      {"1FF", 0xFF},
+        {"ff", 0xFF},  {"9c", 0x9C},  {"1234", 0x34},  {"12345", 0x34},  // only the first four characters count
         {"1 2", 0x00}, {"0x1", 0x00}, {"12G45", 0x00},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseMacBox(c.text), c.value) << c.text;

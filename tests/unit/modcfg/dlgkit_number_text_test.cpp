@@ -28,7 +28,7 @@ TEST(NumberText, UnsignedDecimalOrRefused) {
         {L"a12", false, 0},
         {L"1 2", false, 0},
         {L"0x10", false, 0},
-        {L"１２", false, 0},   // full-width digits are not decimal digits here
+        {L"１２", false, 0},  // full-width digits are not decimal digits here
     };
     for (const Case& c : cases) {
         uint32_t v = 12345;

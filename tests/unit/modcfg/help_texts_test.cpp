@@ -11,8 +11,8 @@ namespace {
 using namespace modcfg;
 
 TEST(HelpTexts, EveryHelpControlHasOneEntry) {
-    for (auto [dialog, first, last] : {std::tuple{HelpDialog::MainDialog, 1099, 1115},
-                                       std::tuple{HelpDialog::PortPage, 1098, 1116}}) {
+    for (auto [dialog, first, last] :
+         {std::tuple{HelpDialog::MainDialog, 1099, 1115}, std::tuple{HelpDialog::PortPage, 1098, 1116}}) {
         std::size_t n = 0;
         const HelpEntry* table = HelpTable(dialog, &n);
         EXPECT_EQ(n, static_cast<std::size_t>(last - first + 1));

@@ -40,7 +40,7 @@ TEST(StatusText, CutToTheByteLimitWithThePrefixCounted) {
     // Chinese prefix: 4 double-byte characters and ':' = 9 bytes.
     struct Case {
         std::wstring message;
-        std::wstring expected;   // of the message part
+        std::wstring expected;  // of the message part
     } cases[] = {
         // exactly 499 bytes: kept whole
         {std::wstring(490, L'a'), std::wstring(490, L'a')},
@@ -73,8 +73,8 @@ TEST(StatusText, NeverSplitsASurrogatePair) {
     // Three bytes left after the ASCII: the pair (one '?') fits, and so on.
     std::wstring text = std::wstring(3, L'a');
     for (int i = 0; i < 3; ++i) text += pair;
-    EXPECT_EQ(FitAnsiBytes(text, 4, GbkLength), 5u);   // "aaa" + one pair
-    EXPECT_EQ(FitAnsiBytes(text, 3, GbkLength), 3u);   // not half a pair
+    EXPECT_EQ(FitAnsiBytes(text, 4, GbkLength), 5u);  // "aaa" + one pair
+    EXPECT_EQ(FitAnsiBytes(text, 3, GbkLength), 3u);  // not half a pair
     EXPECT_EQ(FitAnsiBytes(text, 100, GbkLength), text.size());
     EXPECT_EQ(FitAnsiBytes(L"", 0, GbkLength), 0u);
 }

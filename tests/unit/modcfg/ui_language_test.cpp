@@ -19,8 +19,7 @@ TEST(UiLanguage, ChineseOnlyForPrc) {
         {0x0C04, UiLanguage::English},  // Chinese (Hong Kong)
         {0x1004, UiLanguage::English},  // Chinese (Singapore)
         {0x0004, UiLanguage::English},  // Chinese, no region
-        {0x0407, UiLanguage::English},
-        {0x0000, UiLanguage::English},
+        {0x0407, UiLanguage::English}, {0x0000, UiLanguage::English},
     };
     for (const Case& c : cases) EXPECT_EQ(LanguageForLangId(c.langId), c.expected) << std::hex << c.langId;
 }

@@ -18,98 +18,100 @@ using modcfg::ConfigPacket;
 using modcfg::MacAddress;
 
 struct FakeModule {
-  MacAddress mac{};
-  std::uint8_t record[204] = {};
-  int delayMs = 5;
-  int rebootMs = 0;
-  bool silent = false;
-  bool badEcho = false;
-  bool otherPcMac = false;
-  bool shortGet = false;
-  std::int64_t deafUntil = -1;
-  int requests = 0;
+    MacAddress mac{};
+    std::uint8_t record[204] = {};
+    int delayMs = 5;
+    int rebootMs = 0;
+    bool silent = false;
+    bool badEcho = false;
+    bool otherPcMac = false;
+    bool shortGet = false;
+    std::int64_t deafUntil = -1;
+    int requests = 0;
 };
 
 inline MacAddress Mac(std::uint8_t last, std::uint8_t hi = 0) { return {0x02, 0x5A, 0x51, 0x00, hi, last}; }
 
 class FakeNet : public modcfgctl::DatagramLink, public modcfgctl::Clock {
- public:
-  std::int64_t NowMs() override { return now; }
+public:
+    std::int64_t NowMs() override { return now; }
 
-  int Broadcast(const std::uint8_t* data, std::size_t size, std::string*) override {
-    const ConfigPacket req = ConfigPacket::FromDatagram(data, size);
-    sent.push_back({now, req});
-    for (FakeModule& m : modules) Answer(m, req);
-    return 0;
-  }
-
-  modcfgctl::LinkReceive Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-    auto it = std::min_element(queue.begin(), queue.end(), [](const Pending& a, const Pending& b) {
-      return a.at != b.at ? a.at < b.at : a.seq < b.seq;
-    });
-    if (it == queue.end() || it->at > now + timeoutMs) {
-      now += timeoutMs;
-      return {};
+    int Broadcast(const std::uint8_t* data, std::size_t size, std::string*) override {
+        const ConfigPacket req = ConfigPacket::FromDatagram(data, size);
+        sent.push_back({now, req});
+        for (FakeModule& m : modules) Answer(m, req);
+        return 0;
     }
-    now = std::max(now, it->at);
-    const std::size_t n = std::min(capacity, it->bytes.size());
-    std::memcpy(buffer, it->bytes.data(), n);
-    modcfgctl::LinkReceive r;
-    r.kind = modcfgctl::LinkReceive::Kind::Datagram;
-    r.size = it->bytes.size();
-    queue.erase(it);
-    return r;
-  }
 
-  // Puts a datagram on the wire `afterMs` from now.
-  void Inject(std::vector<std::uint8_t> bytes, int afterMs) { queue.push_back({now + afterMs, seq++, std::move(bytes)}); }
-
-  // Requests in flight at time t: sent, not yet answered (by the module's delay).
-  struct Sent {
-    std::int64_t at;
-    ConfigPacket packet;
-  };
-
-  std::int64_t now = 0;
-  std::vector<FakeModule> modules;
-  std::vector<Sent> sent;
-
- private:
-  struct Pending {
-    std::int64_t at;
-    unsigned long seq;
-    std::vector<std::uint8_t> bytes;
-  };
-
-  void Answer(FakeModule& m, const ConfigPacket& req) {
-    if (req.ModuleMac() != m.mac) return;
-    ++m.requests;
-    if (m.silent || now < m.deafUntil) return;
-    const std::uint8_t code = req.CommandByte();
-    ConfigPacket reply;
-    reply.WriteFlag();
-    reply.SetCommandByte(static_cast<std::uint8_t>(code + 0x80));
-    reply.SetModuleMac(m.mac);
-    std::size_t size = reply.Size();
-    if (code == 2) {
-      reply.SetData(m.record, 204);
-      if (m.shortGet) size = 100;
-    } else if (code == 1 || (code >= 5 && code <= 7)) {
-      reply.SetPcMac(m.otherPcMac ? MacAddress{9, 9, 9, 9, 9, 9} : req.PcMac());
-      reply.SetData(req.Data(), 204);
-      if (m.badEcho) reply.MutableBytes()[30 + 50] ^= 1;
-      std::memcpy(m.record, req.Data(), 204);
-      if ((code == 1 || code == 5) && m.rebootMs > 0) m.deafUntil = now + m.delayMs + m.rebootMs;
-    } else if (code == 3) {
-      // reset: empty reply
-    } else {
-      return;
+    modcfgctl::LinkReceive Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
+        auto it = std::min_element(queue.begin(), queue.end(), [](const Pending& a, const Pending& b) {
+            return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+        });
+        if (it == queue.end() || it->at > now + timeoutMs) {
+            now += timeoutMs;
+            return {};
+        }
+        now = std::max(now, it->at);
+        const std::size_t n = std::min(capacity, it->bytes.size());
+        std::memcpy(buffer, it->bytes.data(), n);
+        modcfgctl::LinkReceive r;
+        r.kind = modcfgctl::LinkReceive::Kind::Datagram;
+        r.size = it->bytes.size();
+        queue.erase(it);
+        return r;
     }
-    queue.push_back({now + m.delayMs, seq++, std::vector<std::uint8_t>(reply.Bytes(), reply.Bytes() + size)});
-  }
 
-  std::vector<Pending> queue;
-  unsigned long seq = 0;
+    // Puts a datagram on the wire `afterMs` from now.
+    void Inject(std::vector<std::uint8_t> bytes, int afterMs) {
+        queue.push_back({now + afterMs, seq++, std::move(bytes)});
+    }
+
+    // Requests in flight at time t: sent, not yet answered (by the module's delay).
+    struct Sent {
+        std::int64_t at;
+        ConfigPacket packet;
+    };
+
+    std::int64_t now = 0;
+    std::vector<FakeModule> modules;
+    std::vector<Sent> sent;
+
+private:
+    struct Pending {
+        std::int64_t at;
+        unsigned long seq;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    void Answer(FakeModule& m, const ConfigPacket& req) {
+        if (req.ModuleMac() != m.mac) return;
+        ++m.requests;
+        if (m.silent || now < m.deafUntil) return;
+        const std::uint8_t code = req.CommandByte();
+        ConfigPacket reply;
+        reply.WriteFlag();
+        reply.SetCommandByte(static_cast<std::uint8_t>(code + 0x80));
+        reply.SetModuleMac(m.mac);
+        std::size_t size = reply.Size();
+        if (code == 2) {
+            reply.SetData(m.record, 204);
+            if (m.shortGet) size = 100;
+        } else if (code == 1 || (code >= 5 && code <= 7)) {
+            reply.SetPcMac(m.otherPcMac ? MacAddress{9, 9, 9, 9, 9, 9} : req.PcMac());
+            reply.SetData(req.Data(), 204);
+            if (m.badEcho) reply.MutableBytes()[30 + 50] ^= 1;
+            std::memcpy(m.record, req.Data(), 204);
+            if ((code == 1 || code == 5) && m.rebootMs > 0) m.deafUntil = now + m.delayMs + m.rebootMs;
+        } else if (code == 3) {
+            // reset: empty reply
+        } else {
+            return;
+        }
+        queue.push_back({now + m.delayMs, seq++, std::vector<std::uint8_t>(reply.Bytes(), reply.Bytes() + size)});
+    }
+
+    std::vector<Pending> queue;
+    unsigned long seq = 0;
 };
 
 }  // namespace modcfgctl_test

@@ -16,7 +16,7 @@ using platform::WholeCharsPrefix;
 
 const LeadBytes kGbk = LeadBytes::Range(0x81, 0xFE);
 const LeadBytes kSingle;
-const std::string kZhong = "\xD6\xD0";   // one GBK character
+const std::string kZhong = "\xD6\xD0";  // one GBK character
 const std::string kWen = "\xCE\xC4";
 
 TEST(LeadBytes, RangeMarksExactlyItsBytes) {
@@ -47,14 +47,19 @@ TEST(CutToWholeChars, NeverSplitsADoubleByteCharacter) {
         {"", 3, &kGbk, ""},
         {"abc", 0, &kGbk, ""},
         {kZhong + kWen, 4, &kGbk, kZhong + kWen},
-        {kZhong + kWen, 3, &kGbk, kZhong},            // the second character would straddle the cut
+        {kZhong + kWen, 3, &kGbk, kZhong},  // the second character would straddle the cut
         {kZhong + kWen, 1, &kGbk, ""},
         {"a" + kZhong + kWen, 4, &kGbk, "a" + kZhong},
         {"ab" + kZhong, 3, &kGbk, "ab"},
         {"abcdef" + kZhong, 7, &kGbk, "abcdef"},
-        {"abcdef" + kZhong, 7, &kSingle, "abcdef\xD6"},   // single-byte text cuts at the byte
-        {"\xD6" "A" "\xD6", 2, &kGbk, "\xD6" "A"},       // a lead byte takes any second byte
-        {"ab\xD6", 3, &kGbk, "ab\xD6"},                  // a lone last lead byte is a character of its own
+        {"abcdef" + kZhong, 7, &kSingle, "abcdef\xD6"},  // single-byte text cuts at the byte
+        {"\xD6"
+         "A"
+         "\xD6",
+         2, &kGbk,
+         "\xD6"
+         "A"},                           // a lead byte takes any second byte
+        {"ab\xD6", 3, &kGbk, "ab\xD6"},  // a lone last lead byte is a character of its own
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CutToWholeChars(c.text, c.max, *c.lead), c.expected) << c.text << " / " << c.max;
@@ -76,7 +81,7 @@ TEST(NumberedAdapterEntry, CutKeepsOrDropsATwoByteCharacterWhole) {
     // "1." + 124 ASCII bytes = 126; the next character would end at byte 128.
     const std::string straddles = std::string(124, 'd') + kZhong + kWen;
     EXPECT_EQ(NumberedAdapterEntry(1, straddles, kGbk), "1." + std::string(124, 'd'));
-    EXPECT_EQ(NumberedAdapterEntry(1, straddles, kSingle).size(), 127u);   // byte cut without lead bytes
+    EXPECT_EQ(NumberedAdapterEntry(1, straddles, kSingle).size(), 127u);  // byte cut without lead bytes
     // With 123 ASCII the first character ends at byte 127 and stays.
     const std::string fits = std::string(123, 'd') + kZhong + kWen;
     EXPECT_EQ(NumberedAdapterEntry(1, fits, kGbk), "1." + std::string(123, 'd') + kZhong);
