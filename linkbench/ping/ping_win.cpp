@@ -37,6 +37,23 @@ struct RunContext {
         const WPARAM n = number;
         ui.Call([d, msg, n, lParam] { SendMessageW(d, msg, n, lParam); }, &stop);
     }
+
+    // The run's end: marks it ended and enables the Ping button in one step
+    // on the dialog's thread. A click that finds the button enabled thus
+    // always finds the run ended too and starts the next one; marking it
+    // after the button came back would leave a moment in which a click on
+    // the enabled button did nothing.
+    void End() const {
+        const HWND d = dialog;
+        const WPARAM n = number;
+        std::atomic<bool>& flag = ended;
+        ui.Call(
+            [d, n, &flag] {
+                flag.store(true);
+                SendMessageW(d, WM_PING_BUTTON, n, TRUE);
+            },
+            &stop);
+    }
 };
 
 // The platform of a run: the raw socket, the tick count, sleeping, the
@@ -133,16 +150,12 @@ void PingRun(const RunContext& run) {
         // stopped (the box then stays up on its own).
         const WPARAM n = run.number;
         run.ui.CallOwned([dialog, n] { SendMessageW(dialog, WM_PING_BAD_ADDRESS, n, 0); }, &run.stop);
-        run.Tell(WM_PING_BUTTON, TRUE);
-        run.ended.store(true);
+        run.End();
     } else {
         SocketPlatform platform(s, address, run);
         const ping::PingTally tally =
             ping::RunPasses(platform, address, static_cast<uint16_t>(GetCurrentProcessId() & 0xFFFF));
-        if (tally.finished) {
-            run.Tell(WM_PING_BUTTON, TRUE);
-            run.ended.store(true);
-        }
+        if (tally.finished) run.End();
     }
     if (s != INVALID_SOCKET) closesocket(s);
 }

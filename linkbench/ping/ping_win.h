@@ -50,7 +50,7 @@ private:
     // The run worker of the latest run (window's thread only), and the run's
     // number: the dialog acts only on messages of the run it started last.
     std::unique_ptr<platform::Worker> run_;
-    std::shared_ptr<std::atomic<bool>> runEnded_;  // set by the run once it printed its end
+    std::shared_ptr<std::atomic<bool>> runEnded_;  // set on this thread as the ended run enables Ping
     WPARAM number_ = 0;
     uint32_t initialAddress_ = 0;
 };

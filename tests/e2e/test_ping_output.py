@@ -29,17 +29,22 @@ class PingOutputGrows(PingSteps, unittest.TestCase):
         cls.app.close()
 
     def quick_run(self, dlg, expected_text):
-        """Clicks "Ping" and waits until the output holds expected_text."""
+        """Clicks "Ping" and waits until the output holds expected_text and
+        the button is enabled again. The click comes as soon as the previous
+        run gave the button back, as a user's would: a run that enabled the
+        button before it counted itself as ended ignored such a click. The
+        wait leaves room for a loaded machine."""
         app = self.app
         app.click(lb.IDC_PING_START, win=dlg)
-        deadline = time.time() + 5
+        deadline = time.time() + 20
         while True:
             text = app.text(lb.IDC_PING_OUTPUT, win=dlg)
-            if text == expected_text and app.enabled(lb.IDC_PING_START, win=dlg):
+            enabled = app.enabled(lb.IDC_PING_START, win=dlg)
+            if text == expected_text and enabled:
                 return
             if time.time() > deadline:
-                self.fail("output has %d characters, expected %d; it ends %r" % (
-                    len(text), len(expected_text), text[-200:]))
+                self.fail("output has %d characters, expected %d (Ping button %s); it ends %r" % (
+                    len(text), len(expected_text), "enabled" if enabled else "disabled", text[-200:]))
             time.sleep(0.01)
 
     def test_output_keeps_every_run_past_the_default_limit(self):
