@@ -60,6 +60,21 @@ void BM_ReceiveIntoDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiveIntoDisplay)->ArgsProduct({{64, 4096}, {0, 1, 2}});
 
+// Fills a plain area with received chunks of `data` up to the text limit, and
+// a framed area with one frame per chunk (100 ms apart, beyond a 20 ms gap)
+// until the display refuses a frame.
+void FillDisplays(TextAreaModel& plain, TextAreaModel& framed, FrameDisplay& frames, const std::vector<uint8_t>& data) {
+    while (plain.Bytes().size() + data.size() <= kTextLimit)
+        plain.AppendReceived(data.data(), data.size(), false, kNoControl);
+    for (uint64_t tick = 0;; tick += 100) {
+        if (!frames
+                 .AddReceived(framed, data.data(), data.size(), FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
+                              kNoControl)
+                 .shown)
+            break;
+    }
+}
+
 // A full text display switched to hex: the plain area conversion beside a
 // rendering of its frames (frames of range(0) bytes).
 void BM_SwitchToHex(benchmark::State& state) {
@@ -67,15 +82,7 @@ void BM_SwitchToHex(benchmark::State& state) {
     const auto data = RandomBytes(frameSize);
     TextAreaModel plain, framed;
     FrameDisplay frames;
-    for (uint64_t tick = 0; plain.Bytes().size() + frameSize <= kTextLimit; tick += 100)
-        plain.AppendReceived(data.data(), frameSize, false, kNoControl);
-    for (uint64_t tick = 0;; tick += 100) {
-        if (!frames
-                 .AddReceived(framed, data.data(), frameSize, FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
-                              kNoControl)
-                 .shown)
-            break;
-    }
+    FillDisplays(plain, framed, frames, data);
     for (auto _ : state) {
         if (state.range(1) == 0) {
             TextAreaModel m = plain;
@@ -103,15 +110,7 @@ void BM_Memory(benchmark::State& state) {
     for (auto _ : state) {
         TextAreaModel plain, framed;
         FrameDisplay frames;
-        while (plain.Bytes().size() + frameSize <= kTextLimit)
-            plain.AppendReceived(data.data(), frameSize, false, kNoControl);
-        for (uint64_t tick = 0;; tick += 100) {
-            if (!frames
-                     .AddReceived(framed, data.data(), frameSize, FrameStamp{tick, 0}, 20, kTimeAndMarker, false,
-                                  kNoControl)
-                     .shown)
-                break;
-        }
+        FillDisplays(plain, framed, frames, data);
         plainHeap = ModelHeap(plain);
         areaHeap = ModelHeap(framed);
         frameHeap = frames.MemoryBytes();

@@ -73,25 +73,22 @@ foreach(t linkbench_unit modcfg_unit platform_unit)
 endforeach()
 
 # ---- glue tests under Wine (no window needed: pty serial, loopback sockets) --
-file(GLOB LB_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/linkbench_*.cpp)
-file(GLOB MC_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/modcfg_*.cpp)
-file(GLOB PF_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/platform_*.cpp)
 # Glue tests run inside the end-to-end session (its namespace, prefix and
 # mapped COM ports), through the rig's runner.
 set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
 set(E2E_ENV "E2E_BUILD=${CMAKE_BINARY_DIR}" "PYTHONDONTWRITEBYTECODE=1")
-if(LB_WINE_TESTS)
-  add_executable(linkbench_glue_tests ${LB_WINE_TESTS})
-  target_link_libraries(linkbench_glue_tests linkbench_glue gtest gmock gtest_main ${WIN_LINK_STATIC})
-  add_test(NAME glue_linkbench COMMAND python3 ${E2E_DIR}/run_in_session.py bin/linkbench_glue_tests.exe)
-  set_tests_properties(glue_linkbench PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
-endif()
-if(MC_WINE_TESTS)
-  add_executable(modcfg_glue_tests ${MC_WINE_TESTS})
-  target_link_libraries(modcfg_glue_tests modcfg_glue gtest gmock gtest_main ${WIN_LINK_STATIC})
-  add_test(NAME glue_modcfg COMMAND python3 ${E2E_DIR}/run_in_session.py bin/modcfg_glue_tests.exe)
-  set_tests_properties(glue_modcfg PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
-endif()
+# One glue test executable of a library: the sources of tests/wine that
+# start with PREFIX, run inside the end-to-end session as ctest entry NAME.
+function(add_glue_tests name prefix library)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/${prefix}_*.cpp)
+  add_executable(${prefix}_glue_tests ${sources})
+  target_link_libraries(${prefix}_glue_tests ${library} gtest gmock gtest_main ${WIN_LINK_STATIC})
+  add_test(NAME ${name} COMMAND python3 ${E2E_DIR}/run_in_session.py bin/${prefix}_glue_tests.exe)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+endfunction()
+add_glue_tests(glue_linkbench linkbench linkbench_glue)
+add_glue_tests(glue_modcfg modcfg modcfg_glue)
+add_glue_tests(glue_platform platform platform)
 
 # ---- control identifiers of the end-to-end tests and benchmarks -----------------
 # Each program's resource.h becomes a Python module (ids/lb_ids.py,
@@ -115,13 +112,6 @@ add_custom_command(
   COMMENT "Control identifiers for the end-to-end tests"
   VERBATIM)
 add_custom_target(control_ids ALL DEPENDS ${CMAKE_BINARY_DIR}/ids/checked.stamp)
-
-if(PF_WINE_TESTS)
-  add_executable(platform_glue_tests ${PF_WINE_TESTS})
-  target_link_libraries(platform_glue_tests platform gtest gmock gtest_main ${WIN_LINK_STATIC})
-  add_test(NAME glue_platform COMMAND python3 ${E2E_DIR}/run_in_session.py bin/platform_glue_tests.exe)
-  set_tests_properties(glue_platform PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
-endif()
 
 # ---- end-to-end tests ------------------------------------------------------------
 # One ctest entry per test file, run one at a time, each with a hard time-out

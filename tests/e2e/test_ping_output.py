@@ -7,10 +7,10 @@ session's namespace, so each send fails at once and a run prints its header,
 four failed sends and the statistics without waiting. A last run to
 127.0.0.1, which answers, must still appear in full at the end."""
 import time
-import unittest
 
 import rig
 import lb_ids as lb
+from peers import SharedLinkbenchCase
 from test_ping import HEADER, SEND_FAILED, STATS, PingSteps
 
 NO_ROUTE_NET = "10.77.200.0/24"
@@ -18,16 +18,7 @@ NO_ROUTE = "10.77.200.200"
 DEFAULT_LIMIT = 30000
 
 
-class PingOutputGrows(PingSteps, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = rig.Session.get()
-        cls.app = cls.s.start("linkbench", locale="zh_CN.UTF-8")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.close()
-
+class PingOutputGrows(PingSteps, SharedLinkbenchCase):
     def quick_run(self, dlg, expected_text):
         """Clicks "Ping" and waits until the output holds expected_text and
         the button is enabled again. The click comes as soon as the previous
