@@ -687,18 +687,31 @@ def is_file_dialog(app, box):
     return False
 
 
-def box_icon(app, box):
+def box_icon(app, box, timeout=3.0):
     """The icon a message box shows, told by its colours on the screen: the
     warning icon is yellow, the error icon red ("warning", "error", or None
-    for a box without an icon or with another one)."""
+    for a box without an icon or with another one). A box that has just
+    appeared may not be painted yet, so the screen is looked at again until
+    one of the two colours shows or the time is up."""
     icons = [c for c in app.children(win=box.hwnd) if c["cls"].lower() == "static" and c["style"] & 0x1F == 3]
     if not icons:
         return None
     i = icons[0]
+    deadline = time.monotonic() + timeout
+    while True:
+        found = _icon_colour(app, box, i)
+        if found or time.monotonic() >= deadline:
+            return found
+        time.sleep(0.1)
+
+
+def _icon_colour(app, box, icon):
+    """"warning" or "error" by the colours of the icon control's pixels on
+    the screen now, or None when neither colour dominates."""
     ox, oy = app.origin(win=box.hwnd)
     shot = app.screenshot(os.path.join(app.s.tmp, "box-icon.png"))
-    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (i["w"], i["h"], ox + i["x"], oy + i["y"]),
-                          "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
+    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (icon["w"], icon["h"], ox + icon["x"],
+                          oy + icon["y"]), "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
     px = [raw[k:k + 3] for k in range(0, len(raw) - 2, 3)]
     yellow = sum(1 for r, g, b in px if r > 180 and g > 150 and b < 100)
     red = sum(1 for r, g, b in px if r > 150 and g < 80 and b < 80)
