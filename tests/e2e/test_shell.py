@@ -5,6 +5,7 @@ About dialog, the Ping launch and the layout at several client sizes."""
 import os
 import struct
 import subprocess
+import time
 import unittest
 
 import rig
@@ -240,6 +241,20 @@ class ShellTest(unittest.TestCase):
     def test_chinese_texts_render_as_glyphs(self):
         # The six characters of the serial group's title are drawn as six
         # different glyphs (a missing font would draw six equal boxes or '?').
+        # A window that is still being painted shows fewer glyphs, so the
+        # screen is looked at again for a while before the check is made.
+        deadline = time.monotonic() + 3
+        while True:
+            glyphs, runs = self.title_glyphs()
+            if len(glyphs) >= 4 and len(set(glyphs)) > len(glyphs) // 2 or time.monotonic() >= deadline:
+                break
+            time.sleep(0.1)
+        self.assertGreaterEqual(len(glyphs), 4, "glyph runs %r" % runs)
+        self.assertGreater(len(set(glyphs)), len(glyphs) // 2, "the title's glyphs look alike (missing font?)")
+
+    def title_glyphs(self):
+        """The serial group title's glyphs on the screen now, as pixel runs
+        between blank columns, and the column runs they were cut from."""
         shot = self.app.screenshot(os.path.join(self.s.tmp, "shell.png"))
         x, y, w, h = self.app.rect(lb.IDC_SERIAL_GROUP)
         cx, cy = self.app.origin()
@@ -256,9 +271,7 @@ class ShellTest(unittest.TestCase):
             if not d and start is not None:
                 runs.append((start, c))
                 start = None
-        glyphs = [b"".join(r[a:b] for r in rows) for a, b in runs if b - a >= 4]
-        self.assertGreaterEqual(len(glyphs), 4, "glyph runs %r" % runs)
-        self.assertGreater(len(set(glyphs)), len(glyphs) // 2, "the title's glyphs look alike (missing font?)")
+        return [b"".join(r[a:b] for r in rows) for a, b in runs if b - a >= 4], runs
 
     def test_menu_and_version_resources(self):
         exe = self.s.winpath(self.s.exe("linkbench"))
