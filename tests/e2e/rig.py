@@ -315,10 +315,21 @@ class App:
         self.sync_passes = sync_passes
         self.pid = None
         self.main = None
-        # A program that fails to start is reported by the driver and not retried.
         self.driver = Driver(session, session.env(locale, debug, env), stderr_path)
         self.proc = self.driver.proc
-        reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
+        # Wine's process creation fails now and then before the program runs
+        # at all (CreateProcess reports an internal error, 1359, when the new
+        # Wine process dies during its start-up); such a start is made once
+        # more. A program that runs and then fails to show its window is
+        # reported by the driver and not retried.
+        for attempt in (1, 2):
+            try:
+                reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
+                break
+            except DriverError as e:
+                if attempt == 2 or "CreateProcess failed: 1359" not in str(e):
+                    raise
+                time.sleep(0.5)
         self.pid, self.main = int(reply[0]), int(reply[1])
 
     # ---- driver
