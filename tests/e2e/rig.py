@@ -255,6 +255,7 @@ class Driver:
                 self.proc.wait()
                 if attempt == 2:
                     raise
+                print("rig: the driver ended before it answered; starting it once more", file=sys.stderr)
                 continue
             break
 
@@ -329,6 +330,7 @@ class App:
             except DriverError as e:
                 if attempt == 2 or "CreateProcess failed: 1359" not in str(e):
                     raise
+                print("rig: %s; starting it once more" % e, file=sys.stderr)
                 time.sleep(0.5)
         self.pid, self.main = int(reply[0]), int(reply[1])
 
