@@ -76,28 +76,31 @@ void FrameDisplay::AppendFrame(TextAreaModel& area, FrameKind kind, uint32_t msO
     area.AppendReceivedAfter(lead, n, bytes, count, hex, sink);
 }
 
+// Starts a new frame with these bytes when it fits whole: renders it and
+// records it. Returns false, changing nothing, when it does not fit.
+bool FrameDisplay::OpenFrame(TextAreaModel& area, FrameKind kind, uint32_t msOfDay, const uint8_t* bytes, size_t count,
+                             FrameStyle style, bool hex, const PieceSink& sink) {
+    if (area.Bytes().size() + RenderedSize(heads_.size(), kind, count, style, hex) > area.Limit()) return false;
+    AppendFrame(area, kind, msOfDay, bytes, count, style, hex, sink, heads_.empty());
+    heads_.push_back(
+        {static_cast<uint32_t>(data_.size()), (msOfDay & kTimeMask) | (static_cast<uint32_t>(kind) << 30)});
+    data_.append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+}
+
 FrameDisplay::Outcome FrameDisplay::AddReceived(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at,
                                                 uint32_t gap, FrameStyle style, bool hex, const PieceSink& sink) {
     Outcome out;
     if (count == 0) return out;
     const bool starts = cutter_.StartsFrame(at.tick, gap);
     cutter_.Took(FrameKind::Received, at.tick);
-    const size_t used = area.Bytes().size();
     if (starts) {
-        refusing_ = false;
-        if (used + RenderedSize(heads_.size(), FrameKind::Received, count, style, hex) > area.Limit()) {
-            refusing_ = true;
-            return out;
-        }
-        AppendFrame(area, FrameKind::Received, at.msOfDay, bytes, count, style, hex, sink, heads_.empty());
-        heads_.push_back({static_cast<uint32_t>(data_.size()),
-                          (at.msOfDay & kTimeMask) | (static_cast<uint32_t>(FrameKind::Received) << 30)});
-        data_.append(reinterpret_cast<const char*>(bytes), count);
-        out.shown = true;
+        out.shown = OpenFrame(area, FrameKind::Received, at.msOfDay, bytes, count, style, hex, sink);
+        refusing_ = !out.shown;
         return out;
     }
     if (refusing_ || heads_.empty()) return out;
-    if (used + (hex ? 3 * count : count) > area.Limit()) {
+    if (area.Bytes().size() + (hex ? 3 * count : count) > area.Limit()) {
         // The frame no longer fits whole: it leaves the display.
         data_.resize(heads_.back().start);
         heads_.pop_back();
@@ -119,13 +122,7 @@ FrameDisplay::Outcome FrameDisplay::AddSent(TextAreaModel& area, const uint8_t* 
     if (count == 0) return out;
     cutter_.Took(FrameKind::Sent, at.tick);
     refusing_ = false;
-    if (area.Bytes().size() + RenderedSize(heads_.size(), FrameKind::Sent, count, style, hex) > area.Limit())
-        return out;
-    AppendFrame(area, FrameKind::Sent, at.msOfDay, bytes, count, style, hex, sink, heads_.empty());
-    heads_.push_back({static_cast<uint32_t>(data_.size()),
-                      (at.msOfDay & kTimeMask) | (static_cast<uint32_t>(FrameKind::Sent) << 30)});
-    data_.append(reinterpret_cast<const char*>(bytes), count);
-    out.shown = true;
+    out.shown = OpenFrame(area, FrameKind::Sent, at.msOfDay, bytes, count, style, hex, sink);
     return out;
 }
 

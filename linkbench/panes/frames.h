@@ -140,6 +140,8 @@ private:
     size_t RenderedSize(size_t index, FrameKind kind, size_t count, FrameStyle style, bool hex) const;
     void AppendFrame(TextAreaModel& area, FrameKind kind, uint32_t msOfDay, const uint8_t* bytes, size_t count,
                      FrameStyle style, bool hex, const PieceSink& sink, bool first);
+    bool OpenFrame(TextAreaModel& area, FrameKind kind, uint32_t msOfDay, const uint8_t* bytes, size_t count,
+                   FrameStyle style, bool hex, const PieceSink& sink);
     size_t FrameEnd(size_t i) const { return i + 1 < heads_.size() ? heads_[i + 1].start : data_.size(); }
 
     std::string data_;
