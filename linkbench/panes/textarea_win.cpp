@@ -5,6 +5,7 @@
 
 #include "linkbench/panes/panes_win.h"
 #include "linkbench/resources/resource.h"
+#include "platform/clipboard_win.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
 
@@ -367,14 +368,8 @@ bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* resul
         if (c < 0x20 && c != L'\r' && c != L'\t') return false;
         insert = c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
     } else {
-        if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(control_)) return false;
-        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-                insert = p;
-                GlobalUnlock(h);
-            }
-        }
-        CloseClipboard();
+        insert = platform::ClipboardText(control_);
+        if (insert.empty()) return false;  // nothing to paste: the control's own handling
     }
     if ((len + insert.size()) * perChar <= limit) return false;  // fits whatever the characters are
     const std::wstring text = ControlText(control_);

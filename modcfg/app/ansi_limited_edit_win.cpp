@@ -10,6 +10,7 @@
 #include "dlgkit/text.h"
 #include "modcfg/app/status_text.h"
 #include "modcfg/config/text_win.h"
+#include "platform/clipboard_win.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
 
@@ -22,15 +23,7 @@ std::size_t AnsiBytes(const std::wstring& text) { return platform::WideToBytes(t
 // The clipboard's Unicode text as a single-line edit takes it: up to its
 // first line break.
 std::wstring ClipboardLine(HWND owner) {
-    std::wstring text;
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return text;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            text = p;
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
+    std::wstring text = platform::ClipboardText(owner);
     const std::size_t end = text.find_first_of(L"\r\n");
     if (end != std::wstring::npos) text.resize(end);
     return text;
