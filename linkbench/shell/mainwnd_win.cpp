@@ -35,8 +35,8 @@ namespace {
 // How a dispatch entry treats the notification code of WM_COMMAND.
 enum class Notify { Any, SelChangeOnly };
 
-bool Checked(HWND wnd, int id) { return IsDlgButtonChecked(wnd, id) == BST_CHECKED; }
-void Enable(HWND wnd, int id, bool on) { EnableWindow(GetDlgItem(wnd, id), on ? TRUE : FALSE); }
+using panes::Checked;
+using panes::Enable;
 
 INT_PTR CALLBACK AboutProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) EndDialog(wnd, IDCANCEL);
