@@ -1,6 +1,8 @@
 // Frames of a receive display and of a hex save file (see frames.h).
 #include "linkbench/panes/frames.h"
 
+#include <algorithm>
+
 namespace panes {
 
 namespace {
@@ -177,18 +179,16 @@ void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink)
 // and the chunk's hex groups in pieces of whole groups, the lead sharing the
 // first piece, so a frame costs the file no more writes than its bytes.
 void FrameSaver::Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, const PieceSink& sink) {
-    static const char kDigits[] = "0123456789ABCDEF";
     char work[kPieceChars];
     size_t fill = 0;
     for (size_t i = 0; i < leadLength; ++i) work[fill++] = lead[i];
-    for (size_t i = 0; i < count; ++i) {
-        if (fill + 3 > kPieceChars) {
-            sink(work, fill);
-            fill = 0;
-        }
-        work[fill++] = kDigits[bytes[i] >> 4];
-        work[fill++] = kDigits[bytes[i] & 0x0F];
-        work[fill++] = ' ';
+    while (count > 0) {
+        const size_t n = std::min(count, (kPieceChars - fill) / 3);
+        fill += FormatHexBytes(bytes, n, work + fill);
+        sink(work, fill);
+        fill = 0;
+        bytes += n;
+        count -= n;
     }
     if (fill > 0) sink(work, fill);
 }

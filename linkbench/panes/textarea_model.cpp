@@ -54,7 +54,6 @@ size_t TextAreaModel::AppendReceived(const uint8_t* bytes, size_t count, bool he
 void TextAreaModel::AppendReceivedAfter(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count,
                                         bool hex, const PieceSink& sink) {
     if (bytes_.empty()) nuls_.clear();
-    static const char kDigits[] = "0123456789ABCDEF";
     char work[kLeadChars + kPieceChars];
     if (leadLength > kLeadChars) leadLength = kLeadChars;
     for (size_t i = 0; i < leadLength; ++i) work[i] = lead[i];
@@ -70,20 +69,22 @@ void TextAreaModel::AppendReceivedAfter(const char* lead, size_t leadLength, con
         fill = 0;
         room = kPieceChars;
     };
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t b = bytes[i];
-        if (hex) {
-            if (fill + 3 > room) flush();
-            work[fill++] = kDigits[b >> 4];
-            work[fill++] = kDigits[b & 0x0F];
-            work[fill++] = ' ';
-        } else {
+    if (hex) {
+        // Whole groups only: a piece ends where the next group would not fit.
+        for (size_t i = 0; i < count;) {
+            const size_t n = std::min(count - i, (room - fill) / 3);
+            fill += FormatHexBytes(bytes + i, n, work + fill);
+            i += n;
+            flush();
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
             if (fill == room) flush();
-            if (b == 0) {
+            if (bytes[i] == 0) {
                 nuls_.push_back(static_cast<uint32_t>(bytes_.size() + fill));
                 work[fill++] = static_cast<char>(kNulStandIn);
             } else {
-                work[fill++] = static_cast<char>(b);
+                work[fill++] = static_cast<char>(bytes[i]);
             }
         }
     }
