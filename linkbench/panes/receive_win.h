@@ -50,11 +50,6 @@ public:
     // the window; a chunk it already read is then shown by a posted call.
     void OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop);
 
-    // The save-file slot (the workers write into it; the window's thread
-    // opens and closes it).
-    FileSlot& SaveSlot() { return save_; }
-    const ReceiveBoxes& Boxes() const { return boxes_; }
-
     // IDC_S_RX_SAVE, IDC_N_RX_SAVE toggled (window's thread).
     void OnSaveBoxToggled();
 
@@ -83,7 +78,7 @@ private:
     void FinishSavedFramesLocked();
 
     TerminalPane& pane_;
-    FileSlot save_;
+    FileSlot save_;  // written by the workers; opened and closed by the window's thread
     ReceiveBoxes boxes_;
     FrameSettings frames_;
     FrameSaver saver_;  // frame lines of a hex save file, guarded by save_.lock

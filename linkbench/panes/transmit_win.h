@@ -33,9 +33,6 @@ public:
     void SetLink(const SerialLink* link) { serial_ = link; }
     void SetLink(const NetLink* link) { net_ = link; }
 
-    // The send-file slot.
-    FileSlot& SendSlot() { return send_; }
-
     // Window's thread.
     void OnSendButton();          // IDC_S_SEND, IDC_N_SEND
     void OnSendFileBoxToggled();  // IDC_S_TX_FILE, IDC_N_TX_FILE
