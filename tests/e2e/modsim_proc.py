@@ -72,3 +72,12 @@ class ModsimProcess:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+class PeerModsim(ModsimProcess):
+    """The simulator in the e2e session's peer namespace, bound to the peer
+    address, with a state folder of its own in the session's tmp folder."""
+
+    def __init__(self, s, *args):
+        state = os.path.join(s.tmp, "modsim-%d-%d" % (os.getpid(), self.next_serial()))
+        super().__init__(s.peer_popen, [modsim_path(s)], s.PEER, state, args)
