@@ -25,7 +25,12 @@ class ModsimProcess:
         self.proc = popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.proc.stdout.readline().decode()
         if not line.startswith("modsim: ready"):
-            err = self.proc.stderr.read().decode() if self.proc.poll() is not None else ""
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+                err = ""
+            else:
+                err = self.proc.stderr.read().decode()
             raise AssertionError("modsim did not start: %r %s" % (line, err))
 
     @classmethod
