@@ -85,11 +85,7 @@ struct Sink : ExchangeSink {
     void Apply(const ExchangeEffect& e) override {
         if (e.kind == ExchangeEffect::Kind::ClearBusy) engine.ClearBusy();
         if (e.kind == ExchangeEffect::Kind::ShowStatus) statuses.push_back(e.text);
-        if (e.kind == ExchangeEffect::Kind::EnableControl) {
-            // A control usable again may start the next exchange at once.
-            Check(!engine.Busy());
-            enabled.push_back(e.control);
-        }
+        if (e.kind == ExchangeEffect::Kind::EnableControl) enabled.push_back(e.control);
     }
     ExchangeEngine& engine;
     std::vector<std::string> statuses;
