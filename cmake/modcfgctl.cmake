@@ -21,6 +21,7 @@ if(WIN32)
     add_executable(modcfgctl_unit ${MCTL_UNIT_SRC} modcfgctl/platform_win.cpp)
     target_link_libraries(modcfgctl_unit modcfgctl_core platform gtest gmock gtest_main ${WIN_LINK_STATIC})
     add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)
+    test_in_session(modcfgctl_unit modcfgctl_unit)
   endif()
   # A console program that imports system DLLs only.
   add_test(NAME modcfgctl_imports_system_dlls_only
