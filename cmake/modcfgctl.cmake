@@ -12,18 +12,18 @@ target_link_libraries(modcfgctl_core PUBLIC modcfg_core)
 file(GLOB MCTL_UNIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/modcfgctl/*.cpp)
 
 if(WIN32)
+  # The Windows definitions and system libraries come with modcfg_core and
+  # platform.
   add_executable(modcfgctl modcfgctl/main_win.cpp modcfgctl/platform_win.cpp)
-  target_link_libraries(modcfgctl modcfgctl_core platform ws2_32 iphlpapi ${WIN_LINK_STATIC} -municode)
-  target_compile_definitions(modcfgctl PRIVATE ${WIN_DEFS})
-  target_compile_definitions(modcfgctl_core PUBLIC ${WIN_DEFS})
-  # A console program that imports system DLLs only.
+  target_link_libraries(modcfgctl modcfgctl_core platform ${WIN_LINK_STATIC} -municode)
   if(MCTL_UNIT_SRC)
     # The same unit tests under Wine, with the Win32 code-page conversion.
     add_executable(modcfgctl_unit ${MCTL_UNIT_SRC} modcfgctl/platform_win.cpp)
-    target_link_libraries(modcfgctl_unit modcfgctl_core platform gtest gmock gtest_main ws2_32 iphlpapi
-                          ${WIN_LINK_STATIC})
+    target_link_libraries(modcfgctl_unit modcfgctl_core platform gtest gmock gtest_main ${WIN_LINK_STATIC})
     add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)
+    test_in_session(modcfgctl_unit modcfgctl_unit)
   endif()
+  # A console program that imports system DLLs only.
   add_test(NAME modcfgctl_imports_system_dlls_only
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh --console $<TARGET_FILE:modcfgctl>)
 else()

@@ -67,24 +67,33 @@ add_executable(guidriver ${DRIVER_SRC})
 target_compile_definitions(guidriver PRIVATE ${WIN_DEFS})
 target_link_libraries(guidriver platform ${WIN_SYSLIBS} psapi version ${WIN_LINK_STATIC})
 
+# Every Windows test program runs under Wine inside the end-to-end session (its
+# namespace, wineserver, prefix and mapped COM ports), through the rig's
+# runner, so that none runs on the host's network.
+set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
+set(E2E_ENV "E2E_BUILD=${CMAKE_BINARY_DIR}" "PYTHONDONTWRITEBYTECODE=1")
+# The ctest entry NAME of the program TARGET runs in the session.
+function(test_in_session name target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "python3;${E2E_DIR}/run_in_session.py")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}")
+endfunction()
+
 # Unit tests of the cores, Windows build.
 foreach(t linkbench_unit modcfg_unit platform_unit)
   target_link_libraries(${t} ${WIN_LINK_STATIC})
+  test_in_session(${t} ${t})
 endforeach()
 
 # ---- glue tests under Wine (no window needed: pty serial, loopback sockets) --
-# Glue tests run inside the end-to-end session (its namespace, prefix and
-# mapped COM ports), through the rig's runner.
-set(E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
-set(E2E_ENV "E2E_BUILD=${CMAKE_BINARY_DIR}" "PYTHONDONTWRITEBYTECODE=1")
 # One glue test executable of a library: the sources of tests/wine that
 # start with PREFIX, run inside the end-to-end session as ctest entry NAME.
 function(add_glue_tests name prefix library)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/${prefix}_*.cpp)
   add_executable(${prefix}_glue_tests ${sources})
   target_link_libraries(${prefix}_glue_tests ${library} gtest gmock gtest_main ${WIN_LINK_STATIC})
-  add_test(NAME ${name} COMMAND python3 ${E2E_DIR}/run_in_session.py bin/${prefix}_glue_tests.exe)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED e2e ENVIRONMENT "${E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+  add_test(NAME ${name} COMMAND ${prefix}_glue_tests)
+  test_in_session(${name} ${prefix}_glue_tests)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 add_glue_tests(glue_linkbench linkbench linkbench_glue)
 add_glue_tests(glue_modcfg modcfg modcfg_glue)

@@ -85,9 +85,11 @@ struct Sink : ExchangeSink {
     void Apply(const ExchangeEffect& e) override {
         if (e.kind == ExchangeEffect::Kind::ClearBusy) engine.ClearBusy();
         if (e.kind == ExchangeEffect::Kind::ShowStatus) statuses.push_back(e.text);
+        if (e.kind == ExchangeEffect::Kind::EnableControl) enabled.push_back(e.control);
     }
     ExchangeEngine& engine;
     std::vector<std::string> statuses;
+    std::vector<ExchangeControl> enabled;
 };
 
 struct Rows : ModuleListSink {
@@ -287,6 +289,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunExchange(engine, socket, sink);
     Check(!engine.Busy());
     Check(engine.Request().IsZero());
+    // However it ended: the starter's control, then the adapter selector,
+    // each enabled once.
+    std::vector<ExchangeControl> enabledAtEnd;
+    if (target.control != ExchangeControl::None) enabledAtEnd.push_back(target.control);
+    enabledAtEnd.push_back(ExchangeControl::AdapterSelector);
+    Check(sink.enabled == enabledAtEnd);
 
     // What reached the handler: every datagram delivered, up to an over-long one.
     const std::size_t delivered = socket.next;

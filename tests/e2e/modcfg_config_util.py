@@ -8,15 +8,12 @@ Offsets are those of the 204-byte record: ports[0] (shown as "Port 2") at
 import os
 import struct
 import subprocess
-import tempfile
 import time
 import unittest
 
 import rig
 import mc_ids as mc
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-MODSIM = os.path.join(ROOT, "build", "native", "bin", "modsim")
+from modsim_proc import PeerModsim
 
 P0, P1 = 74, 139          # block offsets of ports[0] and ports[1]
 # Offsets inside a port block.
@@ -129,34 +126,17 @@ def diff(a, b):
     return [i for i in range(max(len(a), len(b))) if i >= len(a) or i >= len(b) or a[i] != b[i]]
 
 
-class Sim:
-    """The module simulator, in the peer namespace, bound to the peer address."""
+class Sim(PeerModsim):
+    """The module simulator, in the peer namespace, bound to the peer
+    address, serving `modules` (values of --module); its requests are the
+    bytes of each datagram."""
 
     def __init__(self, s, modules, args=()):
-        self.s = s
-        self.dir = tempfile.mkdtemp(prefix="sim", dir=s.tmp)
-        argv = [MODSIM, "--bind", s.PEER, "--state-dir", self.dir, "--quiet"]
-        for m in modules:
-            argv += ["--module", m]
-        argv += list(args)
-        self.proc = s.peer_popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        line = self.proc.stdout.readline().decode(errors="replace")
-        if not line.startswith("modsim: ready"):
-            self.proc.kill()
-            raise RuntimeError("modsim did not start: %r" % line)
+        super().__init__(s, *[a for m in modules for a in ("--module", m)], *args)
 
     def requests(self):
         """Every datagram received, in order, as bytes."""
-        path = os.path.join(self.dir, "requests.log")
-        if not os.path.exists(path):
-            return []
-        out = []
-        with open(path) as f:
-            for line in f:
-                parts = line.split()
-                if len(parts) >= 4:
-                    out.append(bytes.fromhex(parts[3]))
-        return out
+        return [data for _, data in super().requests()]
 
     def wait_requests(self, n, timeout=5):
         deadline = time.time() + timeout
@@ -168,17 +148,7 @@ class Sim:
         raise AssertionError("simulator got %d requests, expected %d" % (len(self.requests()), n))
 
     def record(self, mac=MODULE_MAC):
-        with open(os.path.join(self.dir, "records", mac.replace(":", "-").upper() + ".bin"), "rb") as f:
-            return f.read()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        return super().record(mac.upper())
 
 
 def record_file(s, rec, name):
@@ -317,11 +287,7 @@ def choose_file(app, win_path, timeout=10):
     deadline = time.time() + timeout
     while True:
         for b in app.boxes():
-            for cid in rig.FILE_NAME_FIELDS:
-                try:
-                    app.find(cid, win=b.hwnd)
-                except Exception:
-                    continue
+            if rig.is_file_dialog(app, b):
                 app.drv("filedlg", b.hwnd, win_path)
                 return b.hwnd
         if time.time() > deadline:

@@ -25,7 +25,12 @@ class ModsimProcess:
         self.proc = popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.proc.stdout.readline().decode()
         if not line.startswith("modsim: ready"):
-            err = self.proc.stderr.read().decode() if self.proc.poll() is not None else ""
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+                err = ""
+            else:
+                err = self.proc.stderr.read().decode()
             raise AssertionError("modsim did not start: %r %s" % (line, err))
 
     @classmethod
@@ -72,3 +77,12 @@ class ModsimProcess:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+class PeerModsim(ModsimProcess):
+    """The simulator in the e2e session's peer namespace, bound to the peer
+    address, with a state folder of its own in the session's tmp folder."""
+
+    def __init__(self, s, *args):
+        state = os.path.join(s.tmp, "modsim-%d-%d" % (os.getpid(), self.next_serial()))
+        super().__init__(s.peer_popen, [modsim_path(s)], s.PEER, state, args)

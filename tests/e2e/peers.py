@@ -2,6 +2,7 @@
 port pty pair, network peers run as small scripts in the session's
 namespaces (a sender fed with hex, a taker that reports what it got), and
 the waits for counters, single sends and message boxes."""
+import inspect
 import os
 import select
 import subprocess
@@ -143,18 +144,25 @@ class SendingPeer(ScriptPeer):
         return self.say(data.hex())
 
 
+def stream_block(kind):
+    """64 KiB of the pattern STREAM sends: printable text, CR LF lines of
+    62 characters, or every byte value ("bytes")."""
+    if kind == "text":
+        return bytes(0x21 + (i * 7) % 90 for i in range(65536))
+    if kind == "lines":
+        return (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
+    return bytes((i * 131 + 7) & 0xFF for i in range(65536))
+
+
 # A stream: TCP client of the program's server with the given connect and
 # send timeout; told a line, it sends `size` bytes of the pattern
-# stream_bytes(size, kind) makes and answers "sent".
-STREAM = r'''
+# stream_bytes(size, kind) makes and answers "sent". The script carries the
+# source of stream_block, so the peer and the tests' expectation share one
+# pattern.
+STREAM = inspect.getsource(stream_block) + r'''
 import socket, sys
 host, port, size, kind, timeout = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], float(sys.argv[5])
-if kind == "text":
-    block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
-elif kind == "lines":
-    block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
-else:
-    block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+block = stream_block(kind)
 s = socket.create_connection((host, port), timeout=timeout)
 print("ready", flush=True)
 sys.stdin.readline()
@@ -169,14 +177,8 @@ sys.stdin.readline()
 
 
 def stream_bytes(size, kind="bytes"):
-    """What STREAM sends: printable text, CR LF lines of 62 characters, or
-    every byte value ("bytes")."""
-    if kind == "text":
-        block = bytes(0x21 + (i * 7) % 90 for i in range(65536))
-    elif kind == "lines":
-        block = (bytes(0x30 + i % 40 for i in range(62)) + b"\r\n") * 1024
-    else:
-        block = bytes((i * 131 + 7) & 0xFF for i in range(65536))
+    """The first `size` bytes STREAM sends for the kind."""
+    block = stream_block(kind)
     return (block * (size // len(block) + 1))[:size]
 
 

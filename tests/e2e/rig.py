@@ -620,16 +620,13 @@ class App:
         deadline = time.time() + timeout
         while True:
             for b in self.boxes():
-                for cid in FILE_NAME_FIELDS:
-                    try:
-                        self.find(cid, win=b.hwnd)
-                    except DriverError:
-                        continue
-                    self.drv("filedlg", b.hwnd, path)
-                    end = time.time() + 5
-                    while time.time() < end and any(x.hwnd == b.hwnd for x in self.boxes()):
-                        time.sleep(0.03)
-                    return b
+                if not is_file_dialog(self, b):
+                    continue
+                self.drv("filedlg", b.hwnd, path)
+                end = time.time() + 5
+                while time.time() < end and any(x.hwnd == b.hwnd for x in self.boxes()):
+                    time.sleep(0.03)
+                return b
             if time.time() > deadline:
                 raise AssertionError("no file dialog within %.1f s" % timeout)
             time.sleep(0.05)

@@ -14,21 +14,13 @@ import unittest
 
 import rig
 import mc_ids as mc
-from modsim_proc import ModsimProcess, modsim_path
+from modsim_proc import PeerModsim as Modsim, modsim_path
 
 SEARCH, LIST, ADAPTER, STATUS = mc.IDC_SEARCH, mc.IDC_MODULE_LIST, mc.IDC_ADAPTER, mc.IDC_STATUS
 WM_COMMAND = 0x0111
 EN_PREFIX = "Operation Status:"
 FINISHED = EN_PREFIX + "Searching Finished!"
 SEARCH_REQUEST = b"ZQ7730_CFG_FLAG\x00\x04" + bytes(268)
-
-
-class Modsim(ModsimProcess):
-    """The module simulator in the peer namespace, with its state folder."""
-
-    def __init__(self, s, *args):
-        state = os.path.join(s.tmp, "modsim-%d-%d" % (os.getpid(), self.next_serial()))
-        super().__init__(s.peer_popen, [modsim_path(s)], s.PEER, state, args)
 
 
 def search_and_wait(test, app, timeout=15):

@@ -13,7 +13,7 @@ import unittest
 
 import rig
 import mc_ids as mc
-from modsim_proc import ModsimProcess, modsim_path
+from modsim_proc import PeerModsim
 
 MAC1 = "02:5A:51:3D:00:01"
 MAC2 = "02:5A:51:3D:00:02"
@@ -24,14 +24,6 @@ def mac_bytes(text):
     return bytes(int(x, 16) for x in text.replace("-", ":").split(":"))
 
 
-class Sim(ModsimProcess):
-    """The module simulator in the peer namespace, with its state folder."""
-
-    def __init__(self, s, *args):
-        state = os.path.join(s.tmp, "modcfgctl-sim-%d-%d" % (os.getpid(), self.next_serial()))
-        super().__init__(s.peer_popen, [modsim_path(s)], s.PEER, state, args)
-
-
 class ModcfgctlUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -39,7 +31,7 @@ class ModcfgctlUnderWine(unittest.TestCase):
         cls.exe = cls.s.exe("modcfgctl")
 
     def sim(self, *args):
-        sim = Sim(self.s, *args)
+        sim = PeerModsim(self.s, *args)
         self.addCleanup(sim.stop)
         return sim
 

@@ -216,6 +216,16 @@ class PingSteps:
         self.assertEqual({m.group(1) for m in replies}, {source})
         self.assertEqual(body[replies[-1].end():], STATS % (source, 4, 4, 0))
 
+    def loopback_run(self, dlg, before):
+        """A run to 127.0.0.1, which answers, in the open dialog: checks the
+        run's output and that the dialog's output is `before` followed by it;
+        returns the run's output."""
+        self.app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
+        out, _ = self.run_ping(dlg)
+        self.answered(out, "127.0.0.1", "127.0.0.1")
+        self.assertEqual(self.app.text(lb.IDC_PING_OUTPUT, win=dlg), before + out)
+        return out
+
     def requests(self, capture, dst, ident):
         return [r for r in capture.records() if r["type"] == 8 and r["dst"] == dst and r.get("id") == ident]
 
@@ -269,10 +279,7 @@ class PingTool(PingSteps, SharedLinkbenchCase):
             self.answered(out1, self.s.PEER, self.s.PEER)
             # Second run in the same dialog, to 127.0.0.1, where the raw socket
             # sees its own request before the reply.
-            app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
-            out2, _ = self.run_ping(dlg)
-            self.answered(out2, "127.0.0.1", "127.0.0.1")
-            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), out1 + out2)
+            self.loopback_run(dlg, out1)
         finally:
             self.close_ping(dlg)
 
@@ -347,9 +354,7 @@ class PingTool(PingSteps, SharedLinkbenchCase):
             app.wait_until(lambda: app.enabled(lb.IDC_PING_START, win=dlg), timeout=3, what="Ping enabled again")
             self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), "")
             # A run afterwards works as usual.
-            app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
-            out, _ = self.run_ping(dlg)
-            self.answered(out, "127.0.0.1", "127.0.0.1")
+            self.loopback_run(dlg, "")
         finally:
             self.close_ping(dlg)
 

@@ -39,7 +39,6 @@ class PingOutputGrows(PingSteps, SharedLinkbenchCase):
             time.sleep(0.01)
 
     def test_output_keeps_every_run_past_the_default_limit(self):
-        app = self.app
         r = self.s.host_run(["ip", "route", "replace", "unreachable", NO_ROUTE_NET])
         self.assertEqual(r.returncode, 0, r.stderr)
         self.addCleanup(self.s.host_run, ["ip", "route", "del", "unreachable", NO_ROUTE_NET])
@@ -53,10 +52,7 @@ class PingOutputGrows(PingSteps, SharedLinkbenchCase):
                 self.quick_run(dlg, expected)
             self.assertGreater(len(expected), DEFAULT_LIMIT)
             # A run with replies after the output went past the old limit.
-            app.ip_set(lb.IDC_PING_ADDRESS, "127.0.0.1", win=dlg)
-            out, _ = self.run_ping(dlg)
-            self.answered(out, "127.0.0.1", "127.0.0.1")
-            self.assertEqual(app.text(lb.IDC_PING_OUTPUT, win=dlg), expected + out)
+            self.loopback_run(dlg, expected)
         finally:
             self.close_ping(dlg)
 

@@ -188,6 +188,15 @@ protected:
     bool ReceiversReach(int n, int ms = 1000) {
         return PumpUntil([&] { return NetReceiversRunning() == n; }, ms);
     }
+    // A server that did not open: no socket, the button and status as before
+    // the try, and the mode still choosable.
+    void ExpectServerIdle() {
+        EXPECT_EQ(net_->LinkView().endpoint, INVALID_SOCKET);
+        EXPECT_FALSE(net_->LinkView().active);
+        EXPECT_EQ(Text(IDC_SESSION), L"监听");
+        EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
+        EXPECT_TRUE(Enabled(IDC_PROTOCOL));
+    }
     void ExpectLocked(const std::vector<int>& locked, const std::vector<int>& open) {
         for (int id : locked) EXPECT_FALSE(Enabled(id)) << "control " << id << " should be locked";
         for (int id : open) EXPECT_TRUE(Enabled(id)) << "control " << id << " should be usable";
@@ -527,11 +536,7 @@ TEST_F(NetPaneTest, ServerPortInUseOrAddressGone) {
     net_->ToggleSession();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, L"本地端口已使用，请更换端口号！");
-    EXPECT_EQ(net_->LinkView().endpoint, INVALID_SOCKET);
-    EXPECT_FALSE(net_->LinkView().active);
-    EXPECT_EQ(Text(IDC_SESSION), L"监听");
-    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
-    EXPECT_TRUE(Enabled(IDC_PROTOCOL));
+    ExpectServerIdle();
 }
 
 // A server whose socket cannot be made, whose bind fails for another reason
@@ -570,16 +575,10 @@ TEST_F(NetPaneTest, ServerOpenFailuresOfTheSystem) {
             EXPECT_TRUE(SocketClosed(g_refusedSocket));
         }
         EXPECT_EQ(c.socket == NoSocket, g_refusedSocket == INVALID_SOCKET);
-        EXPECT_EQ(net_->LinkView().endpoint, INVALID_SOCKET);
-        EXPECT_FALSE(net_->LinkView().active);
-        EXPECT_EQ(Text(IDC_SESSION), L"监听");
-        EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
-        EXPECT_TRUE(Enabled(IDC_PROTOCOL));
+        ExpectServerIdle();
         EXPECT_EQ(NetReceiversRunning(), 0);
     }
-    NetSystemCalls().socket = real.socket;
-    NetSystemCalls().bind = real.bind;
-    NetSystemCalls().listen = real.listen;
+    NetSystemCalls() = real;
     boxes_.clear();
     net_->ToggleSession();
     EXPECT_TRUE(boxes_.empty());
@@ -608,7 +607,7 @@ TEST_F(NetPaneTest, ClientThatCannotBeAcceptedLeavesTheServerListening) {
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
     EXPECT_EQ(Text(IDC_SESSION), L"断开");
-    NetSystemCalls().accept = real.accept;
+    NetSystemCalls() = real;
     boxes_.clear();
     SOCKET next = Client(adapterNet_, port);
     EXPECT_TRUE(StatusIs(ClientStatus(next), 3000));

@@ -66,7 +66,7 @@ public:
         queue.push_back({now + afterMs, seq++, std::move(bytes)});
     }
 
-    // Requests in flight at time t: sent, not yet answered (by the module's delay).
+    // Every request broadcast, with the time it went out.
     struct Sent {
         std::int64_t at;
         ConfigPacket packet;

@@ -26,6 +26,9 @@ Codecs& C() {
     return c;
 }
 
+// The bytes of an ASCII text, as a text field holds them (without its zero).
+std::vector<std::uint8_t> Text(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
 TEST(RecordFields, NamesSitAtTheRecordsOffsets) {
     const struct {
         const char* name;
@@ -111,11 +114,11 @@ TEST(RecordFields, ValuesAreParsedWholeOrRefused) {
         {"mac=02-5A:51-00-00-01", false, {}},
         {"mac=02:5A:51:00:00:1", false, {}},
         {"mac=02:5A:51:00:00:0g", false, {}},
-        {"deviceName=12345678901234567890", true, std::vector<std::uint8_t>(20, 0)},
+        {"deviceName=12345678901234567890", true, Text("12345678901234567890")},
         {"deviceName=123456789012345678901", false, {}},
-        {"userName=1234567", true, std::vector<std::uint8_t>(7, 0)},
+        {"userName=1234567", true, Text("1234567")},
         {"userName=12345678", false, {}},
-        {"port2.domainName=123456789012345678901234567890123", true, std::vector<std::uint8_t>(33, 0)},
+        {"port2.domainName=123456789012345678901234567890123", true, Text("123456789012345678901234567890123")},
         {"port2.domainName=1234567890123456789012345678901234", false, {}},
         {"deviceType=1", false, {}},
         {"nosuchfield=1", false, {}},
@@ -129,11 +132,7 @@ TEST(RecordFields, ValuesAreParsedWholeOrRefused) {
             EXPECT_FALSE(why.empty()) << c.assignment;
             continue;
         }
-        if (v.field->kind == modcfgctl::FieldKind::Text) {
-            EXPECT_EQ(v.bytes.size(), c.bytes.size()) << c.assignment;
-        } else {
-            EXPECT_EQ(v.bytes, c.bytes) << c.assignment;
-        }
+        EXPECT_EQ(v.bytes, c.bytes) << c.assignment;
     }
 }
 
