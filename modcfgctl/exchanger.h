@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "modcfg/protocol/config_handlers.h"
 #include "modcfg/protocol/config_packet.h"
+#include "modcfg/protocol/exchange_engine.h"
 #include "modcfgctl/datagram_link.h"
 
 namespace modcfgctl {
 
-constexpr int kAnswerWaitMs = 2000;     // four silent 500 ms receives
-constexpr int kRebootLockMs = 5000;     // after a SetAll / SetBasic success
+// Four silent receives, as the window waits.
+constexpr int kAnswerWaitMs = modcfg::exchange::kReceiveTimeoutMs * (modcfg::exchange::kToleratedTimeouts + 1);
+using modcfg::kRebootLockMs;            // after a SetAll / SetBasic success
 constexpr int kVerifyWindowMs = 15000;  // verification reads are retried this long
 constexpr int kVerifyRetryMs = 1000;    // wait for one verification read
 
