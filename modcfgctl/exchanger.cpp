@@ -154,9 +154,6 @@ void Exchanger::Offer(const std::vector<Transaction*>& open, const std::uint8_t*
     }
     if (matched) return;
     ++unmatched_;
-    lastUnmatched_ = size >= pk::kDataOffset
-                         ? "code " + Hex2(reply.CommandByte()) + " from module " + modcfg::FormatMac(mac)
-                         : std::to_string(size) + " bytes that are no configuration packet";
     for (Transaction* t : open)
         if (t->state == Transaction::State::Running && t->kind == Transaction::Kind::Reset) Judge(*t, reply, size);
 }

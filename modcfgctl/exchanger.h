@@ -86,7 +86,6 @@ public:
 
     // Datagrams that matched no transaction (foreign traffic, other modules).
     std::size_t Unmatched() const { return unmatched_; }
-    const std::string& LastUnmatched() const { return lastUnmatched_; }
 
 private:
     void Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size);
@@ -96,7 +95,6 @@ private:
     Clock& clock_;
     modcfg::MacAddress localMac_;
     std::size_t unmatched_ = 0;
-    std::string lastUnmatched_;
 };
 
 }  // namespace modcfgctl

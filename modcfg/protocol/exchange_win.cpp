@@ -189,11 +189,6 @@ void ConfigExchange::Attach(HWND dialog, ExchangeHost* host) {
     ++shared_->attachment;
 }
 
-bool ConfigExchange::Attached() const {
-    std::lock_guard<std::mutex> g(shared_->lock);
-    return shared_->host != nullptr;
-}
-
 ExchangeHost* ConfigExchange::Host() const {
     std::lock_guard<std::mutex> g(shared_->lock);
     return shared_->host;
