@@ -318,20 +318,9 @@ class App:
         self.main = None
         self.driver = Driver(session, session.env(locale, debug, env), stderr_path)
         self.proc = self.driver.proc
-        # Wine's process creation fails now and then before the program runs
-        # at all (CreateProcess reports an internal error, 1359, when the new
-        # Wine process dies during its start-up); such a start is made once
-        # more. A program that runs and then fails to show its window is
-        # reported by the driver and not retried.
-        for attempt in (1, 2):
-            try:
-                reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
-                break
-            except DriverError as e:
-                if attempt == 2 or "CreateProcess failed: 1359" not in str(e):
-                    raise
-                print("rig: %s; starting it once more" % e, file=sys.stderr)
-                time.sleep(0.5)
+        # A program that fails to start is reported by the driver, which has
+        # already made a second try where Wine's own process start-up failed.
+        reply = self.drv("start", session.winpath(exe), args, 30000, timeout=60)
         self.pid, self.main = int(reply[0]), int(reply[1])
 
     # ---- driver
@@ -657,13 +646,18 @@ class App:
                 raise AssertionError("text of %s is %r, expected %r" % (ctl, t, expected))
             time.sleep(0.03)
 
-    def wait_until(self, predicate, timeout=5, what="condition"):
+    def wait_until(self, predicate, timeout=5, what="condition", fail=True):
+        """The predicate's first true value; when the time is up, an
+        AssertionError, or with fail=False the last (false) value, for a
+        caller that checks it itself."""
         deadline = time.time() + timeout
         while True:
             v = predicate()
             if v:
                 return v
             if time.time() > deadline:
+                if not fail:
+                    return v
                 raise AssertionError("%s not reached within %.1f s" % (what, timeout))
             time.sleep(0.03)
 
@@ -709,13 +703,7 @@ def box_icon(app, box, timeout=3.0):
     icons = [c for c in app.children(win=box.hwnd) if c["cls"].lower() == "static" and c["style"] & 0x1F == 3]
     if not icons:
         return None
-    i = icons[0]
-    deadline = time.monotonic() + timeout
-    while True:
-        found = _icon_colour(app, box, i)
-        if found or time.monotonic() >= deadline:
-            return found
-        time.sleep(0.1)
+    return app.wait_until(lambda: _icon_colour(app, box, icons[0]), timeout, fail=False)
 
 
 def _icon_colour(app, box, icon):

@@ -5,7 +5,6 @@ About dialog, the Ping launch and the layout at several client sizes."""
 import os
 import struct
 import subprocess
-import time
 import unittest
 
 import rig
@@ -243,12 +242,11 @@ class ShellTest(unittest.TestCase):
         # different glyphs (a missing font would draw six equal boxes or '?').
         # A window that is still being painted shows fewer glyphs, so the
         # screen is looked at again for a while before the check is made.
-        deadline = time.monotonic() + 3
-        while True:
+        def distinct():
             glyphs, runs = self.title_glyphs()
-            if len(glyphs) >= 4 and len(set(glyphs)) > len(glyphs) // 2 or time.monotonic() >= deadline:
-                break
-            time.sleep(0.1)
+            return (glyphs, runs) if len(glyphs) >= 4 and len(set(glyphs)) > len(glyphs) // 2 else None
+
+        glyphs, runs = self.app.wait_until(distinct, timeout=3, fail=False) or self.title_glyphs()
         self.assertGreaterEqual(len(glyphs), 4, "glyph runs %r" % runs)
         self.assertGreater(len(set(glyphs)), len(glyphs) // 2, "the title's glyphs look alike (missing font?)")
 

@@ -347,9 +347,18 @@ std::string VerbStart(const Request& r) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    std::wstring mutableLine = line;
-    if (!CreateProcessW(exe.c_str(), &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        Fail("CreateProcess failed: " + Num(GetLastError()));
+    // Wine's process creation fails now and then before the program runs at
+    // all: the new Wine process dies during its own start-up and CreateProcess
+    // reports an internal error. Such a start is made once more; any other
+    // failure, and a program that runs and then shows no window, is reported.
+    for (int attempt = 1;; ++attempt) {
+        std::wstring mutableLine = line;
+        if (CreateProcessW(exe.c_str(), &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) break;
+        const DWORD error = GetLastError();
+        if (attempt == 2 || error != ERROR_INTERNAL_ERROR) Fail("CreateProcess failed: " + Num(error));
+        fprintf(stderr, "guidriver: CreateProcess failed: %lu; starting once more\n", error);
+        Sleep(500);
+    }
     CloseHandle(pi.hThread);
     g_started.push_back({pi.dwProcessId, pi.hProcess});
     WaitForInputIdle(pi.hProcess, 10000);
