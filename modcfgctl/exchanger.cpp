@@ -154,9 +154,6 @@ void Exchanger::Offer(const std::vector<Transaction*>& open, const std::uint8_t*
     }
     if (matched) return;
     ++unmatched_;
-    lastUnmatched_ = size >= pk::kDataOffset
-                         ? "code " + Hex2(reply.CommandByte()) + " from module " + modcfg::FormatMac(mac)
-                         : std::to_string(size) + " bytes that are no configuration packet";
     for (Transaction* t : open)
         if (t->state == Transaction::State::Running && t->kind == Transaction::Kind::Reset) Judge(*t, reply, size);
 }
@@ -197,7 +194,7 @@ std::string Exchanger::Run(const std::vector<Transaction*>& transactions, std::s
             std::string text;
             const int err = link_.Broadcast(t->request.Bytes(), t->request.Size(), &text);
             if (err != 0) {
-                const std::string why = text.empty() ? "sendto error : " + std::to_string(err) : text;
+                const std::string why = text.empty() ? modcfg::SendtoErrorText(err) : text;
                 for (Transaction* o : open)
                     if (o->state == Transaction::State::Waiting || o->state == Transaction::State::Running)
                         Fail(*o, why);
@@ -226,8 +223,7 @@ std::string Exchanger::Run(const std::vector<Transaction*>& transactions, std::s
         const int wait = static_cast<int>(std::max<std::int64_t>(0, next - clock_.NowMs()));
         const LinkReceive got = link_.Receive(buffer.data(), buffer.size(), wait);
         if (got.kind == LinkReceive::Kind::Error) {
-            const std::string why =
-                got.errorText.empty() ? "recvfrom error : " + std::to_string(got.error) : got.errorText;
+            const std::string why = got.errorText.empty() ? modcfg::RecvfromErrorText(got.error) : got.errorText;
             for (Transaction* o : open) Fail(*o, why);
             return why;
         }

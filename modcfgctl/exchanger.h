@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "modcfg/protocol/config_handlers.h"
 #include "modcfg/protocol/config_packet.h"
+#include "modcfg/protocol/exchange_engine.h"
 #include "modcfgctl/datagram_link.h"
 
 namespace modcfgctl {
 
-constexpr int kAnswerWaitMs = 2000;     // four silent 500 ms receives
-constexpr int kRebootLockMs = 5000;     // after a SetAll / SetBasic success
+// Four silent receives, as the window waits.
+constexpr int kAnswerWaitMs = modcfg::exchange::kReceiveTimeoutMs * (modcfg::exchange::kToleratedTimeouts + 1);
+using modcfg::kRebootLockMs;            // after a SetAll / SetBasic success
 constexpr int kVerifyWindowMs = 15000;  // verification reads are retried this long
 constexpr int kVerifyRetryMs = 1000;    // wait for one verification read
 
@@ -83,7 +86,6 @@ public:
 
     // Datagrams that matched no transaction (foreign traffic, other modules).
     std::size_t Unmatched() const { return unmatched_; }
-    const std::string& LastUnmatched() const { return lastUnmatched_; }
 
 private:
     void Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size);
@@ -93,7 +95,6 @@ private:
     Clock& clock_;
     modcfg::MacAddress localMac_;
     std::size_t unmatched_ = 0;
-    std::string lastUnmatched_;
 };
 
 }  // namespace modcfgctl

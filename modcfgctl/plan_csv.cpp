@@ -119,12 +119,10 @@ bool ParsePlan(std::string_view text, const TextCodec& codec, std::vector<Module
             return false;
         }
         ModuleJob j;
-        modcfg::MacBytes mac{};
-        if (!ParseMacAddress(row.cells[0], &mac)) {
+        if (!ParseMacAddress(row.cells[0], &j.mac)) {
             *error = where + "'" + row.cells[0] + "' is not a MAC address like 02:5A:51:00:00:01";
             return false;
         }
-        std::copy(mac.begin(), mac.end(), j.mac.begin());
         if (!seenMacs.insert(j.mac).second) {
             *error = where + "module " + modcfg::FormatMac(j.mac) + " is listed twice";
             return false;

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "modcfg/protocol/exchange_engine.h"
 #include "modcfgctl/socket_link.h"
 #include "modcfgctl/system_platform.h"
 
@@ -72,8 +73,8 @@ public:
     int Broadcast(const std::uint8_t* data, std::size_t size, std::string* errorText) override {
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(50000);
-        to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        to.sin_port = htons(modcfg::exchange::kModulePort);
+        to.sin_addr.s_addr = htonl(modcfg::exchange::kBroadcastAddress);
         iovec iov{const_cast<std::uint8_t*>(data), size};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
         msghdr msg = Message(&to, &iov, control, sizeof control);
@@ -272,7 +273,7 @@ std::unique_ptr<DatagramLink> SystemPlatform::OpenLink(const Adapter& adapter, O
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(60000);
+    a.sin_port = htons(modcfg::exchange::kLocalPort);
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (errno == EADDRINUSE) *failure = OpenFailure::PortBusy;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modcfg/protocol/exchange_engine.h"
 #include "modcfgctl/socket_link.h"
 #include "modcfgctl/system_platform.h"
 #include "platform/adapters_win.h"
@@ -42,8 +43,8 @@ public:
     int Broadcast(const std::uint8_t* data, std::size_t size, std::string* errorText) override {
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(50000);
-        to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        to.sin_port = htons(modcfg::exchange::kModulePort);
+        to.sin_addr.s_addr = htonl(modcfg::exchange::kBroadcastAddress);
         if (sendto(s_, reinterpret_cast<const char*>(data), static_cast<int>(size), 0, reinterpret_cast<sockaddr*>(&to),
                    sizeof to) == SOCKET_ERROR) {
             const int e = WSAGetLastError();
@@ -184,7 +185,7 @@ std::unique_ptr<DatagramLink> SystemPlatform::OpenLink(const Adapter& adapter, O
     setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(60000);
+    a.sin_port = htons(modcfg::exchange::kLocalPort);
     a.sin_addr.s_addr = inet_addr(adapter.address.c_str());
     if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == SOCKET_ERROR) {
         const int e = WSAGetLastError();

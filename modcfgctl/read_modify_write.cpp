@@ -40,10 +40,6 @@ bool Completed(ModuleJob& j, const Transaction& t, const char* doing) {
 
 }  // namespace
 
-bool StartsRebootLock(modcfg::ConfigCommand command) {
-    return command == modcfg::ConfigCommand::SetAll || command == modcfg::ConfigCommand::SetBasic;
-}
-
 DeviceConfig TargetRecord(const DeviceConfig& moduleRecord, const std::optional<DeviceConfig>& base,
                           const std::vector<FieldValue>& values) {
     DeviceConfig target = base ? *base : moduleRecord;

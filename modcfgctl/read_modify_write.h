@@ -61,9 +61,6 @@ modcfg::DeviceConfig TargetRecord(const modcfg::DeviceConfig& moduleRecord,
                                   const std::optional<modcfg::DeviceConfig>& base,
                                   const std::vector<FieldValue>& values);
 
-// Whether a set command starts the module's reboot (and so the lock).
-bool StartsRebootLock(modcfg::ConfigCommand command);
-
 // Runs the phases for every job. Returns a socket error that stopped the
 // run, or empty; each job carries its own outcome.
 std::string RunReadModifyWrite(Exchanger& exchanger, Clock& clock, std::vector<ModuleJob>& jobs,

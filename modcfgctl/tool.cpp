@@ -240,10 +240,8 @@ Invocation Parse(const std::vector<std::string>& args) {
 }
 
 MacAddress MacArgument(const std::string& text) {
-    modcfg::MacBytes m{};
-    if (!ParseMacAddress(text, &m)) throw BadInput("'" + text + "' is not a MAC address like 02:5A:51:00:00:01");
     MacAddress mac{};
-    std::copy(m.begin(), m.end(), mac.begin());
+    if (!ParseMacAddress(text, &mac)) throw BadInput("'" + text + "' is not a MAC address like 02:5A:51:00:00:01");
     return mac;
 }
 

@@ -102,9 +102,11 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     const FrameOptions frames = frames_.Get();
     FrameStamp at;
     if (frames.style.On()) at = FrameStampNow();
+    // Counted at once; shown with the chunk when the chunk is shown, so that
+    // the counter never shows bytes that the display does not hold yet, and
+    // paced otherwise.
     PaneCounters& counters = pane_.Counters();
     counters.AddReceived(static_cast<uint32_t>(count));
-    counters.ShowSoon();
     // Saving: the chunk goes to the file (or is dropped while the save dialog
     // is still open). The box is read under the slot's lock, and unchecking
     // the box closes the file under the same lock, so a chunk is either
@@ -118,10 +120,14 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
         if (saving) failed = WriteSaveFileLocked(bytes, count, boxes_.hex.load(), frames, at);
     }
     if (saving) {
+        counters.ShowSoon();
         StopSavingAfterWriteError(failed, stop);
         return;
     }
-    if (boxes_.stop.load()) return;  // counted, not shown
+    if (boxes_.stop.load()) {  // counted, not shown
+        counters.ShowSoon();
+        return;
+    }
     // Shown: decided again and appended on the window's thread.
     bool save = false, hex = false;
     const FrameStamp* stamp = frames.style.On() ? &at : nullptr;
@@ -189,8 +195,10 @@ bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, co
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
     hex = Checked(wnd, ids.rxHex);
-    if (Checked(wnd, ids.rxSave)) return true;
-    if (Checked(wnd, ids.rxStop)) return false;
+    if (Checked(wnd, ids.rxSave) || Checked(wnd, ids.rxStop)) {
+        pane_.Counters().ShowSoon();
+        return Checked(wnd, ids.rxSave);
+    }
     pane_.Counters().ShowNow();  // the count first, then the chunk
     if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());

@@ -45,9 +45,6 @@ public:
     // The created pages post their "Set Port" requests to the main dialog.
     void ConnectPages();
 
-    // Two port pages (IDC_TWO_PORT_TAB) shown instead of one (IDC_SINGLE_PORT_TAB).
-    bool TwoPortDisplay() const { return twoPortDisplay_; }
-
     // The main dialog's data exchange, in exchange order.
     void ExchangeData(dlgkit::DataExchange& dx);
 
@@ -79,6 +76,7 @@ private:
     PortPageDialog singlePortPage_{1};
     PortPageDialog twoPortPage1_{1};
     PortPageDialog twoPortPage2_{0};
+    // Two port pages (IDC_TWO_PORT_TAB) shown instead of one (IDC_SINGLE_PORT_TAB).
     bool twoPortDisplay_ = false;
 
     // Data values exchanged with the main dialog's fields.

@@ -23,7 +23,6 @@ public:
     // page (offset 139). Never changed afterwards.
     explicit PortPageDialog(int index);
 
-    int PortIndex() const { return portIndex_; }
     // The main dialog, which receives WM_CFG_SET_PORT from the "Set Port"
     // button; set during the main dialog's initialisation.
     void SetMainDialog(HWND mainDialog) { mainDialog_ = mainDialog; }

@@ -16,7 +16,6 @@ namespace modcfg {
 namespace {
 
 constexpr UINT_PTR kRebootTimer = 1;
-constexpr UINT kRebootMs = 5000;
 
 const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_MAC5};
 
@@ -94,7 +93,7 @@ void ModuleCommands::PostStatus(const TextPair* text) {
 void ModuleCommands::StartRebootLock() {
     for (int id : kLockedControls) dialog_.EnableItem(id, false);
     EnableSetPortButtons(false);
-    SetTimer(dialog_.hwnd(), kRebootTimer, kRebootMs, nullptr);
+    SetTimer(dialog_.hwnd(), kRebootTimer, kRebootLockMs, nullptr);
 }
 
 // The "Set Port" buttons of the three pages.

@@ -18,6 +18,9 @@ struct ReplyVerdict {
     bool rebootLock = false;           // set: lock the command controls for one timer period
 };
 
+// The length of that lock: the time the module takes to restart.
+constexpr int kRebootLockMs = 5000;
+
 // Get reply: code 0x82 from the requested module; anything else is not the
 // reply awaited. A data length other than 204 fails the exchange.
 ReplyVerdict JudgeGetReply(const std::uint8_t* reply, const std::uint8_t* request);

@@ -27,6 +27,12 @@ struct ConfigExchange::Shared : std::enable_shared_from_this<ConfigExchange::Sha
     std::shared_ptr<ResponseHandler> handler;  // written before the worker starts
     ConfigExchange::SocketFactory makeSocket;  // written before a worker starts
 
+    // Any thread; closes the socket once, whoever gets to it first.
+    void CloseSocket() {
+        const SOCKET s = socket.exchange(INVALID_SOCKET);
+        if (s != INVALID_SOCKET) closesocket(s);
+    }
+
     std::mutex lock;  // guards the fields below
     HWND dialog = nullptr;
     ExchangeHost* host = nullptr;
@@ -117,10 +123,7 @@ public:
         }
         return ReceiveOutcome::Datagram(buffer, static_cast<std::size_t>(n));
     }
-    void Close() override {
-        const SOCKET s = s_.socket.exchange(INVALID_SOCKET);
-        if (s != INVALID_SOCKET) closesocket(s);
-    }
+    void Close() override { s_.CloseSocket(); }
 
 private:
     ConfigExchange::Shared& s_;
@@ -165,8 +168,7 @@ void RunWorker(const std::shared_ptr<ConfigExchange::Shared>& s, const platform:
         // Nothing may leave the thread; the socket is closed here, and busy is
         // cleared so later commands can run.
         platform::TraceCaught("modcfg exchange worker");
-        const SOCKET sock = s->socket.exchange(INVALID_SOCKET);
-        if (sock != INVALID_SOCKET) closesocket(sock);
+        s->CloseSocket();
         s->Post([p = s.get()] { p->engine.ClearBusy(); });
     }
 }
@@ -185,11 +187,6 @@ void ConfigExchange::Attach(HWND dialog, ExchangeHost* host) {
     shared_->host = host;
     shared_->ui = &ui;
     ++shared_->attachment;
-}
-
-bool ConfigExchange::Attached() const {
-    std::lock_guard<std::mutex> g(shared_->lock);
-    return shared_->host != nullptr;
 }
 
 ExchangeHost* ConfigExchange::Host() const {
@@ -263,8 +260,7 @@ bool ConfigExchange::OpenSocket(const std::string& addressText, const MacAddress
 
 void ConfigExchange::CloseSocket() {
     if (Busy()) return;  // the running exchange closes it at its end
-    const SOCKET sock = shared_->socket.exchange(INVALID_SOCKET);
-    if (sock != INVALID_SOCKET) closesocket(sock);
+    shared_->CloseSocket();
 }
 
 bool ConfigExchange::Start(const ConfigPacket& request, std::shared_ptr<ResponseHandler> handler,
@@ -293,8 +289,7 @@ void ConfigExchange::AbandonStart() {
     Shared& s = *shared_;
     for (const ExchangeEffect& e : s.engine.AbandonBeforeSend()) {
         if (e.kind == ExchangeEffect::Kind::CloseSocket) {
-            const SOCKET sock = s.socket.exchange(INVALID_SOCKET);
-            if (sock != INVALID_SOCKET) closesocket(sock);
+            s.CloseSocket();
         } else if (e.kind == ExchangeEffect::Kind::EnableControl && s.host != nullptr) {
             s.host->EnableExchangeControl(e.control);
         }

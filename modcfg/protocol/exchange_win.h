@@ -63,7 +63,6 @@ public:
     // The dialog and its host; updates are queued to the calling
     // (user-interface) thread from now on.
     void Attach(HWND dialog, ExchangeHost* host);
-    bool Attached() const;
     ExchangeHost* Host() const;
     // The dialog is going away: drop queued updates, stop and wait for a
     // running worker, close the socket.

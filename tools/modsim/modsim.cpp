@@ -198,6 +198,13 @@ void ApplyKey(ModuleSpec& s, const std::string& item) {
         Fail("unknown module key: " + key);
 }
 
+// A module spec from its comma-separated key=value items.
+ModuleSpec ParseSpec(const std::string& text) {
+    ModuleSpec s;
+    for (const std::string& item : Split(text, ',')) ApplyKey(s, item);
+    return s;
+}
+
 Module MakeModule(const ModuleSpec& s, ReplyTo defaultReply, int defaultRebootMs) {
     Module m;
     m.mac = s.mac;
@@ -243,14 +250,9 @@ void AddDemoModules(Options& o) {
         "name=Pump-Station,ip=10.20.0.7,mac=02:5A:51:10:00:03,ver=18",
         "name=Boiler-Ctl,ip=10.20.0.8,mac=02:5A:51:10:00:04,ver=19,reply=broadcast",
     };
-    for (const char* spec : specs) {
-        ModuleSpec s;
-        for (const std::string& item : Split(spec, ',')) ApplyKey(s, item);
-        o.modules.push_back(s);
-    }
-    ModuleSpec chinese;  // "网关模块" in the GBK code page, as a Chinese module names itself
-    for (const std::string& item : Split("ip=10.20.0.9,mac=02:5A:51:10:00:05,ver=20,twoport", ','))
-        ApplyKey(chinese, item);
+    for (const char* spec : specs) o.modules.push_back(ParseSpec(spec));
+    // "网关模块" in the GBK code page, as a Chinese module names itself
+    ModuleSpec chinese = ParseSpec("ip=10.20.0.9,mac=02:5A:51:10:00:05,ver=20,twoport");
     chinese.name = "\xCD\xF8\xB9\xD8\xC4\xA3\xBF\xE9";
     o.modules.push_back(chinese);
 }
@@ -268,11 +270,9 @@ Options ParseArgs(int argc, char** argv) {
             o.bind = value();
         else if (a == "--port")
             o.port = static_cast<int>(Number(a, value()));
-        else if (a == "--module") {
-            ModuleSpec s;
-            for (const std::string& item : Split(value(), ',')) ApplyKey(s, item);
-            o.modules.push_back(s);
-        } else if (a == "--count") {
+        else if (a == "--module")
+            o.modules.push_back(ParseSpec(value()));
+        else if (a == "--count") {
             const std::string v = value();
             const std::size_t comma = v.find(',');
             counts.emplace_back(Number(a, v.substr(0, comma)), comma == std::string::npos ? "" : v.substr(comma + 1));
@@ -320,8 +320,7 @@ Options ParseArgs(int argc, char** argv) {
     int generated = 0;
     for (const auto& [n, spec] : counts) {
         for (long k = 0; k < n; ++k, ++generated) {
-            ModuleSpec s;
-            for (const std::string& item : Split(spec, ',')) ApplyKey(s, item);
+            ModuleSpec s = ParseSpec(spec);
             const int g = generated + 1;
             char name[24];
             std::snprintf(name, sizeof name, "ZQ-%04d", g);
