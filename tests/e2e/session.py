@@ -26,6 +26,7 @@ Its state is kept in build/run/state.json.
 import hashlib
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -126,13 +127,6 @@ def remove_namespaces(n):
             run(["ip", "netns", "del", ns], check=False)
 
 
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise RuntimeError("no free X display")
-
-
 def save(state, directory=None):
     with open(state_path(directory), "w") as f:
         json.dump(state, f, indent=1)
@@ -156,17 +150,53 @@ def make_network(state, n):
         run(in_ns(ns, ["ip", "route", "add", "default", "via", gw]))
 
 
-def start_xvfb(state, directory, size="1600x1200x24"):
-    disp = free_display()
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % disp, "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    state["xvfb_pid"] = xvfb.pid
-    state["display"] = ":%d" % disp
+def start_xvfb(state, directory, size="1600x1200x24", timeout=30):
+    """A private Xvfb on a display number that it chooses itself. With
+    -displayfd it takes the first number on which it can open both of its
+    sockets, the file in /tmp/.X11-unix and the abstract one, and writes the
+    number once it accepts connections. The abstract socket is shared by every
+    mount namespace of the network namespace, so a server of the same number in
+    a container or a chroot, invisible in /tmp here, would make a number chosen
+    by looking at the files fail. Raises RuntimeError, with what Xvfb said,
+    when it does not start."""
+    log_path = os.path.join(directory, "xvfb.log")
+    ready_r, ready_w = os.pipe()
+    try:
+        with open(log_path, "wb") as log:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ready_w), "-screen", "0", size, "-nolisten", "tcp",
+                                     "-noreset"], stdout=subprocess.DEVNULL, stderr=log, pass_fds=(ready_w,),
+                                    start_new_session=True)
+        os.close(ready_w)
+        ready_w = None
+        state["xvfb_pid"] = xvfb.pid
+        save(state, directory)
+        number = b""
+        deadline = time.time() + timeout
+        while not number.endswith(b"\n") and time.time() < deadline:
+            readable, _, _ = select.select([ready_r], [], [], max(0.0, deadline - time.time()))
+            if not readable:
+                break
+            chunk = os.read(ready_r, 16)
+            if not chunk:
+                break   # Xvfb ended without naming a display
+            number += chunk
+    finally:
+        os.close(ready_r)
+        if ready_w is not None:
+            os.close(ready_w)
+    if not number.strip().isdigit() or xvfb.poll() is not None:
+        with open(log_path, "rb") as f:
+            said = f.read().decode("utf-8", "replace")
+        # The reason follows "Fatal server error:"; the lines before it are
+        # warnings or the usage text.
+        said = said[said.find("Fatal server error"):] if "Fatal server error" in said else said[-600:]
+        lines = (line.replace("(EE)", "").strip() for line in said.splitlines())
+        said = " ".join(line for line in lines if line)
+        raise RuntimeError("Xvfb did not start (%s): %s (its output: %s)" % (
+            "ended with %s" % xvfb.returncode if xvfb.poll() is not None else "no display within %d s" % timeout,
+            said or "nothing", log_path))
+    state["display"] = ":%d" % int(number)
     save(state, directory)
-    for _ in range(100):
-        if os.path.exists("/tmp/.X11-unix/X%d" % disp):
-            break
-        time.sleep(0.05)
 
 
 def current_display():
@@ -297,11 +327,21 @@ def teardown(quiet=False):
 
 
 def setup():
+    """Makes the test session; a part that fails stops what the others
+    started and raises RuntimeError (or the failed command's error)."""
     directory = state_dir()
     os.makedirs(directory, exist_ok=True)
     teardown(quiet=True)
-    n = names()
     state = {"socat_pids": []}
+    try:
+        return make_session(state, directory)
+    except BaseException:
+        stop(state, directory)
+        raise
+
+
+def make_session(state, directory):
+    n = names()
     make_network(state, n)
     start_xvfb(state, directory)
     make_com_ports(state, directory)
@@ -387,15 +427,31 @@ def run_program(program, host_network=False):
         return prog.wait()
     except KeyboardInterrupt:
         return 130
+    except (RuntimeError, subprocess.SubprocessError) as e:
+        print("%s did not start: %s" % (program, failure_text(e)), file=sys.stderr)
+        return 1
     finally:
         stop(state, directory)
+
+
+def failure_text(e):
+    """What a failed part of an environment says: a failed command with its
+    own error output."""
+    if isinstance(e, subprocess.CalledProcessError):
+        err = (e.stderr or b"").decode("utf-8", "replace").strip()
+        return "%s ended with %s%s" % (" ".join(map(str, e.cmd)), e.returncode, ": " + err if err else "")
+    return str(e)
 
 
 def main(argv):
     if len(argv) == 2 and argv[1] in ("setup", "teardown"):
         t0 = time.time()
         if argv[1] == "setup":
-            setup()
+            try:
+                setup()
+            except (RuntimeError, subprocess.SubprocessError) as e:
+                print("e2e session set-up failed: %s" % failure_text(e), file=sys.stderr)
+                return 1
         else:
             teardown()
         print("took %.1f s" % (time.time() - t0))
