@@ -23,7 +23,6 @@ ports, and for modcfg the two namespaces with the module simulator answering
 in the peer one, unless --host-network runs it on the host's own network.
 Its state is kept in build/run/state.json.
 """
-import hashlib
 import json
 import os
 import select
@@ -32,6 +31,11 @@ import signal
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netns  # noqa: E402
+# The rig and the tests run their commands in a namespace through session.in_ns.
+from netns import in_ns  # noqa: E402,F401
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ADDR = "10.77.0.1"
@@ -60,14 +64,10 @@ def names(kind="e2e"):
     """Namespace and link names of this build's session (unique per build
     folder, so sessions of other checkouts can run beside it); kind "run"
     names those of the run command."""
-    tag = hashlib.sha1(build_dir().encode()).hexdigest()[:5]
+    tag = netns.tag(build_dir())
     link = "v" if kind == "e2e" else "r"
     return {"ns": "%s%sw" % (kind, tag), "peer_ns": "%s%sp" % (kind, tag),
             "veth": "%s%sw" % (link, tag), "veth_peer": "%s%sp" % (link, tag)}
-
-
-def run(argv, check=True, **kw):
-    return subprocess.run(argv, check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
 
 def run_wine(argv, check=True, **kw):
@@ -90,41 +90,11 @@ def wine_env(state, locale="zh_CN.UTF-8", debug="-all"):
     return env
 
 
-def in_ns(ns, argv):
-    """argv run inside the namespace ns (None: on the host's network)."""
-    return (["ip", "netns", "exec", ns] if ns else []) + list(argv)
-
-
 def kill_pid(pid, sig=signal.SIGTERM):
     try:
         os.kill(pid, sig)
     except (ProcessLookupError, PermissionError, TypeError):
         pass
-
-
-def netns_inode(ns):
-    try:
-        return os.stat("/run/netns/%s" % ns).st_ino
-    except FileNotFoundError:
-        return None
-
-
-def pid_netns_inode(pid):
-    try:
-        return os.stat("/proc/%d/ns/net" % pid).st_ino
-    except FileNotFoundError:
-        return None
-
-
-def remove_namespaces(n):
-    existing = run(["ip", "netns", "list"], check=False).stdout.decode()
-    for ns in (n["ns"], n["peer_ns"]):
-        if any(line.split()[0] == ns for line in existing.splitlines() if line.strip()):
-            # Processes left inside a namespace from a crashed run go first.
-            pids = run(["ip", "netns", "pids", ns], check=False).stdout.decode().split()
-            for p in pids:
-                kill_pid(int(p), signal.SIGKILL)
-            run(["ip", "netns", "del", ns], check=False)
 
 
 def save(state, directory=None):
@@ -138,16 +108,9 @@ def make_network(state, n):
     in the peer one, each with its default route into the pair."""
     state.update(n)
     state["addr"], state["peer"] = ADDR, PEER
-    run(["ip", "netns", "add", n["ns"]])
-    run(["ip", "netns", "add", n["peer_ns"]])
-    run(["ip", "link", "add", n["veth"], "type", "veth", "peer", "name", n["veth_peer"]])
-    run(["ip", "link", "set", n["veth"], "netns", n["ns"]])
-    run(["ip", "link", "set", n["veth_peer"], "netns", n["peer_ns"]])
-    for ns, dev, addr, gw in ((n["ns"], n["veth"], ADDR, PEER), (n["peer_ns"], n["veth_peer"], PEER, ADDR)):
-        run(in_ns(ns, ["ip", "link", "set", "lo", "up"]))
-        run(in_ns(ns, ["ip", "addr", "add", addr + "/24", "dev", dev]))
-        run(in_ns(ns, ["ip", "link", "set", dev, "up"]))
-        run(in_ns(ns, ["ip", "route", "add", "default", "via", gw]))
+    netns.add(n["ns"])
+    netns.add(n["peer_ns"])
+    netns.join((n["ns"], n["veth"], ADDR, None), (n["peer_ns"], n["veth_peer"], PEER, None))
 
 
 def start_xvfb(state, directory, size="1600x1200x24", timeout=30):
@@ -278,7 +241,8 @@ def apply_settings(state, directory, ns, regs):
 
 def start_wineserver(state, ns):
     """A wineserver of the prefix inside the namespace (the port mappings are
-    read when it starts), checked to be there before any traffic."""
+    read when it starts), checked to be there before any traffic; a server
+    left running on the prefix is stopped first. Returns its process."""
     env = wine_env(state)
     run_wine(in_ns(ns, ["wineserver", "-k"]), check=False, env=env, timeout=30)
     run_wine(in_ns(ns, ["wineserver", "-w"]), check=False, env=env, timeout=30)
@@ -287,8 +251,9 @@ def start_wineserver(state, ns):
     time.sleep(0.3)
     # `ip netns exec` execs the server itself, so the pid is the server's.
     state["wineserver_pid"] = server.pid
-    if ns and pid_netns_inode(server.pid) != netns_inode(ns):
+    if ns and netns.pid_inode(server.pid) != netns.inode(ns):
         raise RuntimeError("the wineserver is not inside the namespace %s" % ns)
+    return server
 
 
 def stop(state, directory):
@@ -306,7 +271,7 @@ def stop(state, directory):
         if state.get(key):
             kill_pid(state[key], signal.SIGKILL)
     if state.get("ns"):
-        remove_namespaces(state)
+        netns.remove(state["ns"], state["peer_ns"])
     if os.path.exists(state_path(directory)):
         os.remove(state_path(directory))
 
@@ -316,7 +281,8 @@ def stop_leftovers(directory, kind):
     if os.path.exists(path):
         with open(path) as f:
             stop(json.load(f), directory)
-    remove_namespaces(names(kind))
+    n = names(kind)
+    netns.remove(n["ns"], n["peer_ns"])
 
 
 # ---- the test session
