@@ -34,6 +34,20 @@ protected:
         GetDlgItemTextW(host_, id, buf, 32);
         return buf;
     }
+    // Handles the messages waiting now; returns how many of them were calls
+    // posted to the UI-thread facility's window (the show requests).
+    static int PumpPendingCountingPostedCalls() {
+        MSG msg;
+        int posted = 0;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            wchar_t cls[64] = {};
+            GetClassNameW(msg.hwnd, cls, 64);
+            if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;  // the facility's window
+            DispatchMessageW(&msg);
+        }
+        return posted;
+    }
+
     HWND host_ = nullptr;
 };
 
@@ -87,15 +101,7 @@ TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
     }
     // One request waits: the display still shows the old value until it runs.
     EXPECT_EQ(Text(IDC_S_RECV), L"0");
-    MSG msg;
-    int posted = 0;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        wchar_t cls[64] = {};
-        GetClassNameW(msg.hwnd, cls, 64);
-        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;  // the facility's window
-        DispatchMessageW(&msg);
-    }
-    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(PumpPendingCountingPostedCalls(), 1);
     EXPECT_EQ(Text(IDC_S_RECV), L"2000");
     // A count changed behind the display's back is written again only when
     // the counter itself changes.
@@ -111,7 +117,6 @@ TEST_F(CountersTest, AfterAnUpdateRequestsWaitForTheGapWhoseEndShowsTheLastCount
     PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
     c.AddReceived(1);
     c.ShowSoon();
-    MSG msg;
     PumpPending();
     EXPECT_EQ(Text(IDC_S_RECV), L"1");
     // Chunks during the gap: no request reaches the window's thread, and the
@@ -120,14 +125,7 @@ TEST_F(CountersTest, AfterAnUpdateRequestsWaitForTheGapWhoseEndShowsTheLastCount
         c.AddReceived(1);
         c.ShowSoon();
     }
-    int posted = 0;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        wchar_t cls[64] = {};
-        GetClassNameW(msg.hwnd, cls, 64);
-        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;
-        DispatchMessageW(&msg);
-    }
-    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(PumpPendingCountingPostedCalls(), 0);
     EXPECT_EQ(Text(IDC_S_RECV), L"1");
     // The stream has ended: the gap's end shows its last value by itself.
     PumpFor(10 * PaneCounters::kShowGapMs);
