@@ -26,7 +26,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import rig  # noqa: E402
 import lb_ids as lb  # noqa: E402
-from peers import STREAM, ScriptPeer, stream_bytes  # noqa: E402
+from peers import STREAM, ScriptPeer, start_saving, stream_bytes  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
 
@@ -62,16 +62,6 @@ class Bench:
         elapsed = time.time() - t0
         p.stop()
         return elapsed
-
-    def save_to(self, app, name):
-        path = os.path.join(self.s.tdrive, name)
-        if os.path.exists(path):
-            os.unlink(path)
-        app.click(lb.IDC_N_RX_SAVE)
-        app.wait_box()
-        app.file_dialog("T:\\" + name)
-        app.sync()
-        return path
 
     def rounds(self, run):
         times = {False: [], True: []}
@@ -114,7 +104,7 @@ class Bench:
                 try:
                     if hex_mode:
                         app.click(lb.IDC_N_RX_HEX)
-                    path = self.save_to(app, "bench-frames.bin")
+                    path = start_saving(app, lb.IDC_N_RX_SAVE, "bench-frames.bin")
                     t = self.stream(app, size, "bytes")
                     app.click(lb.IDC_N_RX_SAVE)
                     with open(path, "rb") as f:

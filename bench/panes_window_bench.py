@@ -27,6 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import rig  # noqa: E402
 import lb_ids as lb  # noqa: E402
+from peers import start_saving  # noqa: E402
 
 N_RX = lb.IDC_N_RX_AREA
 N_RX_HEX = lb.IDC_N_RX_HEX
@@ -185,23 +186,13 @@ class Bench:
             self.control_alone("hex-one", 32768)[0], self.control_alone("hex", 32768)[0]))
 
     # ---- receive ---------------------------------------------------------------
-    def save_to(self, app, box, name):
-        path = os.path.join(self.s.tdrive, name)
-        if os.path.exists(path):
-            os.unlink(path)
-        app.click(box)
-        app.wait_box()
-        app.file_dialog("T:\\" + name)
-        app.sync()
-        return path
-
     def receive(self):
         print("== receive with saving on")
         size = 64 * 1024 * 1024
         # TCP into the network pane.
         app = self.app()
         try:
-            path = self.save_to(app, N_RX_SAVE, "bench-tcp.bin")
+            path = start_saving(app, N_RX_SAVE, "bench-tcp.bin")
             self.serve(app)
             p = self.sender("tcp", self.s.ADDR, 8801, size)
             app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
@@ -255,7 +246,7 @@ class Bench:
     def udp_run(self, rate, size):
         app = self.app()
         try:
-            path = self.save_to(app, N_RX_SAVE, "bench-udp.bin")
+            path = start_saving(app, N_RX_SAVE, "bench-udp.bin")
             app.select(lb.IDC_PROTOCOL, 0)
             app.wait_until(lambda: app.enabled(lb.IDC_LOCAL_PORT_BOX), what="fixed-port box usable")
             if not app.checked(lb.IDC_LOCAL_PORT_BOX):
@@ -299,7 +290,7 @@ class Bench:
         data = pattern(size)
         app = self.app()
         try:
-            path = self.save_to(app, S_RX_SAVE, "bench-serial.bin")
+            path = start_saving(app, S_RX_SAVE, "bench-serial.bin")
             _, ports = app.combo(lb.IDC_PORT_LIST)
             app.select(lb.IDC_PORT_LIST, ports.index("COM7"))
             app.select(lb.IDC_BAUD, 11)   # 115200: the pty does not pace by it
@@ -437,7 +428,7 @@ class Bench:
             try:
                 before = app.memory()["working_set"]
                 if save:
-                    path = self.save_to(app, N_RX_SAVE, "bench-mem.bin")
+                    path = start_saving(app, N_RX_SAVE, "bench-mem.bin")
                 self.serve(app)
                 # Printable text, so that the full display compares with the
                 # control alone holding the same kind of text.

@@ -37,6 +37,7 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 import rig  # noqa: E402
 import lb_ids as lb  # noqa: E402
 from panes_window_bench import SENDER, pattern, udp_pattern  # noqa: E402
+from peers import start_saving  # noqa: E402
 
 N_RX_SAVE = lb.IDC_N_RX_SAVE
 N_RECV = lb.IDC_N_RECV
@@ -94,15 +95,6 @@ class ReceiveBench:
     def app(self):
         return rig.App(self.s, self.program, "zh_CN.UTF-8", "", None, "-all", None)
 
-    def save_to(self, app, box, name):
-        path = self.tpath(name)
-        app.click(box)
-        app.wait_box()
-        app.file_dialog("T:\\" + name)
-        app.sync()
-        assert app.checked(box) == 1, "saving did not start"
-        return path
-
     def sender(self, *argv):
         p = self.s.peer_popen([sys.executable, "-c", SENDER] + [str(a) for a in argv], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -142,7 +134,7 @@ class ReceiveBench:
     def tcp_linkbench(self, size, data):
         app = self.app()
         try:
-            path = self.save_to(app, N_RX_SAVE, "rb-tcp.bin")
+            path = start_saving(app, N_RX_SAVE, "rb-tcp.bin")
             app.click(SESSION)
             app.wait_text(NET_STATUS, "网络状态：TCP服务器监听中...")
             p = self.sender("tcp", self.s.ADDR, PORT, size)
@@ -199,7 +191,7 @@ class ReceiveBench:
     def udp_linkbench(self, rate, size, data):
         app = self.app()
         try:
-            path = self.save_to(app, N_RX_SAVE, "rb-udp.bin")
+            path = start_saving(app, N_RX_SAVE, "rb-udp.bin")
             app.select(PROTOCOL, 0)
             app.wait_until(lambda: app.enabled(FIXED_PORT), what="fixed-port box usable")
             if not app.checked(FIXED_PORT):
@@ -256,7 +248,7 @@ class ReceiveBench:
     def serial_linkbench(self, size, data):
         app = self.app()
         try:
-            path = self.save_to(app, S_RX_SAVE, "rb-serial.bin")
+            path = start_saving(app, S_RX_SAVE, "rb-serial.bin")
             _, ports = app.combo(PORT_LIST)
             app.select(PORT_LIST, ports.index("COM7"))
             app.select(BAUD_LIST, 11)   # 115200; the pty does not pace by it

@@ -66,6 +66,11 @@ file(GLOB DRIVER_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/guidriver/*.cpp
 add_executable(guidriver ${DRIVER_SRC})
 target_compile_definitions(guidriver PRIVATE ${WIN_DEFS})
 target_link_libraries(guidriver platform ${WIN_SYSLIBS} psapi version ${WIN_LINK_STATIC})
+# A window whose controls change their texts while the driver reads them
+# (tests/e2e/test_driver_protocol.py).
+add_executable(driver_text_changes WIN32 tests/programs/driver_text_changes.cpp)
+target_compile_definitions(driver_text_changes PRIVATE ${WIN_DEFS})
+target_link_libraries(driver_text_changes user32 ${WIN_LINK_STATIC} ${WIN_GUI_LINK})
 
 # Every Windows test program runs under Wine inside the end-to-end session (its
 # namespace, wineserver, prefix and mapped COM ports), through the rig's

@@ -13,7 +13,7 @@ import unittest
 
 import rig
 import mc_ids as mc
-from modsim_proc import PeerModsim
+from modsim_proc import PeerModsim, mac_bytes
 
 P0, P1 = 74, 139          # block offsets of ports[0] and ports[1]
 # Offsets inside a port block.
@@ -33,10 +33,6 @@ def two_port_page(index):
 MODULE_MAC = "02:5A:51:3C:00:01"
 # The six hardware address boxes of the panel, first byte first.
 MAC_BOXES = (mc.IDC_MAC0, mc.IDC_MAC1, mc.IDC_MAC2, mc.IDC_MAC3, mc.IDC_MAC4, mc.IDC_MAC5)
-
-
-def mac_bytes(text):
-    return bytes(int(x, 16) for x in text.replace("-", ":").split(":"))
 
 
 class Record:

@@ -6,6 +6,12 @@ import os
 import subprocess
 
 
+def mac_bytes(text):
+    """The six bytes of a hardware address written 02:5A:51:00:00:01 (or
+    with dashes), as a record or a datagram holds them."""
+    return bytes(int(x, 16) for x in text.replace("-", ":").split(":"))
+
+
 def modsim_path(s):
     """The simulator of the native build beside the session's build folder,
     or the one MODSIM names."""

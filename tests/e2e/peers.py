@@ -182,6 +182,22 @@ def stream_bytes(size, kind="bytes"):
     return (block * (size // len(block) + 1))[:size]
 
 
+def start_saving(app, box, name):
+    """Turns saving on with a pane's save box into T:\\<name>: clicks the box,
+    answers the file dialog with the name and waits for the window; returns
+    the host path of the file, removed before. Raises AssertionError when the
+    box does not show saving on."""
+    path = os.path.join(app.s.tdrive, name)
+    if os.path.exists(path):
+        os.unlink(path)
+    app.click(box)
+    app.file_dialog("T:\\" + name)
+    app.sync()
+    if app.checked(box) != 1:
+        raise AssertionError("saving into T:\\%s did not start" % name)
+    return path
+
+
 def fresh_path(test, name):
     """The host path of `name` on the T: drive, removed now and again when
     the test ends."""

@@ -23,14 +23,19 @@ ports, and for modcfg the two namespaces with the module simulator answering
 in the peer one, unless --host-network runs it on the host's own network.
 Its state is kept in build/run/state.json.
 """
-import hashlib
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netns  # noqa: E402
+# The rig and the tests run their commands in a namespace through session.in_ns.
+from netns import in_ns  # noqa: E402,F401
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ADDR = "10.77.0.1"
@@ -59,14 +64,10 @@ def names(kind="e2e"):
     """Namespace and link names of this build's session (unique per build
     folder, so sessions of other checkouts can run beside it); kind "run"
     names those of the run command."""
-    tag = hashlib.sha1(build_dir().encode()).hexdigest()[:5]
+    tag = netns.tag(build_dir())
     link = "v" if kind == "e2e" else "r"
     return {"ns": "%s%sw" % (kind, tag), "peer_ns": "%s%sp" % (kind, tag),
             "veth": "%s%sw" % (link, tag), "veth_peer": "%s%sp" % (link, tag)}
-
-
-def run(argv, check=True, **kw):
-    return subprocess.run(argv, check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
 
 def run_wine(argv, check=True, **kw):
@@ -89,48 +90,11 @@ def wine_env(state, locale="zh_CN.UTF-8", debug="-all"):
     return env
 
 
-def in_ns(ns, argv):
-    """argv run inside the namespace ns (None: on the host's network)."""
-    return (["ip", "netns", "exec", ns] if ns else []) + list(argv)
-
-
 def kill_pid(pid, sig=signal.SIGTERM):
     try:
         os.kill(pid, sig)
     except (ProcessLookupError, PermissionError, TypeError):
         pass
-
-
-def netns_inode(ns):
-    try:
-        return os.stat("/run/netns/%s" % ns).st_ino
-    except FileNotFoundError:
-        return None
-
-
-def pid_netns_inode(pid):
-    try:
-        return os.stat("/proc/%d/ns/net" % pid).st_ino
-    except FileNotFoundError:
-        return None
-
-
-def remove_namespaces(n):
-    existing = run(["ip", "netns", "list"], check=False).stdout.decode()
-    for ns in (n["ns"], n["peer_ns"]):
-        if any(line.split()[0] == ns for line in existing.splitlines() if line.strip()):
-            # Processes left inside a namespace from a crashed run go first.
-            pids = run(["ip", "netns", "pids", ns], check=False).stdout.decode().split()
-            for p in pids:
-                kill_pid(int(p), signal.SIGKILL)
-            run(["ip", "netns", "del", ns], check=False)
-
-
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise RuntimeError("no free X display")
 
 
 def save(state, directory=None):
@@ -144,29 +108,58 @@ def make_network(state, n):
     in the peer one, each with its default route into the pair."""
     state.update(n)
     state["addr"], state["peer"] = ADDR, PEER
-    run(["ip", "netns", "add", n["ns"]])
-    run(["ip", "netns", "add", n["peer_ns"]])
-    run(["ip", "link", "add", n["veth"], "type", "veth", "peer", "name", n["veth_peer"]])
-    run(["ip", "link", "set", n["veth"], "netns", n["ns"]])
-    run(["ip", "link", "set", n["veth_peer"], "netns", n["peer_ns"]])
-    for ns, dev, addr, gw in ((n["ns"], n["veth"], ADDR, PEER), (n["peer_ns"], n["veth_peer"], PEER, ADDR)):
-        run(in_ns(ns, ["ip", "link", "set", "lo", "up"]))
-        run(in_ns(ns, ["ip", "addr", "add", addr + "/24", "dev", dev]))
-        run(in_ns(ns, ["ip", "link", "set", dev, "up"]))
-        run(in_ns(ns, ["ip", "route", "add", "default", "via", gw]))
+    netns.add(n["ns"])
+    netns.add(n["peer_ns"])
+    netns.join((n["ns"], n["veth"], ADDR, None), (n["peer_ns"], n["veth_peer"], PEER, None))
 
 
-def start_xvfb(state, directory, size="1600x1200x24"):
-    disp = free_display()
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % disp, "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    state["xvfb_pid"] = xvfb.pid
-    state["display"] = ":%d" % disp
+def start_xvfb(state, directory, size="1600x1200x24", timeout=30):
+    """A private Xvfb on a display number that it chooses itself. With
+    -displayfd it takes the first number on which it can open both of its
+    sockets, the file in /tmp/.X11-unix and the abstract one, and writes the
+    number once it accepts connections. The abstract socket is shared by every
+    mount namespace of the network namespace, so a server of the same number in
+    a container or a chroot, invisible in /tmp here, would make a number chosen
+    by looking at the files fail. Raises RuntimeError, with what Xvfb said,
+    when it does not start."""
+    log_path = os.path.join(directory, "xvfb.log")
+    ready_r, ready_w = os.pipe()
+    try:
+        with open(log_path, "wb") as log:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ready_w), "-screen", "0", size, "-nolisten", "tcp",
+                                     "-noreset"], stdout=subprocess.DEVNULL, stderr=log, pass_fds=(ready_w,),
+                                    start_new_session=True)
+        os.close(ready_w)
+        ready_w = None
+        state["xvfb_pid"] = xvfb.pid
+        save(state, directory)
+        number = b""
+        deadline = time.time() + timeout
+        while not number.endswith(b"\n") and time.time() < deadline:
+            readable, _, _ = select.select([ready_r], [], [], max(0.0, deadline - time.time()))
+            if not readable:
+                break
+            chunk = os.read(ready_r, 16)
+            if not chunk:
+                break   # Xvfb ended without naming a display
+            number += chunk
+    finally:
+        os.close(ready_r)
+        if ready_w is not None:
+            os.close(ready_w)
+    if not number.strip().isdigit() or xvfb.poll() is not None:
+        with open(log_path, "rb") as f:
+            said = f.read().decode("utf-8", "replace")
+        # The reason follows "Fatal server error:"; the lines before it are
+        # warnings or the usage text.
+        said = said[said.find("Fatal server error"):] if "Fatal server error" in said else said[-600:]
+        lines = (line.replace("(EE)", "").strip() for line in said.splitlines())
+        said = " ".join(line for line in lines if line)
+        raise RuntimeError("Xvfb did not start (%s): %s (its output: %s)" % (
+            "ended with %s" % xvfb.returncode if xvfb.poll() is not None else "no display within %d s" % timeout,
+            said or "nothing", log_path))
+    state["display"] = ":%d" % int(number)
     save(state, directory)
-    for _ in range(100):
-        if os.path.exists("/tmp/.X11-unix/X%d" % disp):
-            break
-        time.sleep(0.05)
 
 
 def current_display():
@@ -248,7 +241,8 @@ def apply_settings(state, directory, ns, regs):
 
 def start_wineserver(state, ns):
     """A wineserver of the prefix inside the namespace (the port mappings are
-    read when it starts), checked to be there before any traffic."""
+    read when it starts), checked to be there before any traffic; a server
+    left running on the prefix is stopped first. Returns its process."""
     env = wine_env(state)
     run_wine(in_ns(ns, ["wineserver", "-k"]), check=False, env=env, timeout=30)
     run_wine(in_ns(ns, ["wineserver", "-w"]), check=False, env=env, timeout=30)
@@ -257,8 +251,9 @@ def start_wineserver(state, ns):
     time.sleep(0.3)
     # `ip netns exec` execs the server itself, so the pid is the server's.
     state["wineserver_pid"] = server.pid
-    if ns and pid_netns_inode(server.pid) != netns_inode(ns):
+    if ns and netns.pid_inode(server.pid) != netns.inode(ns):
         raise RuntimeError("the wineserver is not inside the namespace %s" % ns)
+    return server
 
 
 def stop(state, directory):
@@ -276,7 +271,7 @@ def stop(state, directory):
         if state.get(key):
             kill_pid(state[key], signal.SIGKILL)
     if state.get("ns"):
-        remove_namespaces(state)
+        netns.remove(state["ns"], state["peer_ns"])
     if os.path.exists(state_path(directory)):
         os.remove(state_path(directory))
 
@@ -286,7 +281,8 @@ def stop_leftovers(directory, kind):
     if os.path.exists(path):
         with open(path) as f:
             stop(json.load(f), directory)
-    remove_namespaces(names(kind))
+    n = names(kind)
+    netns.remove(n["ns"], n["peer_ns"])
 
 
 # ---- the test session
@@ -297,11 +293,21 @@ def teardown(quiet=False):
 
 
 def setup():
+    """Makes the test session; a part that fails stops what the others
+    started and raises RuntimeError (or the failed command's error)."""
     directory = state_dir()
     os.makedirs(directory, exist_ok=True)
     teardown(quiet=True)
-    n = names()
     state = {"socat_pids": []}
+    try:
+        return make_session(state, directory)
+    except BaseException:
+        stop(state, directory)
+        raise
+
+
+def make_session(state, directory):
+    n = names()
     make_network(state, n)
     start_xvfb(state, directory)
     make_com_ports(state, directory)
@@ -387,15 +393,31 @@ def run_program(program, host_network=False):
         return prog.wait()
     except KeyboardInterrupt:
         return 130
+    except (RuntimeError, subprocess.SubprocessError) as e:
+        print("%s did not start: %s" % (program, failure_text(e)), file=sys.stderr)
+        return 1
     finally:
         stop(state, directory)
+
+
+def failure_text(e):
+    """What a failed part of an environment says: a failed command with its
+    own error output."""
+    if isinstance(e, subprocess.CalledProcessError):
+        err = (e.stderr or b"").decode("utf-8", "replace").strip()
+        return "%s ended with %s%s" % (" ".join(map(str, e.cmd)), e.returncode, ": " + err if err else "")
+    return str(e)
 
 
 def main(argv):
     if len(argv) == 2 and argv[1] in ("setup", "teardown"):
         t0 = time.time()
         if argv[1] == "setup":
-            setup()
+            try:
+                setup()
+            except (RuntimeError, subprocess.SubprocessError) as e:
+                print("e2e session set-up failed: %s" % failure_text(e), file=sys.stderr)
+                return 1
         else:
             teardown()
         print("took %.1f s" % (time.time() - t0))

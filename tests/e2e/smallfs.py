@@ -24,9 +24,13 @@ class SmallFs:
         self.run(["mount", "-t", "tmpfs", "-o", "size=%dk,mode=0777" % size_kib, "tmpfs", self.path], check=True)
 
     def run(self, argv, **kw):
+        """argv run in the wineserver's mount namespace, with its root and
+        working directory: entering a mount namespace alone puts a process at
+        the namespace's own root, which is not the server's root where the
+        session runs inside a chroot, and the paths would name other places."""
         kw.setdefault("stdout", subprocess.PIPE)
         kw.setdefault("stderr", subprocess.DEVNULL)
-        return subprocess.run(["nsenter", "-t", str(self.server), "-m"] + argv, **kw)
+        return subprocess.run(["nsenter", "-t", str(self.server), "-m", "-r", "-w"] + argv, **kw)
 
     def seen(self, name):
         """The host path of a file on the filesystem, as the wineserver sees it."""

@@ -1,7 +1,9 @@
 """The GUI driver's verb table against the rig: every verb the driver offers
 has a wrapper in rig.py, every request the rig and the tests make names a
 verb of the table with a number of arguments the table allows, and the
-driver refuses unknown verbs and missing arguments."""
+driver refuses unknown verbs and missing arguments. And the driver's text
+read: a text that the window's thread changes during the read is read whole,
+never cut to the length of the text before it."""
 import ast
 import glob
 import os
@@ -13,6 +15,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 # Requests outside the table: "quit" ends the driver's loop.
 OUTSIDE_TABLE = {"quit"}
+
+# The controls of tests/programs/driver_text_changes.cpp and the texts that
+# each of them goes through in turn.
+ON_LENGTH, IN_LOOP = 101, 102
+WM_APP_CHURN = 0x8001
+CHANGING_TEXTS = ("连接中", "客户端IP:10.77.0.2,端口:50000", "长" + "x" * 200)
 
 
 def requests_in(path):
@@ -98,6 +106,35 @@ class VerbTable(unittest.TestCase):
                 self.assertIn(message, str(ctx.exception))
         # The driver goes on answering after refusals.
         self.assertEqual(self.driver.request("ping"), ["pong"])
+
+
+class TextRead(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.app = rig.Session.get().start("driver_text_changes")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.close()
+
+    def test_a_text_changed_between_its_length_and_its_text_is_read_whole(self):
+        # The control takes its next text each time it answers for its
+        # length: each read sees the change between the two messages.
+        for _ in range(6):
+            self.assertIn(self.app.text(ON_LENGTH), CHANGING_TEXTS)
+            # "state" and "children" read texts the same way.
+            self.assertIn(self.app.state(ON_LENGTH)["text"], CHANGING_TEXTS)
+            control = [c for c in self.app.children() if c["id"] == ON_LENGTH]
+            self.assertIn(control[0]["text"], CHANGING_TEXTS)
+
+    def test_a_text_changed_over_and_over_is_read_whole(self):
+        self.app.post(WM_APP_CHURN)
+        seen = set()
+        for _ in range(300):
+            text = self.app.text(IN_LOOP)
+            self.assertIn(text, CHANGING_TEXTS)
+            seen.add(text)
+        self.assertGreater(len(seen), 1, "the text changed while it was read")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import unittest
 
 import rig
 import lb_ids as lb
-from peers import LinkbenchCase, SerialPaneCase, SendingPeer, fresh_path, wait_count
+from peers import LinkbenchCase, SerialPaneCase, SendingPeer, fresh_path, start_saving, wait_count
 
 MENU_RECEIVE_SETTINGS = lb.IDM_RECEIVE_SETTINGS
 IDOK, IDCANCEL = 1, 2
@@ -327,12 +327,9 @@ class NetFrames(FramesCommon, unittest.TestCase):
         return fresh_path(self, name)
 
     def save_to(self, name):
-        app = self.app
         target = self.path(name)
-        app.click(N_RX_SAVE)
-        app.file_dialog("T:\\" + name)
-        app.sync()
-        self.assertEqual(app.text(N_RX), "T:\\" + name)
+        start_saving(self.app, N_RX_SAVE, name)
+        self.assertEqual(self.app.text(N_RX), "T:\\" + name)
         return target
 
     def test_hex_save_with_timestamps_has_one_line_per_frame(self):

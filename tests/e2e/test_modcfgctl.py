@@ -13,15 +13,11 @@ import unittest
 
 import rig
 import mc_ids as mc
-from modsim_proc import PeerModsim
+from modsim_proc import PeerModsim, mac_bytes
 
 MAC1 = "02:5A:51:3D:00:01"
 MAC2 = "02:5A:51:3D:00:02"
 SEARCH_REQUEST = b"ZQ7730_CFG_FLAG\x00\x04" + bytes(268)
-
-
-def mac_bytes(text):
-    return bytes(int(x, 16) for x in text.replace("-", ":").split(":"))
 
 
 class ModcfgctlUnderWine(unittest.TestCase):

@@ -9,8 +9,8 @@ import os
 import shutil
 import signal
 import subprocess
-import time
 
+import netns
 import session as _session
 
 NO_SERIAL_DEV = r'''
@@ -53,8 +53,7 @@ class World:
             raise
 
     def _build(self, pairs, no_serial):
-        subprocess.run(["ip", "netns", "add", self.ns], check=True)
-        self.ip(["link", "set", "lo", "up"])
+        netns.add(self.ns)
         for a, b in pairs:
             self.add_pair(a, b)
         subprocess.run(["cp", "-al", self.s.prefix, self.prefix], check=True)
@@ -74,12 +73,8 @@ class World:
                 if n.startswith("com"):
                     os.remove(os.path.join(dos, n))
         self.state = dict(self.s.state, ns=self.ns, prefix=self.prefix)
+        self.server = _session.start_wineserver(self.state, self.ns)
         env = _session.wine_env(self.state)
-        self.server = subprocess.Popen(_session.in_ns(self.ns, ["wineserver", "-f", "-p"]), env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        time.sleep(0.3)
-        if _session.pid_netns_inode(self.server.pid) != _session.netns_inode(self.ns):
-            raise RuntimeError("the world's wineserver is not inside its namespace")
         # The first Wine process starts the services, which look for serial
         # devices once.
         first = ["wine", "cmd", "/c", "exit"]
@@ -108,14 +103,10 @@ class World:
 
     def add_pair(self, a, b):
         """a, b: (name, MAC, IPv4 address or None), the two ends of a veth pair."""
-        self.ip(["link", "add", a[0], "address", a[1], "type", "veth", "peer", "name", b[0], "address", b[1]])
-        for name, _, addr in (a, b):
-            if addr:
-                self.ip(["addr", "add", addr + "/24", "dev", name])
-            self.ip(["link", "set", name, "up"])
+        netns.add_pair(self.ns, a, b)
 
     def cleanup(self):
-        if os.path.isdir(self.prefix) and os.path.exists("/run/netns/" + self.ns):
+        if os.path.isdir(self.prefix) and netns.exists(self.ns):
             env = _session.wine_env(dict(self.s.state, ns=self.ns, prefix=self.prefix))
             _session.run_wine(_session.in_ns(self.ns, ["wineserver", "-k"]), check=False, env=env, timeout=30)
         if self.server:
@@ -125,8 +116,5 @@ class World:
             except subprocess.TimeoutExpired:
                 _session.kill_pid(self.server.pid, signal.SIGKILL)
             self.server = None
-        if os.path.exists("/run/netns/" + self.ns):
-            for p in subprocess.run(["ip", "netns", "pids", self.ns], stdout=subprocess.PIPE).stdout.split():
-                _session.kill_pid(int(p), signal.SIGKILL)
-            subprocess.run(["ip", "netns", "del", self.ns], check=False)
+        netns.remove(self.ns)
         shutil.rmtree(self.prefix, ignore_errors=True)

@@ -9,15 +9,13 @@ left behind before it starts, and runs of other checkouts never collide.
     sim = net.modsim("--count", "3")
     r = net.tool("search", "--json")
 """
-import hashlib
 import os
-import signal
 import subprocess
 import sys
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import netns  # noqa: E402
 from modsim_proc import ModsimProcess  # noqa: E402
 
 TOOL_ADDR = "10.78.0.1"
@@ -30,26 +28,19 @@ def _bin(env, name):
     return p if p else os.path.join(ROOT, "build", "native", "bin", name)
 
 
-def run(argv, check=True, **kw):
-    kw.setdefault("stdout", subprocess.PIPE)
-    kw.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(argv, check=check, **kw)
-
-
 class Modsim(ModsimProcess):
     """The module simulator in the simulator's namespace, with its state folder."""
 
     def __init__(self, net, args):
         state = os.path.join(net.tmp, "modsim-%d" % self.next_serial())
-        super().__init__(subprocess.Popen, ["ip", "netns", "exec", net.sim_ns, net.modsim_path], SIM_ADDR, state,
-                         args)
+        super().__init__(subprocess.Popen, netns.in_ns(net.sim_ns, [net.modsim_path]), SIM_ADDR, state, args)
 
 
 class NetRig:
     def __init__(self, kind="t"):
         """kind: one letter that tells users of one checkout apart (the
         tests "t", the benchmarks "b")."""
-        tag = hashlib.sha1(ROOT.encode()).hexdigest()[:5] + kind
+        tag = netns.tag(ROOT) + kind
         self.tool_ns = "mct%st" % tag
         self.sim_ns = "mct%ss" % tag
         self.veth = "vmc%st" % tag
@@ -61,38 +52,14 @@ class NetRig:
 
     # ---- namespaces
     def remove(self):
-        listed = run(["ip", "netns", "list"], check=False).stdout.decode().split("\n")
-        names = {line.split()[0] for line in listed if line.strip()}
-        for ns in (self.tool_ns, self.sim_ns):
-            if ns in names:
-                for p in run(["ip", "netns", "pids", ns], check=False).stdout.split():
-                    try:
-                        os.kill(int(p), signal.SIGKILL)
-                    except ProcessLookupError:
-                        pass
-                run(["ip", "netns", "del", ns], check=False)
+        netns.remove(self.tool_ns, self.sim_ns)
 
     def start(self):
         self.remove()
         os.makedirs(self.tmp, exist_ok=True)
-        run(["ip", "netns", "add", self.tool_ns])
-        run(["ip", "netns", "add", self.sim_ns])
-        run(["ip", "link", "add", self.veth, "address", TOOL_MAC, "type", "veth", "peer", "name", self.veth_sim])
-        run(["ip", "link", "set", self.veth, "netns", self.tool_ns])
-        run(["ip", "link", "set", self.veth_sim, "netns", self.sim_ns])
-        for ns, dev, addr, gw in ((self.tool_ns, self.veth, TOOL_ADDR, SIM_ADDR),
-                                  (self.sim_ns, self.veth_sim, SIM_ADDR, TOOL_ADDR)):
-            run(["ip", "-n", ns, "link", "set", "lo", "up"])
-            run(["ip", "-n", ns, "addr", "add", addr + "/24", "dev", dev])
-            run(["ip", "-n", ns, "link", "set", dev, "up"])
-            run(["ip", "-n", ns, "route", "add", "default", "via", gw])
-        # Both ends report the link up before any test sends.
-        for _ in range(100):
-            states = [run(["ip", "-n", ns, "link", "show", dev]).stdout.decode()
-                      for ns, dev in ((self.tool_ns, self.veth), (self.sim_ns, self.veth_sim))]
-            if all("state UP" in st for st in states):
-                break
-            time.sleep(0.05)
+        netns.add(self.tool_ns)
+        netns.add(self.sim_ns)
+        netns.join((self.tool_ns, self.veth, TOOL_ADDR, TOOL_MAC), (self.sim_ns, self.veth_sim, SIM_ADDR, None))
 
     def stop(self):
         for s in self.sims:
@@ -101,7 +68,7 @@ class NetRig:
         self.remove()
 
     def ip_tool_ns(self, *args):
-        return run(["ip", "-n", self.tool_ns] + list(args))
+        return netns.run(["ip", "-n", self.tool_ns] + list(args))
 
     # ---- programs
     def modsim(self, *args):
@@ -119,11 +86,11 @@ class NetRig:
         e = dict(os.environ)
         if env:
             e.update(env)
-        return run(["ip", "netns", "exec", self.tool_ns, self.tool_path] + [str(a) for a in args],
-                   check=False, timeout=timeout, env=e)
+        return netns.run(netns.in_ns(self.tool_ns, [self.tool_path] + [str(a) for a in args]), check=False,
+                         timeout=timeout, env=e)
 
     def tool_popen(self, *args, **kw):
-        return subprocess.Popen(["ip", "netns", "exec", self.tool_ns, self.tool_path] + [str(a) for a in args], **kw)
+        return subprocess.Popen(netns.in_ns(self.tool_ns, [self.tool_path] + [str(a) for a in args]), **kw)
 
     def in_tool_ns(self, argv, **kw):
-        return subprocess.Popen(["ip", "netns", "exec", self.tool_ns] + list(argv), **kw)
+        return subprocess.Popen(netns.in_ns(self.tool_ns, argv), **kw)

@@ -15,14 +15,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netrig  # noqa: E402
 from netrig import TOOL_ADDR, TOOL_MAC  # noqa: E402
+from modsim_proc import mac_bytes  # noqa: E402
 
 MAC1 = "02:5A:51:00:00:01"
 SEARCH_REQUEST = b"ZQ7730_CFG_FLAG\x00\x04" + bytes(268)
 FLAG = b"ZQ7730_CFG_FLAG\x00"
-
-
-def mac_bytes(text):
-    return bytes(int(p, 16) for p in text.replace("-", ":").split(":"))
 
 
 def field(rec, off, width=1):

@@ -18,18 +18,9 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/shell/messages_win.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
-
-struct Box {
-    std::wstring text, caption;
-    UINT type;
-};
-std::vector<Box>* g_boxes = nullptr;
-int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-    if (g_boxes) g_boxes->push_back({text, caption, type});
-    return IDOK;
-}
 
 NetSession* g_net = nullptr;  // the session of the running test's window
 
@@ -126,7 +117,7 @@ protected:
         Child(L"STATIC", L"网络状态：未连接", 0, IDC_NET_STATUS);
         for (int id : {IDC_N_RX_AREA, IDC_N_TX_AREA}) Child(L"EDIT", L"", ES_MULTILINE, id);
         Child(L"EDIT", L"", ES_NUMBER, IDC_N_INTERVAL);
-        g_boxes = &boxes_;
+        RecordedBoxes() = &boxes_;
         NetSystemCalls().messageBox = RecordBox;
         pane_ = new panes::TerminalPane(PaneId::Net, wnd_, platform::UiThread::Current());
         net_ = new NetSession(wnd_, *pane_);
@@ -140,7 +131,7 @@ protected:
         net_->CloseSession();
         for (SOCKET s : sockets_) closesocket(s);
         RestoreNetSystemCalls();
-        g_boxes = nullptr;
+        RecordedBoxes() = nullptr;
         DestroyWindow(wnd_);
         WSACleanup();
     }
@@ -167,20 +158,6 @@ protected:
     void SetTarget(uint32_t addressNet, u_short port) {
         SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_SETADDRESS, 0, ntohl(addressNet));
         SetText(IDC_TARGET_PORT, std::to_wstring(port).c_str());
-    }
-    // Runs the window's messages until pred holds or ms pass.
-    bool PumpUntil(const std::function<bool()>& pred, int ms = 3000) {
-        const DWORD start = GetTickCount();
-        for (;;) {
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&m);
-                DispatchMessageW(&m);
-            }
-            if (pred()) return true;
-            if (GetTickCount() - start > static_cast<DWORD>(ms)) return false;
-            Sleep(2);
-        }
     }
     bool StatusIs(const std::wstring& want, int ms = 3000) {
         return PumpUntil([&] { return Text(IDC_NET_STATUS) == want; }, ms);
@@ -246,7 +223,7 @@ protected:
     // worker that ends late still finds its pane.
     panes::TerminalPane* pane_ = nullptr;
     NetSession* net_ = nullptr;
-    std::vector<Box> boxes_;
+    std::vector<SeenBox> boxes_;
     std::vector<SOCKET> sockets_;
     uint32_t adapterNet_ = 0;
 };
@@ -492,7 +469,7 @@ TEST_F(NetPaneTest, ClientLeavingWhileAWarningIsUpDuringTheAcceptPauseIsHandledA
     ASSERT_TRUE(boxSeen.load()) << "no warning box appeared during the pause";
     EXPECT_EQ(statusInBox, L"网络状态：客户端已连接至本服务器");
     EXPECT_TRUE(StatusIs(L"客户端断开连接，服务器监听中...", 3000)) << Text(IDC_NET_STATUS).c_str();
-    PumpUntil([] { return false; }, 200);
+    PumpFor(200);
     EXPECT_EQ(Text(IDC_NET_STATUS), L"客户端断开连接，服务器监听中...");
     EXPECT_EQ(net_->LinkView().data, INVALID_SOCKET);
     EXPECT_TRUE(net_->LinkView().active);

@@ -11,6 +11,7 @@
 
 #include "linkbench/panes/panes_win.h"
 #include "linkbench/resources/resource.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
 
@@ -33,14 +34,18 @@ protected:
         GetDlgItemTextW(host_, id, buf, 32);
         return buf;
     }
-    // Serves this thread's messages for a while (the posted show requests).
-    static void Pump(DWORD ms = 100) {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            Sleep(1);
+    // Handles the messages waiting now; returns how many of them were calls
+    // posted to the UI-thread facility's window (the show requests).
+    static int PumpPendingCountingPostedCalls() {
+        MSG msg;
+        int posted = 0;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            wchar_t cls[64] = {};
+            GetClassNameW(msg.hwnd, cls, 64);
+            if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;  // the facility's window
+            DispatchMessageW(&msg);
         }
+        return posted;
     }
 
     HWND host_ = nullptr;
@@ -58,7 +63,7 @@ TEST_F(CountersTest, CountersShowUnsignedValuesAndWrapAt2To32) {
     c.AddReceived(5);
     c.AddSent(1);
     c.ShowSoon();
-    Pump();
+    PumpFor(100);  // the posted show requests
     EXPECT_EQ(c.Received(), 3u);
     EXPECT_EQ(c.Sent(), 0u);
     EXPECT_EQ(Text(IDC_S_RECV), L"3");
@@ -75,11 +80,11 @@ TEST_F(CountersTest, ShowRequestReachesTheWindowWhateverTheMemoryHeldBefore) {
         auto* c = new (memory) PaneCounters(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
         c->AddReceived(5);
         c->ShowSoon();
-        Pump();
+        PumpFor(100);
         EXPECT_EQ(Text(IDC_S_RECV), L"5") << "memory filled with " << int(fill);
         c->AddSent(3);
         c->ShowSoon();
-        Pump();
+        PumpFor(100);
         EXPECT_EQ(Text(IDC_S_SENT), L"3") << "memory filled with " << int(fill);
         c->Reset();
         EXPECT_EQ(Text(IDC_S_SENT), L"0");
@@ -96,15 +101,7 @@ TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
     }
     // One request waits: the display still shows the old value until it runs.
     EXPECT_EQ(Text(IDC_S_RECV), L"0");
-    MSG msg;
-    int posted = 0;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        wchar_t cls[64] = {};
-        GetClassNameW(msg.hwnd, cls, 64);
-        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;  // the facility's window
-        DispatchMessageW(&msg);
-    }
-    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(PumpPendingCountingPostedCalls(), 1);
     EXPECT_EQ(Text(IDC_S_RECV), L"2000");
     // A count changed behind the display's back is written again only when
     // the counter itself changes.
@@ -120,8 +117,7 @@ TEST_F(CountersTest, AfterAnUpdateRequestsWaitForTheGapWhoseEndShowsTheLastCount
     PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
     c.AddReceived(1);
     c.ShowSoon();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpPending();
     EXPECT_EQ(Text(IDC_S_RECV), L"1");
     // Chunks during the gap: no request reaches the window's thread, and the
     // display keeps the value of the update.
@@ -129,23 +125,16 @@ TEST_F(CountersTest, AfterAnUpdateRequestsWaitForTheGapWhoseEndShowsTheLastCount
         c.AddReceived(1);
         c.ShowSoon();
     }
-    int posted = 0;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        wchar_t cls[64] = {};
-        GetClassNameW(msg.hwnd, cls, 64);
-        if (std::wstring(cls) == L"PlatformUiThreadCalls") ++posted;
-        DispatchMessageW(&msg);
-    }
-    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(PumpPendingCountingPostedCalls(), 0);
     EXPECT_EQ(Text(IDC_S_RECV), L"1");
     // The stream has ended: the gap's end shows its last value by itself.
-    Pump(10 * PaneCounters::kShowGapMs);
+    PumpFor(10 * PaneCounters::kShowGapMs);
     EXPECT_EQ(Text(IDC_S_RECV), L"11");
     // Once the gap has passed with nothing changed, the next chunk is shown
     // at the next turn again.
     c.AddSent(7);
     c.ShowSoon();
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpPending();
     EXPECT_EQ(Text(IDC_S_SENT), L"7");
 }
 

@@ -15,6 +15,7 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
 #include "platform/ui_thread_win.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ private:
     mutable std::atomic<int> checks_{0};
 };
 
-struct Seen {
-    std::wstring caption, text;
-};
-
 // Answers every message box of one thread with OK and keeps what it showed.
 class BoxWatcher {
 public:
@@ -43,7 +40,7 @@ public:
         done_ = true;
         worker_.join();
     }
-    std::vector<Seen> Boxes() {
+    std::vector<SeenBox> Boxes() {
         std::lock_guard<std::mutex> hold(lock_);
         return seen_;
     }
@@ -61,12 +58,10 @@ private:
             std::vector<HWND> boxes;
             EnumThreadWindows(thread_, Visit, reinterpret_cast<LPARAM>(&boxes));
             for (HWND box : boxes) {
-                wchar_t caption[64] = {}, text[256] = {};
-                GetWindowTextW(box, caption, 64);
-                GetDlgItemTextW(box, 0xFFFF, text, 256);
+                const SeenBox seen = ReadBox(box);
                 {
                     std::lock_guard<std::mutex> hold(lock_);
-                    seen_.push_back({caption, text});
+                    seen_.push_back(seen);
                 }
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
                 // Until it is gone, so that it is counted once.
@@ -78,7 +73,7 @@ private:
     DWORD thread_;
     std::atomic<bool> done_{false};
     std::mutex lock_;
-    std::vector<Seen> seen_;
+    std::vector<SeenBox> seen_;
     std::thread worker_;
 };
 
@@ -112,14 +107,7 @@ protected:
     }
     // Serves the window's thread until the send job has ended (or 5 s).
     bool PumpUntilIdle() {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 5000) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            if (!pane_->Transmit().SendJobRunning()) return true;
-            Sleep(1);
-        }
-        return false;
+        return PumpUntil([this] { return !pane_->Transmit().SendJobRunning(); }, 5000);
     }
 
     HWND wnd_ = nullptr;
@@ -146,7 +134,7 @@ TEST_F(TransmitTest, SendsThatFindThePortClosedOrUnreadableWarnAndSendNothing) {
         BoxWatcher watcher(GetCurrentThreadId());
         pane_->Transmit().OnSendButton();
         ASSERT_TRUE(PumpUntilIdle());
-        const std::vector<Seen> boxes = watcher.Boxes();
+        const std::vector<SeenBox> boxes = watcher.Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, L"警告");
         EXPECT_EQ(boxes[0].text, c.text);

@@ -12,15 +12,11 @@
 #include "linkbench/serial/serial_system_win.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/serial/serial_win.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
 
 // ---- recording system calls ------------------------------------------------
-
-struct Box {
-    std::wstring text, caption;
-    UINT type;
-};
 
 struct Recorder {
     // what the pane asked for
@@ -31,7 +27,7 @@ struct Recorder {
     DCB written{};
     int opens = 0, writes = 0;
     std::vector<HANDLE> closed;
-    std::vector<Box> boxes;
+    std::vector<SeenBox> boxes;
     int deviceListCalls = 0;
     // what the fake driver answers
     HANDLE handle = nullptr;
@@ -77,10 +73,6 @@ BOOL WINAPI FakeSetState(HANDLE, LPDCB dcb) {
 BOOL WINAPI FakeClose(HANDLE h) {
     g_rec->closed.push_back(h);
     return CloseHandle(h);
-}
-int WINAPI FakeBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-    g_rec->boxes.push_back({text, caption, type});
-    return IDOK;
 }
 std::vector<std::string> FakeSetupNames(HWND) { return g_rec->setupNames; }
 std::vector<std::string> FakeDeviceList() {
@@ -156,11 +148,13 @@ protected:
         rec_.deviceListNames = {"COM7", "COM8"};
         rec_.reported = OddReportedConfig();
         g_rec = &rec_;
+        RecordedBoxes() = &rec_.boxes;
     }
     void TearDown() override {
         if (session_) session_->ClosePort();
         RestoreSerialSystemCalls();
         g_rec = nullptr;
+        RecordedBoxes() = nullptr;
         if (wnd_) DestroyWindow(wnd_);
     }
     void UseFakes() {
@@ -171,7 +165,7 @@ protected:
         s.getCommState = FakeGetState;
         s.setCommState = FakeSetState;
         s.closeHandle = FakeClose;
-        s.messageBox = FakeBox;
+        s.messageBox = RecordBox;
         s.setupPortNames = FakeSetupNames;
         s.deviceListPortNames = FakeDeviceList;
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "dlgkit/app.h"
 #include "dlgkit/controls.h"
@@ -27,42 +28,17 @@
 
 namespace {
 
-void PumpPending() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 std::wstring Text(HWND w) {
     wchar_t buf[512] = {};
     GetWindowTextW(w, buf, 512);
     return buf;
 }
 
-// A visible dialog (#32770) of this process other than `except`, or null.
-HWND FindBox(HWND except) {
-    return FindProcessDialog([except](HWND w) { return w != except; });
-}
-
-// Waits on its own thread for a box of the process, runs `whileOpen` with it
-// (on that thread) and closes it with OK.
-std::thread OnBox(HWND mainWindow, std::function<void(HWND)> whileOpen, std::atomic<bool>& done,
+// Waits on its own thread for a box of the process other than the main
+// window, runs `whileOpen` with it (on that thread) and closes it with OK.
+std::thread OnBox(HWND mainWindow, std::function<void(HWND)> whileOpen, std::atomic<bool>& answered,
                   DWORD timeoutMs = 10000) {
-    return std::thread([mainWindow, whileOpen, &done, timeoutMs] {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < timeoutMs) {
-            if (HWND box = FindBox(mainWindow)) {
-                whileOpen(box);
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                done = true;
-                return;
-            }
-            Sleep(10);
-        }
-        done = true;
-    });
+    return AnswerBox([mainWindow](HWND w) { return w != mainWindow; }, std::move(whileOpen), answered, timeoutMs);
 }
 
 class ConfigGlue : public ::testing::Test {
@@ -305,23 +281,6 @@ TEST_F(ConfigGlue, LoginDialogKeepsSevenBytesOfWholeCharacters) {
     EXPECT_EQ(credentials.password[7], 0);
 }
 
-// What a box showed: its caption, text and whether it carries the
-// exclamation icon.
-struct Seen {
-    std::wstring caption, text;
-    bool exclamation = false;
-};
-
-void ReadBox(HWND box, Seen& seen) {
-    seen.caption = Text(box);
-    seen.text = Text(GetDlgItem(box, 0xFFFF));
-    HICON warning = LoadIconW(nullptr, IDI_EXCLAMATION);
-    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-            reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) == warning)
-            seen.exclamation = true;
-}
-
 // Refusals and warnings carry the exclamation icon.
 TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
     const std::function<void()> actions[] = {
@@ -336,15 +295,15 @@ TEST_F(ConfigGlue, RefusalsWarningsAndHelpShowTheExclamationIcon) {
         },
     };
     for (const auto& action : actions) {
-        Seen seen;
+        SeenBox seen;
         std::atomic<bool> closed{false};
         std::thread watcher = OnBox(
-            dialog->hwnd(), [&](HWND box) { ReadBox(box, seen); }, closed);
+            dialog->hwnd(), [&](HWND box) { seen = ReadBox(box); }, closed);
         action();
         watcher.join();
         EXPECT_TRUE(closed.load());
         EXPECT_FALSE(seen.text.empty());
-        EXPECT_TRUE(seen.exclamation) << std::string(seen.text.begin(), seen.text.end()).size();
+        EXPECT_TRUE(seen.exclamationIcon) << std::string(seen.text.begin(), seen.text.end()).size();
         EXPECT_EQ(seen.caption, dlgkit::AppTitle());
     }
 }
@@ -372,10 +331,10 @@ TEST_F(ConfigGlue, StartersWhoseSocketFailsEnableTheirControlsAgain) {
     // and reported, rather than hang the test).
     for (int button : {IDC_SET_ALL, IDC_SET_BASIC, IDC_FACTORY_RESET}) {
         SetWindowTextW(dialog->Item(IDC_STATUS), L"");
-        Seen unexpected;
+        SeenBox unexpected;
         std::atomic<bool> closed{false};
         std::thread watcher = OnBox(
-            dialog->hwnd(), [&](HWND box) { ReadBox(box, unexpected); }, closed, 1000);
+            dialog->hwnd(), [&](HWND box) { unexpected = ReadBox(box); }, closed, 1000);
         SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         watcher.join();
         EXPECT_TRUE(unexpected.text.empty()) << button << " showed a box";

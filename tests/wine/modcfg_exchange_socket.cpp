@@ -23,6 +23,7 @@
 #include "modcfg/protocol/dialog_controls_win.h"
 #include "modcfg/protocol/exchange_win.h"
 #include "modcfg/protocol/search_win.h"
+#include "tests/wine/glue_support.h"
 
 namespace modcfg {
 namespace {
@@ -87,18 +88,13 @@ public:
     bool noteBusy = false;
     std::string BusyNote() const { return noteBusy ? (exchange.Busy() ? " (busy)" : " (idle)") : ""; }
 
-    // Runs messages until the exchange is idle; returns the seconds taken.
+    // Runs messages until the exchange is idle, and those waiting then;
+    // returns the seconds taken.
     double PumpUntilIdle(double limitSeconds = 10) {
         const auto start = std::chrono::steady_clock::now();
-        auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-        while (exchange.Busy() && elapsed() < limitSeconds) Pump(10);
-        Pump(0);
-        return elapsed();
-    }
-    void Pump(DWORD waitMs) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        PumpUntil([this] { return !exchange.Busy(); }, static_cast<DWORD>(limitSeconds * 1000));
+        PumpPending();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     std::vector<std::string> Rows(int column) {
         std::vector<std::string> out;
@@ -334,7 +330,7 @@ TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwa
     dlg->exchange.Detach();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 1.0);  // stopped at its next receive, not after four time-outs
-    dlg->Pump(50);            // a message posted before the detach finds nothing to run
+    PumpFor(50);              // a message posted before the detach finds nothing to run
     EXPECT_EQ(dlg->log.size(), before);
     EXPECT_TRUE(dlg->Rows(0).empty());
     EXPECT_FALSE(dlg->exchange.SocketOpen());
@@ -366,8 +362,7 @@ TEST_F(ExchangeSocketTest, EndOfAnExchangeIsShownWholeBeforeItIsIdle) {
         }
         dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(100, 10054); });
         ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false)) << round;
-        dlg.Pump(30);
-        dlg.Pump(0);
+        PumpFor(30);
         EXPECT_TRUE(dlg.exchange.Busy()) << round;
         EXPECT_FALSE(dlg.Enabled(1043)) << round;
         EXPECT_FALSE(dlg.Enabled(1014)) << round;

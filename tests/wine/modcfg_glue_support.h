@@ -1,15 +1,16 @@
 // Support of the modcfg glue tests, which run the real dialog classes
 // in-process: the program's templates, loaded once from modcfg.exe in the
-// test's folder, and finding the boxes the dialogs show.
+// test's folder (and, through glue_support.h, the message pump and the boxes
+// the dialogs show).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "dlgkit/app.h"
+#include "tests/wine/glue_support.h"
 
 inline void UseProgramResources() {
     static HMODULE module = [] {
@@ -24,28 +25,4 @@ inline void UseProgramResources() {
     }();
     ASSERT_NE(module, nullptr) << "modcfg.exe not found beside the test";
     dlgkit::SetResourceInstance(module);
-}
-
-// A visible dialog (#32770) of this process that `accept` takes, or null.
-inline HWND FindProcessDialog(const std::function<bool(HWND)>& accept) {
-    struct Find {
-        const std::function<bool(HWND)>* accept;
-        HWND found;
-    } f{&accept, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t cls[32] = {};
-            GetClassNameW(w, cls, 32);
-            if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && IsWindowVisible(w) &&
-                (*f->accept)(w)) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.found;
 }

@@ -33,21 +33,6 @@
 
 namespace {
 
-// Handles the thread's messages until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
-
 std::wstring Text(HWND w) {
     wchar_t buf[2048] = {};
     GetWindowTextW(w, buf, 2048);
@@ -75,38 +60,10 @@ std::vector<std::string> Split(const char* text) {
     return out;
 }
 
-// A message box (or other dialog) of this process owned by `owner`.
-HWND FindOwnedBox(HWND owner) {
-    return FindProcessDialog([owner](HWND w) { return GetWindow(w, GW_OWNER) == owner; });
-}
-
-struct SeenBox {
-    std::wstring caption;
-    std::wstring text;
-    bool exclamationIcon = false;
-};
-
 // Watches for a box owned by `owner`, reads it and answers OK.
-std::thread AnswerBox(HWND owner, SeenBox& seen, std::atomic<bool>& answered) {
-    return std::thread([owner, &seen, &answered] {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 10000) {
-            if (HWND box = FindOwnedBox(owner)) {
-                seen.caption = Text(box);
-                seen.text = Text(GetDlgItem(box, 0xFFFF));
-                HICON warning = LoadIconW(nullptr, IDI_EXCLAMATION);
-                for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                    if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-                        reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) == warning)
-                        seen.exclamationIcon = true;
-                }
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                answered = true;
-                return;
-            }
-            Sleep(10);
-        }
-    });
+std::thread AnswerOwnedBox(HWND owner, SeenBox& seen, std::atomic<bool>& answered) {
+    return AnswerBox([owner](HWND w) { return GetWindow(w, GW_OWNER) == owner; },
+                     [&seen](HWND box) { seen = ReadBox(box); }, answered);
 }
 
 class MainDialogTest : public ::testing::Test {
@@ -161,7 +118,7 @@ TEST_F(MainDialogTest, StatusLineFromAWorkerArrivesInOrderAndWithinTheByteLimit)
         dialog->ShowStatus(longMessage.c_str());
         done = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
     worker.join();
     RemoveWindowSubclass(status, TextLog::Proc, 1);
 
@@ -297,7 +254,7 @@ TEST_F(MainDialogTest, DestroyingTheWindowStopsARunningExchangeAndFreesItsPort) 
     SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_SEARCH, BN_CLICKED),
                  reinterpret_cast<LPARAM>(dialog->Item(IDC_SEARCH)));
     EXPECT_TRUE(dialog->Exchange().Busy());
-    PumpUntil([] { return false; }, 2500);  // longer than four time-outs
+    PumpFor(2500);  // longer than four time-outs
     EXPECT_TRUE(dialog->Exchange().Busy()) << "the trickle keeps the search alive";
     EXPECT_TRUE(dialog->Exchange().SocketOpen());
 
@@ -441,7 +398,7 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
 
         SeenBox seen;
         std::atomic<bool> answered{false};
-        std::thread watcher = AnswerBox(probe.hwnd(), seen, answered);
+        std::thread watcher = AnswerOwnedBox(probe.hwnd(), seen, answered);
         const bool ok = probe.UpdateData(true);  // returns once the prompt is answered
         watcher.join();
 

@@ -5,6 +5,7 @@
 // told only once the body and its captures are gone.
 #include "platform/ui_thread_win.h"
 #include "platform/worker_win.h"
+#include "tests/wine/glue_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,6 @@ namespace {
 using platform::StopSignal;
 using platform::UiThread;
 using platform::Worker;
-
-// Serves the calling thread's messages until `done` answers true or the
-// time is up; returns what `done` answered last.
-template <class F>
-bool PumpUntil(F done, DWORD timeoutMs = 5000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return done();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    return true;
-}
 
 // Waits, without serving any message, until a sent message waits in this
 // thread's queue.
@@ -119,7 +106,7 @@ TEST(UiThread, StopWithdrawsABlockedCallSoTheOwnerCanWaitWithoutServingIt) {
     EXPECT_FALSE(worker.Running());
     EXPECT_EQ(refused.load(), 1);
     // The withdrawn call never runs, even once the messages are served.
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     EXPECT_EQ(ran.load(), before);
 }
 

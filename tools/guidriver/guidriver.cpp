@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -98,15 +99,32 @@ std::string ClassOf(HWND h) {
 }
 
 // Text of a window of any process (WM_GETTEXT is marshalled by the system).
+// The length is only a hint for the buffer: the window's thread may handle
+// other messages between WM_GETTEXTLENGTH and WM_GETTEXT and change the text
+// meanwhile. One WM_GETTEXT copies the text as it is at that moment, so a
+// reply with room to spare in the buffer is the whole text; a full buffer
+// may be a longer text cut short, and the text is read again with room for
+// more.
 std::string TextOf(HWND h) {
     DWORD_PTR len = 0;
     if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &len)) Fail("WM_GETTEXTLENGTH timed out");
-    std::wstring buf(len + 2, L'\0');
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_NORMAL, 20000, &got))
-        Fail("WM_GETTEXT timed out");
-    buf.resize(got);
-    return Utf8(buf);
+    // Room for one character more than the length, so that a text of that
+    // length leaves the buffer short of full.
+    size_t room = static_cast<size_t>(len) + 1;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::wstring buf(room + 1, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(h, WM_GETTEXT, room + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_NORMAL, 20000, &got))
+            Fail("WM_GETTEXT timed out");
+        if (got < room) {
+            buf.resize(got);
+            return Utf8(buf);
+        }
+        if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &len))
+            Fail("WM_GETTEXTLENGTH timed out");
+        room = std::max(room * 2, static_cast<size_t>(len) + 1);
+    }
+    Fail("the text kept growing while it was read");
 }
 
 LRESULT SendWait(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT timeout = 20000) {
