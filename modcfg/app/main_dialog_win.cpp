@@ -9,15 +9,14 @@
 
 #include "dlgkit/app.h"
 #include "modcfg/app/status_text.h"
-#include "modcfg/app/ui_language.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/device_config.h"
 #include "modcfg/config/text_win.h"
 #include "modcfg/protocol/dialog_controls_win.h"
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/ui_text_win.h"
 
-using modcfg::UiWide;
 using modcfg::ConfigTexts::kColumnIp;
 using modcfg::ConfigTexts::kColumnMac;
 using modcfg::ConfigTexts::kColumnName;
@@ -142,10 +141,10 @@ BOOL ConfigMainDialog::OnInitDialog() {
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
     // The interface language, from the system's default language.
-    modcfg::SetUiLanguage(LanguageForLangId(GetSystemDefaultLangID()));
+    platform::ChooseUiLanguage();
 
     SetUpModuleList();
-    if (!modcfg::UiChinese()) ApplyEnglishTexts();
+    if (!platform::UiChinese()) ApplyEnglishTexts();
 
     // The hardware-address boxes take no input.
     for (int id : kMacBoxes) EnableItem(id, false);
@@ -166,10 +165,10 @@ void ConfigMainDialog::SetUpModuleList() {
     moduleList_.Attach(hwnd(), IDC_MODULE_LIST);
     moduleList_.ModifyStyle(LVS_TYPEMASK, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
     moduleList_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    moduleList_.InsertColumn(0, UiWide(kColumnName), LVCFMT_CENTER, 66);
-    moduleList_.InsertColumn(1, UiWide(kColumnIp), LVCFMT_CENTER, 110);
-    moduleList_.InsertColumn(2, UiWide(kColumnMac), LVCFMT_CENTER, 140);
-    moduleList_.InsertColumn(3, UiWide(kColumnVersion), LVCFMT_CENTER, 40);
+    moduleList_.InsertColumn(0, platform::UiWide(kColumnName), LVCFMT_CENTER, 66);
+    moduleList_.InsertColumn(1, platform::UiWide(kColumnIp), LVCFMT_CENTER, 110);
+    moduleList_.InsertColumn(2, platform::UiWide(kColumnMac), LVCFMT_CENTER, 140);
+    moduleList_.InsertColumn(3, platform::UiWide(kColumnVersion), LVCFMT_CENTER, 40);
 }
 
 void ConfigMainDialog::ApplyEnglishTexts() {
@@ -178,8 +177,8 @@ void ConfigMainDialog::ApplyEnglishTexts() {
 }
 
 void ConfigMainDialog::SetUpPages() {
-    const std::wstring port1 = UiWide(modcfg::ConfigTexts::kPort1Tab);
-    const std::wstring port2 = UiWide(modcfg::ConfigTexts::kPort2Tab);
+    const std::wstring port1 = platform::UiWide(modcfg::ConfigTexts::kPort1Tab);
+    const std::wstring port2 = platform::UiWide(modcfg::ConfigTexts::kPort2Tab);
     modcfg::PortPageDialog& single = panel_.SinglePortPage();
     modcfg::PortPageDialog& two1 = panel_.TwoPortPage1();
     modcfg::PortPageDialog& two2 = panel_.TwoPortPage2();
@@ -231,7 +230,7 @@ void ConfigMainDialog::ShowStatus(const wchar_t* format, ...) {
 
 void ConfigMainDialog::ShowStatusMessage(const std::wstring& message) {
     const std::wstring text =
-        BuildStatusText(UiWide(modcfg::ConfigTexts::kStatusPrefix), message, modcfg::AnsiByteLength);
+        BuildStatusText(platform::UiWide(modcfg::ConfigTexts::kStatusPrefix), message, modcfg::AnsiByteLength);
     RunOnUiThread([this, &text] { SetItemText(IDC_STATUS, text); });
 }
 
@@ -253,7 +252,7 @@ void ConfigMainDialog::EnableExchangeControl(modcfg::ExchangeControl role) {
 
 void ConfigMainDialog::OnSearch() {
     const modcfg::AdapterChoice adapter = ChosenAdapter();
-    search_.Start(hwnd(), adapter.address, adapter.mac, modcfg::UiChinese());
+    search_.Start(hwnd(), adapter.address, adapter.mac, platform::UiChinese());
 }
 
 LRESULT ConfigMainDialog::OnSetPortMessage(WPARAM portIndex, LPARAM) {

@@ -7,7 +7,7 @@
 #include "modcfg/config/cfg_file.h"
 #include "modcfg/config/cfg_io_win.h"
 #include "modcfg/config/config_texts.h"
-#include "modcfg/config/text_win.h"
+#include "platform/ui_text_win.h"
 
 namespace modcfg {
 
@@ -33,7 +33,7 @@ void CfgFiles::OnSave() {
     // keeps its bytes after the record. No message when it cannot be opened.
     if (!WriteCfgFile(CfgSaveName(dialog.PathName()), copy, sizeof copy)) return;
 
-    dialog_.MessageBox(UiWide(ConfigTexts::kSaveSuccess), MB_OK);
+    dialog_.MessageBox(platform::UiWide(ConfigTexts::kSaveSuccess), MB_OK);
 }
 
 void CfgFiles::OnLoad() {
@@ -50,7 +50,7 @@ void CfgFiles::OnLoad() {
     // and the success box.
     ApplyLoadedBytes(panel_.Record(), bytes, read);
     panel_.ShowRecord();
-    dialog_.MessageBox(UiWide(ConfigTexts::kLoadSuccess), MB_OK);
+    dialog_.MessageBox(platform::UiWide(ConfigTexts::kLoadSuccess), MB_OK);
 }
 
 }  // namespace modcfg

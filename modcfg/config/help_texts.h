@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "modcfg/config/ui_text.h"
+#include "platform/ui_text.h"
 
 namespace modcfg {
 
@@ -12,7 +12,7 @@ enum class HelpDialog { MainDialog, PortPage };
 
 struct HelpEntry {
     int controlId;
-    TextPair text;
+    platform::TextPair text;
 };
 
 // The entry of a help control, or nullptr when the control has none.

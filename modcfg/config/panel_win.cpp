@@ -9,11 +9,11 @@
 #include "modcfg/config/config_rules.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/help_texts.h"
-#include "modcfg/config/text_win.h"
 #include "modcfg/config/user_info_win.h"
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
 #include "platform/codepage_win.h"
+#include "platform/ui_text_win.h"
 
 namespace modcfg {
 
@@ -133,7 +133,7 @@ void RecordPanel::StoreRecord(bool withMac) {
 
 bool RecordPanel::ValidateAddresses() {
     if (AddressesValid(record_)) return true;
-    dialog_.MessageBox(UiWide(ConfigTexts::kBadAddresses), MB_OK | MB_ICONEXCLAMATION);
+    dialog_.MessageBox(platform::UiWide(ConfigTexts::kBadAddresses), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -151,7 +151,7 @@ void RecordPanel::ApplyReadRecord(const std::uint8_t* data204) {
     for (int id : kReadEnablesPage) singlePortPage_.EnableItem(id, true);
     // The retry row stays hidden.
     for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) singlePortPage_.ShowItem(id, false);
-    status_.ShowStatusMessage(UiWide(ConfigTexts::kGetSuccess));
+    status_.ShowStatusMessage(platform::UiWide(ConfigTexts::kGetSuccess));
 }
 
 void RecordPanel::ApplyPendingRead() {
@@ -180,7 +180,7 @@ void RecordPanel::OnEnablePort2() {}
 void RecordPanel::OnFieldHelp(UINT id) {
     const HelpEntry* entry = FindHelpEntry(HelpDialog::MainDialog, static_cast<int>(id));
     if (!entry) return;
-    dialog_.MessageBox(UiWide(entry->text), MB_OK | MB_ICONEXCLAMATION);
+    dialog_.MessageBox(platform::UiWide(entry->text), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace modcfg

@@ -11,10 +11,10 @@
 #include "modcfg/config/config_rules.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/help_texts.h"
-#include "modcfg/config/text_win.h"
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
 #include "platform/codepage_win.h"
+#include "platform/ui_text_win.h"
 
 namespace modcfg {
 
@@ -93,14 +93,14 @@ BOOL PortPageDialog::OnInitDialog() {
         ShowItem(id, true);
 
     // English captions over the template's Chinese ones.
-    if (!UiChinese())
+    if (!platform::UiChinese())
         for (const PageText& t : kEnglishTexts) SetItemText(t.id, t.english);
 
     // The connection types and the parity items of the language.
     dlgkit::ComboBox conn(Item(IDC_PP_CONN_TYPE)), parity(Item(IDC_PP_PARITY));
     conn.AddString(L"IP");
-    conn.AddString(UiWide(ConfigTexts::kConnTypeDomain));
-    for (const TextPair& item : ConfigTexts::kParityItems) parity.AddString(UiWide(item));
+    conn.AddString(platform::UiWide(ConfigTexts::kConnTypeDomain));
+    for (const platform::TextPair& item : ConfigTexts::kParityItems) parity.AddString(platform::UiWide(item));
 
     // "IP" and "TCP SERVER" selected; the serial lists without a selection.
     conn.SetCurSel(0);
@@ -185,8 +185,9 @@ void PortPageDialog::StoreBlock(DeviceConfig& record) {
 
     // The block in its fixed order, with the packing-length warning at its
     // place; the store goes on after it.
-    modcfg::StoreBlock(record, portIndex_, c,
-                       [this] { MessageBox(UiWide(ConfigTexts::kPackLengthTooLong), MB_OK | MB_ICONEXCLAMATION); });
+    modcfg::StoreBlock(record, portIndex_, c, [this] {
+        MessageBox(platform::UiWide(ConfigTexts::kPackLengthTooLong), MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 void PortPageDialog::OnModeChange() {
@@ -219,7 +220,7 @@ void PortPageDialog::OnSetPort() {
 void PortPageDialog::OnFieldHelp(UINT id) {
     const HelpEntry* entry = FindHelpEntry(HelpDialog::PortPage, static_cast<int>(id));
     if (!entry) return;
-    MessageBox(UiWide(entry->text), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(platform::UiWide(entry->text), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace modcfg

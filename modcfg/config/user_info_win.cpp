@@ -1,9 +1,9 @@
 // The user-info dialog (see user_info_win.h).
 #include "modcfg/config/user_info_win.h"
 
-#include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
 #include "platform/codepage_win.h"
+#include "platform/ui_text.h"
 
 namespace modcfg {
 
@@ -16,7 +16,7 @@ BOOL UserInfoDialog::OnInitDialog() {
     SetItemText(IDC_UI_NAME, platform::BytesToWide(record_.userName()));
     SetItemText(IDC_UI_PASSWORD, platform::BytesToWide(record_.password()));
     // English captions over the template's Chinese ones.
-    if (!UiChinese()) {
+    if (!platform::UiChinese()) {
         SetWindowTextW(hwnd(), L"User Info Input");
         SetItemText(IDC_UI_NAME_LABEL, L"Name:");
         SetItemText(IDC_UI_PASSWORD_LABEL, L"Password:");

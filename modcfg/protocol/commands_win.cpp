@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "modcfg/config/config_texts.h"
-#include "modcfg/config/text_win.h"
 #include "modcfg/protocol/config_handlers.h"
 #include "modcfg/protocol/search_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/ui_text_win.h"
 
 namespace modcfg {
 
@@ -82,9 +82,9 @@ private:
 ModuleCommands::ModuleCommands(dlgkit::Dialog& dialog, ConfigExchange& exchange, RecordPanel& panel, CommandHost& host)
     : dialog_(dialog), exchange_(exchange), panel_(panel), host_(host) {}
 
-void ModuleCommands::PostStatus(const TextPair* text) {
+void ModuleCommands::PostStatus(const platform::TextPair* text) {
     if (!text) return;
-    const std::wstring wide = UiWide(*text);
+    const std::wstring wide = platform::UiWide(*text);
     CommandHost* host = &host_;
     exchange_.PostToUi([host, wide] { host->ShowStatusMessage(wide); });
 }
@@ -106,14 +106,14 @@ void ModuleCommands::EnableSetPortButtons(bool enable) {
 // current language.
 void ModuleCommands::HidePort2Box() {
     dialog_.ShowItem(IDC_ENABLE_PORT2, false);
-    dialog_.SetItemText(IDC_ENABLE_PORT2, UiWide(ConfigTexts::kEnablePort2));
+    dialog_.SetItemText(IDC_ENABLE_PORT2, platform::UiWide(ConfigTexts::kEnablePort2));
 }
 
 int ModuleCommands::SelectedRowForCommand() {
     if (exchange_.Busy()) return -1;
     host_.ShowStatusMessage(L"");
     const int row = ModuleListSelectedRow(dialog_.Item(IDC_MODULE_LIST));
-    if (row < 0) dialog_.MessageBox(UiWide(ConfigTexts::kNoModuleSelected), MB_OK);
+    if (row < 0) dialog_.MessageBox(platform::UiWide(ConfigTexts::kNoModuleSelected), MB_OK);
     return row;
 }
 
@@ -151,7 +151,7 @@ void ModuleCommands::OnGetConfig(NMHDR* header, LRESULT* result) {
     panel_.SinglePortPage().ShowItem(IDC_PP_SET_PORT, true);
 
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::GetConfig, ModuleListMac(list, row));
-    exchange_.Start(request, std::make_shared<GetHandler>(this), ExchangeControl::ModuleList, UiChinese());
+    exchange_.Start(request, std::make_shared<GetHandler>(this), ExchangeControl::ModuleList, platform::UiChinese());
 }
 
 // The four set commands: the whole record goes out with code `command`.
@@ -177,7 +177,7 @@ void ModuleCommands::StartSet(ConfigCommand command) {
         return;
     }
 
-    exchange_.Start(request, std::make_shared<SetHandler>(this), exchange::kNoControl, UiChinese());
+    exchange_.Start(request, std::make_shared<SetHandler>(this), exchange::kNoControl, platform::UiChinese());
 }
 
 void ModuleCommands::OnSetAll() { StartSet(ConfigCommand::SetAll); }
@@ -196,7 +196,7 @@ void ModuleCommands::OnFactoryReset() {
     if (!OpenSocket({IDC_FACTORY_RESET, IDC_ADAPTER}, {IDC_FACTORY_RESET, IDC_ADAPTER}, adapter)) return;
     // Sent at once: no question, no lock.
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::FactoryReset, ModuleListMac(list, row));
-    exchange_.Start(request, std::make_shared<ResetHandler>(this), ExchangeControl::ResetButton, UiChinese());
+    exchange_.Start(request, std::make_shared<ResetHandler>(this), ExchangeControl::ResetButton, platform::UiChinese());
 }
 
 // Reboot timer expiry: the lock ends after one period.
@@ -204,7 +204,7 @@ void ModuleCommands::OnRebootTimer() {
     for (int id : {IDC_MODULE_LIST, IDC_SEARCH, IDC_SET_ALL, IDC_FACTORY_RESET, IDC_SET_BASIC})
         dialog_.EnableItem(id, true);
     EnableSetPortButtons(true);
-    host_.ShowStatusMessage(UiWide(ConfigTexts::kRebootFinished));
+    host_.ShowStatusMessage(platform::UiWide(ConfigTexts::kRebootFinished));
     KillTimer(dialog_.hwnd(), kRebootTimer);
 }
 

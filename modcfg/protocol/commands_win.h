@@ -18,10 +18,10 @@
 
 #include "dlgkit/dialog.h"
 #include "modcfg/config/panel_win.h"
-#include "modcfg/config/ui_text.h"
 #include "modcfg/protocol/command_host_win.h"
 #include "modcfg/protocol/config_packet.h"
 #include "modcfg/protocol/exchange_win.h"
+#include "platform/ui_text.h"
 
 namespace modcfg {
 
@@ -46,7 +46,7 @@ private:
     void StartSet(ConfigCommand command);
     // Shows a core status text on the status line, in the order of the
     // exchange's other updates (any thread).
-    void PostStatus(const TextPair* text);
+    void PostStatus(const platform::TextPair* text);
     void StartRebootLock();
     void EnableSetPortButtons(bool enable);
     void HidePort2Box();

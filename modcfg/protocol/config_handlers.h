@@ -12,10 +12,10 @@
 namespace modcfg {
 
 struct ReplyVerdict {
-    int result = 1;                    // 0, 1 or -1
-    const TextPair* status = nullptr;  // status line text, or none
-    bool takeRecord = false;           // get: copy data bytes 30..233 into the record and show it
-    bool rebootLock = false;           // set: lock the command controls for one timer period
+    int result = 1;                              // 0, 1 or -1
+    const platform::TextPair* status = nullptr;  // status line text, or none
+    bool takeRecord = false;                     // get: copy data bytes 30..233 into the record and show it
+    bool rebootLock = false;                     // set: lock the command controls for one timer period
 };
 
 // The length of that lock: the time the module takes to restart.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "modcfg/config/ui_text.h"
+#include "platform/ui_text.h"
 
 namespace modcfg {
 
@@ -21,8 +21,12 @@ std::string BindErrorText(int code) { return WithCode("bind error : %d", code); 
 std::string SendtoErrorText(int code) { return WithCode("sendto error : %d", code); }
 std::string RecvfromErrorText(int code) { return WithCode("recvfrom error : %d", code); }
 
-std::string SearchingText(bool chinese) { return TextPair{"正在搜索设备.....", "Searching Device....."}.In(chinese); }
-std::string SearchFinishedText(bool chinese) { return TextPair{"设备搜索完成!", "Searching Finished!"}.In(chinese); }
+std::string SearchingText(bool chinese) {
+    return platform::TextPair{"正在搜索设备.....", "Searching Device....."}.In(chinese);
+}
+std::string SearchFinishedText(bool chinese) {
+    return platform::TextPair{"设备搜索完成!", "Searching Finished!"}.In(chinese);
+}
 
 std::string AdapterTraceLine(const std::string& addressText, const MacAddress& mac) {
     return "ip:" + addressText + "\t\tmac: " + FormatMac(mac);

@@ -24,11 +24,10 @@
 #include "modcfg/app/main_dialog_win.h"
 #include "modcfg/app/page_tab_win.h"
 #include "modcfg/app/status_text.h"
-#include "modcfg/app/ui_language.h"
 #include "modcfg/config/config_texts.h"
 #include "modcfg/config/port_page_win.h"
-#include "modcfg/config/text_win.h"
 #include "modcfg/resources/resource.h"
+#include "platform/ui_text_win.h"
 #include "tests/wine/modcfg_glue_support.h"
 
 namespace {
@@ -139,7 +138,7 @@ struct TextLog {
 
 TEST_F(MainDialogTest, StatusLineFromAWorkerArrivesInOrderAndWithinTheByteLimit) {
     HWND status = dialog->Item(IDC_STATUS);
-    const std::wstring prefix = modcfg::UiWide(modcfg::ConfigTexts::kStatusPrefix);
+    const std::wstring prefix = platform::UiWide(modcfg::ConfigTexts::kStatusPrefix);
     TextLog log;
     SetWindowSubclass(status, TextLog::Proc, 1, reinterpret_cast<DWORD_PTR>(&log));
 
@@ -429,9 +428,9 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
     UseProgramResources();
     ConfigApp app;  // the program's App: its prompt follows the language
     EXPECT_EQ(dlgkit::AppTitle(), L"modcfg_glue_tests");
-    using modcfg::UiLanguage;
+    using platform::UiLanguage;
     for (UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
-        modcfg::SetUiLanguage(language);
+        platform::SetUiLanguage(language);
         ExchangeProbe probe;
         ASSERT_TRUE(probe.Create(nullptr));
         SetDlgItemTextW(probe.hwnd(), IDC_DEVICE_TYPE, L" 17 ");
@@ -470,7 +469,7 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
         EXPECT_EQ(Text(probe.Item(IDC_NAME)), GetACP() == 936 ? L"中文" : L"ab");
         probe.DestroyWindow();
     }
-    modcfg::SetUiLanguage(UiLanguage::Chinese);
+    platform::SetUiLanguage(UiLanguage::Chinese);
 }
 
 }  // namespace

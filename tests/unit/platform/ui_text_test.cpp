@@ -1,12 +1,12 @@
 // The interface language follows the system's default language: Chinese only
-// for Chinese (PRC).
-#include "modcfg/app/ui_language.h"
+// for Chinese (PRC). A TextPair gives the half of the language chosen.
+#include "platform/ui_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using modcfg::UiLanguage;
+using platform::UiLanguage;
 
 TEST(UiLanguage, ChineseOnlyForPrc) {
     struct Case {
@@ -21,11 +21,11 @@ TEST(UiLanguage, ChineseOnlyForPrc) {
         {0x0004, UiLanguage::English},  // Chinese, no region
         {0x0407, UiLanguage::English}, {0x0000, UiLanguage::English},
     };
-    for (const Case& c : cases) EXPECT_EQ(LanguageForLangId(c.langId), c.expected) << std::hex << c.langId;
+    for (const Case& c : cases) EXPECT_EQ(platform::LanguageForLangId(c.langId), c.expected) << std::hex << c.langId;
 }
 
 TEST(UiLanguage, TextPairFollowsTheChoice) {
-    using namespace modcfg;
+    using namespace platform;
     const UiLanguage before = CurrentUiLanguage();
     const TextPair search = {"搜索设备", "Search"};
     SetUiLanguage(UiLanguage::English);
