@@ -41,11 +41,11 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/config/config_texts.h"
-#include "modcfg/protocol/config_handlers.h"
-#include "modcfg/protocol/config_packet.h"
-#include "modcfg/protocol/exchange_engine.h"
-#include "modcfg/protocol/search_handler.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/wire/config_handlers.h"
+#include "modcfg/wire/config_packet.h"
+#include "modcfg/wire/exchange_engine.h"
+#include "modcfg/wire/search_handler.h"
 
 namespace {
 

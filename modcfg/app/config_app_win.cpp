@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/config/config_texts.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/ui/main_dialog_win.h"
 #include "platform/ui_text_win.h"
 
 bool ConfigApp::InitInstance() {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "modcfg/protocol/config_packet.h"
-#include "modcfg/protocol/dialog_controls_win.h"
-#include "modcfg/protocol/exchange_win.h"
-#include "modcfg/protocol/search_win.h"
+#include "modcfg/ui/dialog_controls_win.h"
+#include "modcfg/ui/exchange_win.h"
+#include "modcfg/ui/search_win.h"
+#include "modcfg/wire/config_packet.h"
 
 namespace modcfg {
 namespace {

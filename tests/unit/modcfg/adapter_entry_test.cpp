@@ -1,5 +1,5 @@
 // Adapter selector entries and the LocalAdapter taken from an adapter.
-#include "modcfg/app/adapter_entry.h"
+#include "modcfg/ui/adapter_entry.h"
 
 #include <gtest/gtest.h>
 

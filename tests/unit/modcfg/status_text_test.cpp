@@ -1,7 +1,7 @@
 // Status line text: prefix by language, byte limit counted in the ANSI code
 // page, cut before a character that does not fit whole.
-#include "modcfg/app/status_text.h"
-#include "modcfg/config/config_texts.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/ui/status_text.h"
 
 #include <gtest/gtest.h>
 
