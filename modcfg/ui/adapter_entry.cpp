@@ -21,6 +21,6 @@ LocalAdapter MakeLocalAdapter(const char* ipAddress, const uint8_t* hardware, si
         while (n < sizeof(a.address) - 1 && ipAddress[n] != '\0') ++n;
         std::memcpy(a.address, ipAddress, n);
     }
-    if (hardware) std::memcpy(a.mac, hardware, hardwareLength < sizeof(a.mac) ? hardwareLength : sizeof(a.mac));
+    if (hardware) std::memcpy(a.mac.data(), hardware, hardwareLength < a.mac.size() ? hardwareLength : a.mac.size());
     return a;
 }

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "modcfg/wire/config_packet.h"
+
 struct LocalAdapter {
-    char address[16] = {};  // first IPv4 address, dotted text, at most 15 characters
-    uint8_t mac[6] = {};    // hardware address, first octet first
+    char address[16] = {};     // first IPv4 address, dotted text, at most 15 characters
+    modcfg::MacAddress mac{};  // hardware address, first octet first
 };
 
 // Size of the buffer an entry text is built in (at most 127 bytes of text).

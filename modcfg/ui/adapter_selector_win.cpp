@@ -8,7 +8,7 @@
 #include "platform/adapters_win.h"
 #include "platform/codepage_win.h"
 
-AdapterSelector::AdapterSelector(dlgkit::Dialog& dialog, modcfg::ConfigExchange& exchange)
+AdapterSelector::AdapterSelector(modcfg::DialogHost& dialog, modcfg::ConfigExchange& exchange)
     : dialog_(dialog), exchange_(exchange) {}
 
 LocalAdapter AdapterSelector::Chosen() const {

@@ -8,13 +8,13 @@
 #pragma once
 #include <mutex>
 
-#include "dlgkit/dialog.h"
 #include "modcfg/ui/adapter_entry.h"
+#include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/exchange_win.h"
 
 class AdapterSelector {
 public:
-    AdapterSelector(dlgkit::Dialog& dialog, modcfg::ConfigExchange& exchange);
+    AdapterSelector(modcfg::DialogHost& dialog, modcfg::ConfigExchange& exchange);
     AdapterSelector(const AdapterSelector&) = delete;
     AdapterSelector& operator=(const AdapterSelector&) = delete;
 
@@ -29,7 +29,7 @@ public:
     void OnRefresh();  // IDC_ADAPTER_REFRESH
 
 private:
-    dlgkit::Dialog& dialog_;
+    modcfg::DialogHost& dialog_;
     modcfg::ConfigExchange& exchange_;
     mutable std::mutex lock_;  // guards chosen_
     LocalAdapter chosen_;

@@ -52,7 +52,7 @@ public:
     int Judge(const ConfigPacket& reply, const ConfigPacket& request) override {
         // The adapter's MAC as it is now: a refresh during the exchange
         // replaces the MAC the reply is compared with.
-        const AdapterChoice adapter = commands_->host_.ChosenAdapter();
+        const LocalAdapter adapter = commands_->dialog_.ChosenAdapter();
         const ReplyVerdict v = JudgeSetReply(reply.Bytes(), request.Bytes(), adapter.mac);
         commands_->PostStatus(v.status);
         if (v.rebootLock) {
@@ -79,14 +79,14 @@ private:
     ModuleCommands* commands_;
 };
 
-ModuleCommands::ModuleCommands(dlgkit::Dialog& dialog, ConfigExchange& exchange, RecordPanel& panel, CommandHost& host)
-    : dialog_(dialog), exchange_(exchange), panel_(panel), host_(host) {}
+ModuleCommands::ModuleCommands(DialogHost& dialog, ConfigExchange& exchange, RecordPanel& panel)
+    : dialog_(dialog), exchange_(exchange), panel_(panel) {}
 
 void ModuleCommands::PostStatus(const platform::TextPair* text) {
     if (!text) return;
-    const std::wstring wide = platform::UiWide(*text);
-    CommandHost* host = &host_;
-    exchange_.PostToUi([host, wide] { host->ShowStatusMessage(wide); });
+    const std::string utf8 = platform::UiText(*text);
+    DialogHost* dialog = &dialog_;
+    exchange_.PostToUi([dialog, utf8] { dialog->ShowStatusText(utf8); });
 }
 
 // Reboot lock (UI thread): the command controls held for one timer period.
@@ -111,16 +111,16 @@ void ModuleCommands::HidePort2Box() {
 
 int ModuleCommands::SelectedRowForCommand() {
     if (exchange_.Busy()) return -1;
-    host_.ShowStatusMessage(L"");
+    dialog_.ShowStatusText({});
     const int row = ModuleListSelectedRow(dialog_.Item(IDC_MODULE_LIST));
     if (row < 0) dialog_.MessageBox(platform::UiWide(ConfigTexts::kNoModuleSelected), MB_OK);
     return row;
 }
 
 bool ModuleCommands::OpenSocket(std::initializer_list<int> disable, std::initializer_list<int> enableOnFailure,
-                                AdapterChoice& adapter) {
+                                LocalAdapter& adapter) {
     for (int id : disable) dialog_.EnableItem(id, false);
-    adapter = host_.ChosenAdapter();
+    adapter = dialog_.ChosenAdapter();
     if (exchange_.OpenSocket(adapter.address, adapter.mac)) return true;
     for (int id : enableOnFailure) dialog_.EnableItem(id, true);
     return false;
@@ -141,8 +141,8 @@ void ModuleCommands::OnGetConfig(NMHDR* header, LRESULT* result) {
     }
 
     if (row < 0 || exchange_.Busy()) return;
-    host_.ShowStatusMessage(L"");
-    AdapterChoice adapter;
+    dialog_.ShowStatusText({});
+    LocalAdapter adapter;
     if (!OpenSocket({IDC_MODULE_LIST, IDC_ADAPTER}, {IDC_MODULE_LIST, IDC_ADAPTER}, adapter)) return;
 
     // The port-2 box hidden; "Set Basic" and the single page's "Set Port" shown.
@@ -159,7 +159,7 @@ void ModuleCommands::StartSet(ConfigCommand command) {
     const int row = SelectedRowForCommand();
     if (row < 0) return;
     const HWND list = dialog_.Item(IDC_MODULE_LIST);
-    AdapterChoice adapter;
+    LocalAdapter adapter;
     if (!OpenSocket({IDC_ADAPTER}, {IDC_SET_ALL, IDC_ADAPTER}, adapter)) return;
 
     // The record refreshed from the dialog (boxes it shows do not stop the
@@ -192,7 +192,7 @@ void ModuleCommands::OnFactoryReset() {
     const int row = SelectedRowForCommand();
     if (row < 0) return;
     const HWND list = dialog_.Item(IDC_MODULE_LIST);
-    AdapterChoice adapter;
+    LocalAdapter adapter;
     if (!OpenSocket({IDC_FACTORY_RESET, IDC_ADAPTER}, {IDC_FACTORY_RESET, IDC_ADAPTER}, adapter)) return;
     // Sent at once: no question, no lock.
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::FactoryReset, ModuleListMac(list, row));
@@ -204,7 +204,7 @@ void ModuleCommands::OnRebootTimer() {
     for (int id : {IDC_MODULE_LIST, IDC_SEARCH, IDC_SET_ALL, IDC_FACTORY_RESET, IDC_SET_BASIC})
         dialog_.EnableItem(id, true);
     EnableSetPortButtons(true);
-    host_.ShowStatusMessage(platform::UiWide(ConfigTexts::kRebootFinished));
+    dialog_.ShowStatusText(platform::UiText(ConfigTexts::kRebootFinished));
     KillTimer(dialog_.hwnd(), kRebootTimer);
 }
 

@@ -16,8 +16,7 @@
 
 #include <initializer_list>
 
-#include "dlgkit/dialog.h"
-#include "modcfg/ui/command_host_win.h"
+#include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/exchange_win.h"
 #include "modcfg/ui/panel_win.h"
 #include "modcfg/wire/config_packet.h"
@@ -27,7 +26,7 @@ namespace modcfg {
 
 class ModuleCommands {
 public:
-    ModuleCommands(dlgkit::Dialog& dialog, ConfigExchange& exchange, RecordPanel& panel, CommandHost& host);
+    ModuleCommands(DialogHost& dialog, ConfigExchange& exchange, RecordPanel& panel);
     ModuleCommands(const ModuleCommands&) = delete;
     ModuleCommands& operator=(const ModuleCommands&) = delete;
 
@@ -58,12 +57,11 @@ private:
     // chosen now (given back in `adapter`); on failure (its status shown)
     // enables `enableOnFailure` and returns false.
     bool OpenSocket(std::initializer_list<int> disable, std::initializer_list<int> enableOnFailure,
-                    AdapterChoice& adapter);
+                    LocalAdapter& adapter);
 
-    dlgkit::Dialog& dialog_;
+    DialogHost& dialog_;
     ConfigExchange& exchange_;
     RecordPanel& panel_;
-    CommandHost& host_;
 };
 
 }  // namespace modcfg

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage_win.h"
+#include "modcfg/ui/dialog_host_win.h"
 #include "platform/trace_win.h"
 #include "platform/ui_thread_win.h"
 #include "platform/worker_win.h"
@@ -34,8 +34,7 @@ struct ConfigExchange::Shared : std::enable_shared_from_this<ConfigExchange::Sha
     }
 
     std::mutex lock;  // guards the fields below
-    HWND dialog = nullptr;
-    ExchangeHost* host = nullptr;
+    DialogHost* dialog = nullptr;
     platform::UiThread* ui = nullptr;  // the thread that attached
     // Counts attachments and detachments: an update queued under one runs only
     // while it is still current.
@@ -50,7 +49,7 @@ struct ConfigExchange::Shared : std::enable_shared_from_this<ConfigExchange::Sha
         ui->Post([self = shared_from_this(), at = attachment, update = std::move(update)] {
             {
                 std::lock_guard<std::mutex> g(self->lock);
-                if (self->attachment != at || self->dialog == nullptr || !IsWindow(self->dialog)) return;
+                if (self->attachment != at || self->dialog == nullptr || !IsWindow(self->dialog->hwnd())) return;
             }
             update();
         });
@@ -80,10 +79,10 @@ public:
             for (const ExchangeEffect& e : effects) {
                 switch (e.kind) {
                 case ExchangeEffect::Kind::ShowStatus:
-                    if (s->host != nullptr) s->host->ShowExchangeStatus(e.text);
+                    if (s->dialog != nullptr) s->dialog->ShowStatusText(e.text);
                     break;
                 case ExchangeEffect::Kind::EnableControl:
-                    if (s->host != nullptr) s->host->EnableExchangeControl(e.control);
+                    if (s->dialog != nullptr) s->dialog->EnableControl(e.control);
                     break;
                 case ExchangeEffect::Kind::ClearBusy: clearBusy = true; break;
                 case ExchangeEffect::Kind::CloseSocket: break;
@@ -180,18 +179,12 @@ ConfigExchange::ConfigExchange() : shared_(std::make_shared<Shared>()) {}
 // A worker still running holds its own reference to the shared state.
 ConfigExchange::~ConfigExchange() { Detach(); }
 
-void ConfigExchange::Attach(HWND dialog, ExchangeHost* host) {
+void ConfigExchange::Attach(DialogHost& dialog) {
     platform::UiThread& ui = platform::UiThread::Current();
     std::lock_guard<std::mutex> g(shared_->lock);
-    shared_->dialog = dialog;
-    shared_->host = host;
+    shared_->dialog = &dialog;
     shared_->ui = &ui;
     ++shared_->attachment;
-}
-
-ExchangeHost* ConfigExchange::Host() const {
-    std::lock_guard<std::mutex> g(shared_->lock);
-    return shared_->host;
 }
 
 void ConfigExchange::Detach() {
@@ -199,7 +192,6 @@ void ConfigExchange::Detach() {
         // Updates already queued find the exchange detached and run nothing.
         std::lock_guard<std::mutex> g(shared_->lock);
         shared_->dialog = nullptr;
-        shared_->host = nullptr;
         shared_->ui = nullptr;
         ++shared_->attachment;
     }
@@ -224,10 +216,10 @@ bool ConfigExchange::SocketOpen() const { return shared_->socket.load() != INVAL
 bool ConfigExchange::OpenSocket(const std::string& addressText, const MacAddress& mac) {
     Shared& s = *shared_;
     if (s.socket.load() != INVALID_SOCKET) return true;
-    ExchangeHost* host = s.host;
+    DialogHost* dialog = s.dialog;
     const SOCKET sock = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (sock == INVALID_SOCKET) {
-        if (host != nullptr) host->ShowExchangeStatus(SocketErrorText(WSAGetLastError()));
+        if (dialog != nullptr) dialog->ShowStatusText(SocketErrorText(WSAGetLastError()));
         return false;
     }
     const DWORD timeoutMs = exchange::kReceiveTimeoutMs;
@@ -244,7 +236,7 @@ bool ConfigExchange::OpenSocket(const std::string& addressText, const MacAddress
     const bool noAddress = local.sin_addr.s_addr == INADDR_NONE;
     if (noAddress || bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
         const int e = noAddress ? WSAEADDRNOTAVAIL : WSAGetLastError();
-        if (host != nullptr) host->ShowExchangeStatus(BindErrorText(e));
+        if (dialog != nullptr) dialog->ShowStatusText(BindErrorText(e));
         closesocket(sock);
         return false;
     }
@@ -277,8 +269,7 @@ bool ConfigExchange::Start(const ConfigPacket& request, std::shared_ptr<Response
         // No worker: end the exchange here as if nothing had been sent.
         s.engine.ClearBusy();
         AbandonStart();
-        if (reenableControl != exchange::kNoControl && s.host != nullptr)
-            s.host->EnableExchangeControl(reenableControl);
+        if (reenableControl != exchange::kNoControl && s.dialog != nullptr) s.dialog->EnableControl(reenableControl);
         return false;
     }
     worker_ = std::move(worker);
@@ -290,8 +281,8 @@ void ConfigExchange::AbandonStart() {
     for (const ExchangeEffect& e : s.engine.AbandonBeforeSend()) {
         if (e.kind == ExchangeEffect::Kind::CloseSocket) {
             s.CloseSocket();
-        } else if (e.kind == ExchangeEffect::Kind::EnableControl && s.host != nullptr) {
-            s.host->EnableExchangeControl(e.control);
+        } else if (e.kind == ExchangeEffect::Kind::EnableControl && s.dialog != nullptr) {
+            s.dialog->EnableControl(e.control);
         }
     }
 }
@@ -301,7 +292,5 @@ void ConfigExchange::SetSocketFactory(SocketFactory make) { shared_->makeSocket 
 void ConfigExchange::PostToUi(std::function<void()> update) { shared_->Post(std::move(update)); }
 
 ConfigPacket ConfigExchange::RequestSnapshot() const { return shared_->engine.Request(); }
-
-std::wstring WideFromUtf8(const std::string& utf8) { return platform::BytesToWide(utf8, CP_UTF8); }
 
 }  // namespace modcfg

@@ -40,17 +40,7 @@ class Worker;
 
 namespace modcfg {
 
-// What the exchange does to the dialog; called on the user-interface thread
-// only.
-class ExchangeHost {
-public:
-    virtual ~ExchangeHost() = default;
-    // Shows a status message (UTF-8) after the status line's language prefix;
-    // an empty message leaves the prefix alone.
-    virtual void ShowExchangeStatus(const std::string& utf8) = 0;
-    // Enables the dialog's control for `role`.
-    virtual void EnableExchangeControl(ExchangeControl role) = 0;
-};
+class DialogHost;
 
 class ConfigExchange {
 public:
@@ -60,10 +50,10 @@ public:
     ConfigExchange& operator=(const ConfigExchange&) = delete;
 
     // ---- user-interface thread ---------------------------------------------------
-    // The dialog and its host; updates are queued to the calling
-    // (user-interface) thread from now on.
-    void Attach(HWND dialog, ExchangeHost* host);
-    ExchangeHost* Host() const;
+    // The dialog: its status line shows the exchange's texts, and the
+    // controls of the roles the exchange names are enabled on it. Updates are
+    // queued to the calling (user-interface) thread from now on.
+    void Attach(DialogHost& dialog);
     // The dialog is going away: drop queued updates, stop and wait for a
     // running worker, close the socket.
     void Detach();
@@ -111,9 +101,6 @@ private:
     // touches the dialog.
     std::unique_ptr<platform::Worker> worker_;
 };
-
-// UTF-8 to UTF-16 (status texts of the core).
-std::wstring WideFromUtf8(const std::string& utf8);
 
 }  // namespace modcfg
 

@@ -11,13 +11,12 @@
 
 namespace modcfg {
 
-CfgFiles::CfgFiles(dlgkit::Dialog& dialog, RecordPanel& panel, StatusLine& status)
-    : dialog_(dialog), panel_(panel), status_(status) {}
+CfgFiles::CfgFiles(DialogHost& dialog, RecordPanel& panel) : dialog_(dialog), panel_(panel) {}
 
 void CfgFiles::OnSave() {
     // The panel and the shown pages into the record (without the
     // hardware-address boxes), then a copy of it.
-    status_.ShowStatusMessage(L"");
+    dialog_.ShowStatusText({});
     panel_.StoreRecord(false);
     uint8_t copy[DeviceConfig::kSize];
     panel_.Record().CopyOut(copy);

@@ -2,16 +2,16 @@
 // loading one into it (IDC_LOAD_CONFIG). A .cfg file is the raw 204 bytes of
 // the record at offset 0. Both run on the UI thread.
 #pragma once
-#include "dlgkit/dialog.h"
+#include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/panel_win.h"
-#include "modcfg/ui/status_line_win.h"
 
 namespace modcfg {
 
 class CfgFiles {
 public:
-    // `dialog` owns the file dialogs and boxes; `panel` holds the record.
-    CfgFiles(dlgkit::Dialog& dialog, RecordPanel& panel, StatusLine& status);
+    // `dialog` owns the file dialogs and boxes and shows the status line;
+    // `panel` holds the record.
+    CfgFiles(DialogHost& dialog, RecordPanel& panel);
     CfgFiles(const CfgFiles&) = delete;
     CfgFiles& operator=(const CfgFiles&) = delete;
 
@@ -19,9 +19,8 @@ public:
     void OnLoad();
 
 private:
-    dlgkit::Dialog& dialog_;
+    DialogHost& dialog_;
     RecordPanel& panel_;
-    StatusLine& status_;
 };
 
 }  // namespace modcfg

@@ -4,7 +4,7 @@
 #include "modcfg/ui/main_dialog_win.h"
 
 #include <cstdarg>
-#include <cwchar>
+#include <cstdio>
 #include <vector>
 
 #include "dlgkit/app.h"
@@ -15,6 +15,7 @@
 #include "modcfg/ui/dialog_controls_win.h"
 #include "modcfg/ui/status_text.h"
 #include "modcfg/ui/text_win.h"
+#include "platform/codepage_win.h"
 #include "platform/ui_text_win.h"
 
 using modcfg::ConfigTexts::kColumnIp;
@@ -62,24 +63,25 @@ const EnglishText kEnglishTexts[] = {
 
 const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_MAC5};
 
-// Formats a wide printf-style message of any length.
-std::wstring FormatMessageV(const wchar_t* format, va_list args) {
+// Formats a printf-style message of any length.
+std::string FormatMessageV(const char* format, va_list args) {
     if (!format || !*format) return {};
-    std::vector<wchar_t> buf(512);
+    std::vector<char> buf(512);
     for (;;) {
         va_list copy;
         va_copy(copy, args);
-        const int n = vswprintf(buf.data(), buf.size(), format, copy);
+        const int n = std::vsnprintf(buf.data(), buf.size(), format, copy);
         va_end(copy);
-        if (n >= 0 && static_cast<size_t>(n) < buf.size()) return std::wstring(buf.data(), static_cast<size_t>(n));
-        if (buf.size() >= (1u << 20)) return std::wstring(buf.data());
-        buf.resize(buf.size() * 4);
+        if (n >= 0 && static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+        if (buf.size() >= (1u << 20)) return std::string(buf.data());
+        // The length needed when the library tells it; otherwise a bigger guess.
+        buf.resize(n >= 0 ? static_cast<size_t>(n) + 1 : buf.size() * 4);
     }
 }
 
 }  // namespace
 
-ConfigMainDialog::ConfigMainDialog() : dlgkit::Dialog(IDD_MAIN) {
+ConfigMainDialog::ConfigMainDialog() : modcfg::DialogHost(IDD_MAIN) {
     icon_ = LoadIconW(dlgkit::ResourceInstance(), MAKEINTRESOURCEW(IDI_APP));
 }
 
@@ -125,7 +127,7 @@ BOOL ConfigMainDialog::OnInitDialog() {
     // Expected output on the debugger channel.
     OutputDebugStringA("OnInitDialog.\n");
     // The exchange's updates run on this thread, through this dialog.
-    exchange_.Attach(hwnd(), this);
+    exchange_.Attach(*this);
 
     // The About entry at the end of the system menu.
     if (HMENU sys = GetSystemMenu(hwnd(), FALSE)) {
@@ -220,40 +222,21 @@ void ConfigMainDialog::SetUpPages() {
     ShowItem(IDC_ENABLE_PORT2, false);
 }
 
-void ConfigMainDialog::ShowStatus(const wchar_t* format, ...) {
+void ConfigMainDialog::ShowStatus(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::wstring message = FormatMessageV(format, args);
+    const std::string message = FormatMessageV(format, args);
     va_end(args);
-    ShowStatusMessage(message);
+    ShowStatusText(message);
 }
 
-void ConfigMainDialog::ShowStatusMessage(const std::wstring& message) {
-    const std::wstring text =
-        BuildStatusText(platform::UiWide(modcfg::ConfigTexts::kStatusPrefix), message, modcfg::AnsiByteLength);
+void ConfigMainDialog::ShowStatusText(const std::string& utf8) {
+    const std::wstring text = BuildStatusText(platform::UiWide(modcfg::ConfigTexts::kStatusPrefix),
+                                              platform::BytesToWide(utf8, CP_UTF8), modcfg::AnsiByteLength);
     RunOnUiThread([this, &text] { SetItemText(IDC_STATUS, text); });
 }
 
-modcfg::AdapterChoice ConfigMainDialog::ChosenAdapter() const {
-    const LocalAdapter adapter = adapters_.Chosen();
-    modcfg::AdapterChoice choice;
-    choice.address = adapter.address;
-    for (size_t i = 0; i < choice.mac.size(); ++i) choice.mac[i] = adapter.mac[i];
-    return choice;
-}
-
-void ConfigMainDialog::ShowExchangeStatus(const std::string& utf8) {
-    ShowStatusMessage(utf8.empty() ? std::wstring() : modcfg::WideFromUtf8(utf8));
-}
-
-void ConfigMainDialog::EnableExchangeControl(modcfg::ExchangeControl role) {
-    EnableItem(modcfg::DialogControlId(role), true);
-}
-
-void ConfigMainDialog::OnSearch() {
-    const modcfg::AdapterChoice adapter = ChosenAdapter();
-    search_.Start(hwnd(), adapter.address, adapter.mac, platform::UiChinese());
-}
+void ConfigMainDialog::EnableControl(modcfg::ExchangeControl role) { EnableItem(modcfg::DialogControlId(role), true); }
 
 LRESULT ConfigMainDialog::OnSetPortMessage(WPARAM portIndex, LPARAM) {
     commands_.OnSetPort(portIndex);

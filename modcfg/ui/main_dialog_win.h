@@ -15,16 +15,17 @@
 //                                      IDC_ENABLE_PORT2, the help marks,
 //                                      WM_CFG_REFRESH, the data exchange
 //   CfgFiles                           IDC_SAVE_CONFIG, IDC_LOAD_CONFIG
-// The dialog itself does the start-up in its fixed order, the English texts,
-// the status line, the About box, the minimised icon and WM_CFG_RESERVED, and
-// it is the host of the one ConfigExchange that the search and the commands
-// share.
+// Each part is handed the dialog once, as the DialogHost it implements
+// (dialog_host_win.h). The dialog itself does the start-up in its fixed
+// order, the English texts, the status line, the About box, the minimised
+// icon and WM_CFG_RESERVED, and it owns the one ConfigExchange that the
+// search and the commands share.
 //
 // Threads: everything here belongs to the UI thread, except
-//   - ShowStatus and ShowStatusMessage, callable from any thread (a call from
+//   - ShowStatus and ShowStatusText, callable from any thread (a call from
 //     a worker runs on the UI thread before it returns, so calls keep their
 //     order);
-//   - LocalAdapterCopy and ChosenAdapter, callable from any thread;
+//   - ChosenAdapter, callable from any thread;
 //   - the exchange's worker, which runs the response handlers while the
 //     exchange is busy; every change they make to the dialog goes to the UI
 //     thread through the exchange's queue. The UI thread never blocks waiting
@@ -36,30 +37,35 @@
 #include <string>
 
 #include "dlgkit/controls.h"
-#include "dlgkit/dialog.h"
 #include "modcfg/ui/adapter_entry.h"
 #include "modcfg/ui/adapter_selector_win.h"
 #include "modcfg/ui/ansi_limited_edit_win.h"
-#include "modcfg/ui/command_host_win.h"
 #include "modcfg/ui/commands_win.h"
+#include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/exchange_win.h"
 #include "modcfg/ui/files_win.h"
 #include "modcfg/ui/page_tab_win.h"
 #include "modcfg/ui/panel_win.h"
 #include "modcfg/ui/search_win.h"
 
-class ConfigMainDialog : public dlgkit::Dialog, private modcfg::CommandHost, private modcfg::ExchangeHost {
+class ConfigMainDialog : public modcfg::DialogHost {
 public:
     ConfigMainDialog();
     ~ConfigMainDialog() override;
 
     // Shows the language prefix followed directly by the printf-style
-    // message (wide format: %d, %u, %ls for wide and %hs for ANSI strings),
-    // at most 499 bytes in the ANSI code page in all. Any thread.
-    void ShowStatus(const wchar_t* format, ...);
+    // message (UTF-8 format and strings), at most 499 bytes in the ANSI code
+    // page in all. Any thread.
+    void ShowStatus(const char* format, ...);
 
-    // The chosen local adapter (any thread), and choosing one.
-    LocalAdapter LocalAdapterCopy() const { return adapters_.Chosen(); }
+    // What the parts reach the dialog through: the status line, the chosen
+    // local adapter (both from any thread), the controls of the exchange's
+    // roles.
+    void ShowStatusText(const std::string& utf8) override;
+    LocalAdapter ChosenAdapter() const override { return adapters_.Chosen(); }
+    void EnableControl(modcfg::ExchangeControl role) override;
+
+    // Choosing the local adapter.
     void SetLocalAdapter(const LocalAdapter& adapter) { adapters_.Choose(adapter); }
 
     modcfg::ConfigExchange& Exchange() { return exchange_; }
@@ -75,13 +81,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The status line and the adapter, as the parts see them.
-    void ShowStatusMessage(const std::wstring& message) override;
-    modcfg::AdapterChoice ChosenAdapter() const override;
-    // The exchange's updates of the dialog.
-    void ShowExchangeStatus(const std::string& utf8) override;
-    void EnableExchangeControl(modcfg::ExchangeControl role) override;
-
     void ApplyEnglishTexts();
     void SetUpModuleList();
     void SetUpPages();
@@ -93,7 +92,7 @@ private:
     LRESULT OnReservedMessage(WPARAM wParam, LPARAM lParam);
     void OnAdapterChange() { adapters_.OnChange(); }
     void OnAdapterRefresh() { adapters_.OnRefresh(); }
-    void OnSearch();
+    void OnSearch() { search_.Start(); }
     void OnGetConfig(NMHDR* header, LRESULT* result) { commands_.OnGetConfig(header, result); }
     void OnSetAll() { commands_.OnSetAll(); }
     void OnSetBasic() { commands_.OnSetBasic(); }
@@ -111,10 +110,10 @@ private:
     HICON icon_ = nullptr;
     modcfg::ConfigExchange exchange_;
     AdapterSelector adapters_{*this, exchange_};
-    modcfg::RecordPanel panel_{*this, *this};
-    modcfg::ModuleSearch search_{exchange_};
-    modcfg::ModuleCommands commands_{*this, exchange_, panel_, *this};
-    modcfg::CfgFiles files_{*this, panel_, *this};
+    modcfg::RecordPanel panel_{*this};
+    modcfg::ModuleSearch search_{*this, exchange_};
+    modcfg::ModuleCommands commands_{*this, exchange_, panel_};
+    modcfg::CfgFiles files_{*this, panel_};
     PageTabCtrl singlePortTab_;    // IDC_SINGLE_PORT_TAB
     PageTabCtrl twoPortTab_;       // IDC_TWO_PORT_TAB
     dlgkit::ListCtrl moduleList_;  // IDC_MODULE_LIST, attached in the initialisation

@@ -36,7 +36,7 @@ const int kReadEnablesPage[] = {IDC_PP_RANDOM,         IDC_PP_CONN_TYPE_LABEL, I
 
 }  // namespace
 
-RecordPanel::RecordPanel(dlgkit::Dialog& dialog, StatusLine& status) : dialog_(dialog), status_(status) {}
+RecordPanel::RecordPanel(DialogHost& dialog) : dialog_(dialog) {}
 
 void RecordPanel::ClearRecord() { record_.fill(0); }
 
@@ -151,7 +151,7 @@ void RecordPanel::ApplyReadRecord(const std::uint8_t* data204) {
     for (int id : kReadEnablesPage) singlePortPage_.EnableItem(id, true);
     // The retry row stays hidden.
     for (int id : {IDC_PP_RETRY_LABEL, IDC_PP_HELP_RETRY, IDC_PP_RETRY}) singlePortPage_.ShowItem(id, false);
-    status_.ShowStatusMessage(platform::UiWide(ConfigTexts::kGetSuccess));
+    dialog_.ShowStatusText(platform::UiText(ConfigTexts::kGetSuccess));
 }
 
 void RecordPanel::ApplyPendingRead() {

@@ -16,18 +16,16 @@
 #include <cstdint>
 #include <string>
 
-#include "dlgkit/dialog.h"
 #include "modcfg/record/device_config.h"
+#include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/port_page_win.h"
-#include "modcfg/ui/status_line_win.h"
 
 namespace modcfg {
 
 class RecordPanel {
 public:
-    // `dialog` is the main dialog whose controls the panel uses; `status` its
-    // status line.
-    RecordPanel(dlgkit::Dialog& dialog, StatusLine& status);
+    // `dialog` is the main dialog whose controls and status line the panel uses.
+    explicit RecordPanel(DialogHost& dialog);
     RecordPanel(const RecordPanel&) = delete;
     RecordPanel& operator=(const RecordPanel&) = delete;
 
@@ -70,8 +68,7 @@ public:
     void OnRefresh();           // WM_CFG_REFRESH
 
 private:
-    dlgkit::Dialog& dialog_;
-    StatusLine& status_;
+    DialogHost& dialog_;
     DeviceConfig record_{};
     PortPageDialog singlePortPage_{1};
     PortPageDialog twoPortPage1_{1};

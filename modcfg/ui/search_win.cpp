@@ -9,6 +9,7 @@
 
 #include "modcfg/resources/resource.h"
 #include "platform/codepage_win.h"
+#include "platform/ui_text.h"
 
 namespace modcfg {
 
@@ -68,30 +69,30 @@ private:
 
 }  // namespace
 
-bool ModuleSearch::Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac, bool chinese) {
-    ConfigExchange& exchange = exchange_;
-    if (exchange.Busy()) return false;
-    ExchangeHost* host = exchange.Host();
-    if (host != nullptr) host->ShowExchangeStatus({});
-    const HWND list = GetDlgItem(dialog, IDC_MODULE_LIST);
+bool ModuleSearch::Start() {
+    if (exchange_.Busy()) return false;
+    const LocalAdapter adapter = dialog_.ChosenAdapter();
+    const bool chinese = platform::UiChinese();
+    dialog_.ShowStatusText({});
+    const HWND list = dialog_.Item(IDC_MODULE_LIST);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    EnableWindow(GetDlgItem(dialog, IDC_SEARCH), FALSE);
-    EnableWindow(GetDlgItem(dialog, IDC_ADAPTER), FALSE);
-    if (!exchange.OpenSocket(adapterAddress, adapterMac)) {
-        EnableWindow(GetDlgItem(dialog, IDC_SEARCH), TRUE);
-        EnableWindow(GetDlgItem(dialog, IDC_ADAPTER), TRUE);
+    dialog_.EnableItem(IDC_SEARCH, false);
+    dialog_.EnableItem(IDC_ADAPTER, false);
+    if (!exchange_.OpenSocket(adapter.address, adapter.mac)) {
+        dialog_.EnableItem(IDC_SEARCH, true);
+        dialog_.EnableItem(IDC_ADAPTER, true);
         return false;
     }
-    if (host != nullptr) host->ShowExchangeStatus(SearchingText(chinese));
+    dialog_.ShowStatusText(SearchingText(chinese));
     // A fresh handler per search: the list it fills was just emptied.
-    return exchange.Start(BuildSearchRequest(), std::make_shared<QueuedSearchHandler>(exchange, list),
-                          ExchangeControl::SearchButton, chinese);
+    return exchange_.Start(BuildSearchRequest(), std::make_shared<QueuedSearchHandler>(exchange_, list),
+                           ExchangeControl::SearchButton, chinese);
 }
 
 void AppendModuleListRow(HWND list, const ModuleRow& row) {
     const int at = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    std::wstring texts[4] = {platform::BytesToWide(row.name), WideFromUtf8(row.ip), WideFromUtf8(row.mac),
-                             WideFromUtf8(row.version)};
+    std::wstring texts[4] = {platform::BytesToWide(row.name), platform::BytesToWide(row.ip, CP_UTF8),
+                             platform::BytesToWide(row.mac, CP_UTF8), platform::BytesToWide(row.version, CP_UTF8)};
     wchar_t empty[1] = {0};
     LVITEMW item{};
     item.mask = LVIF_TEXT;

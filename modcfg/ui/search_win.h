@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/exchange_win.h"
 #include "modcfg/wire/config_packet.h"
 #include "modcfg/wire/search_handler.h"
@@ -15,22 +16,24 @@
 namespace modcfg {
 
 // ModuleSearch: the Search button (IDC_SEARCH) of a dialog whose exchange is
-// attached, and the rows it appends to the module list.
+// attached to it, and the rows it appends to the module list.
 class ModuleSearch {
 public:
-    explicit ModuleSearch(ConfigExchange& exchange) : exchange_(exchange) {}
+    ModuleSearch(DialogHost& dialog, ConfigExchange& exchange) : dialog_(dialog), exchange_(exchange) {}
     ModuleSearch(const ModuleSearch&) = delete;
     ModuleSearch& operator=(const ModuleSearch&) = delete;
 
     // User-interface thread. Does nothing while an exchange runs; else clears
-    // the status line and the module list of `dialog`, disables the button and
-    // the adapter selector, opens the socket (enabling both again on failure),
-    // shows "正在搜索设备....." / "Searching Device....." and starts the exchange
-    // with a search handler whose rows are appended on the user-interface
-    // thread. True when the worker started.
-    bool Start(HWND dialog, const std::string& adapterAddress, const MacAddress& adapterMac, bool chinese);
+    // the status line and the module list, disables the button and the
+    // adapter selector, opens the socket on the adapter chosen now (enabling
+    // both again on failure), shows "正在搜索设备....." / "Searching Device....."
+    // in the interface language and starts the exchange with a search handler
+    // whose rows are appended on the user-interface thread. True when the
+    // worker started.
+    bool Start();
 
 private:
+    DialogHost& dialog_;
     ConfigExchange& exchange_;
 };
 
