@@ -7,6 +7,7 @@
 
 #include "modcfg/record/config_texts.h"
 #include "modcfg/resources/resource.h"
+#include "modcfg/ui/dialog_controls_win.h"
 #include "modcfg/ui/search_win.h"
 #include "modcfg/wire/config_handlers.h"
 #include "platform/ui_text_win.h"
@@ -16,8 +17,6 @@ namespace modcfg {
 namespace {
 
 constexpr UINT_PTR kRebootTimer = 1;
-
-const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_MAC5};
 
 // Controls the reboot lock holds, apart from the pages' "Set Port" buttons.
 const int kLockedControls[] = {IDC_MODULE_LIST, IDC_SEARCH, IDC_FACTORY_RESET, IDC_SET_BASIC, IDC_SET_ALL};
@@ -92,14 +91,8 @@ void ModuleCommands::PostStatus(const platform::TextPair* text) {
 // Reboot lock (UI thread): the command controls held for one timer period.
 void ModuleCommands::StartRebootLock() {
     for (int id : kLockedControls) dialog_.EnableItem(id, false);
-    EnableSetPortButtons(false);
+    panel_.EnableSetPortButtons(false);
     SetTimer(dialog_.hwnd(), kRebootTimer, kRebootLockMs, nullptr);
-}
-
-// The "Set Port" buttons of the three pages.
-void ModuleCommands::EnableSetPortButtons(bool enable) {
-    for (PortPageDialog* page : {&panel_.SinglePortPage(), &panel_.TwoPortPage1(), &panel_.TwoPortPage2()})
-        page->EnableItem(IDC_PP_SET_PORT, enable);
 }
 
 // The "启用端口2" box (IDC_ENABLE_PORT2): hidden, with its caption in the
@@ -148,7 +141,7 @@ void ModuleCommands::OnGetConfig(NMHDR* header, LRESULT* result) {
     // The port-2 box hidden; "Set Basic" and the single page's "Set Port" shown.
     HidePort2Box();
     dialog_.ShowItem(IDC_SET_BASIC, true);
-    panel_.SinglePortPage().ShowItem(IDC_PP_SET_PORT, true);
+    panel_.ShowSinglePageSetPort();
 
     const ConfigPacket request = BuildModuleRequest(ConfigCommand::GetConfig, ModuleListMac(list, row));
     exchange_.Start(request, std::make_shared<GetHandler>(this), ExchangeControl::ModuleList, platform::UiChinese());
@@ -203,7 +196,7 @@ void ModuleCommands::OnFactoryReset() {
 void ModuleCommands::OnRebootTimer() {
     for (int id : {IDC_MODULE_LIST, IDC_SEARCH, IDC_SET_ALL, IDC_FACTORY_RESET, IDC_SET_BASIC})
         dialog_.EnableItem(id, true);
-    EnableSetPortButtons(true);
+    panel_.EnableSetPortButtons(true);
     dialog_.ShowStatusText(platform::UiText(ConfigTexts::kRebootFinished));
     KillTimer(dialog_.hwnd(), kRebootTimer);
 }

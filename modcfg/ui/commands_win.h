@@ -47,7 +47,6 @@ private:
     // exchange's other updates (any thread).
     void PostStatus(const platform::TextPair* text);
     void StartRebootLock();
-    void EnableSetPortButtons(bool enable);
     void HidePort2Box();
     // The first steps of a command on the selected module: nothing while an
     // exchange runs, else the status line cleared and, without a selected

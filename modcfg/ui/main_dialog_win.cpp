@@ -61,8 +61,6 @@ const EnglishText kEnglishTexts[] = {
     {IDC_SET_BASIC, L"Set Basic"},
 };
 
-const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_MAC5};
-
 // Formats a printf-style message of any length.
 std::string FormatMessageV(const char* format, va_list args) {
     if (!format || !*format) return {};
@@ -149,15 +147,17 @@ BOOL ConfigMainDialog::OnInitDialog() {
     if (!platform::UiChinese()) ApplyEnglishTexts();
 
     // The hardware-address boxes take no input.
-    for (int id : kMacBoxes) EnableItem(id, false);
+    for (int id : modcfg::kMacBoxes) EnableItem(id, false);
 
     // The adapter selector and the first adapter.
     adapters_.List(0, true);
 
     panel_.ClearRecord();
-    SetUpPages();
-    // The pages post their "Set Port" requests to this dialog.
-    panel_.ConnectPages();
+    // The port pages in their tabs, set up by the panel that owns them.
+    panel_.CreatePages();
+    LimitNameBox();
+    // The port-2 box stays hidden.
+    ShowItem(IDC_ENABLE_PORT2, false);
 
     // Default focus.
     return TRUE;
@@ -178,48 +178,13 @@ void ConfigMainDialog::ApplyEnglishTexts() {
     for (const EnglishText& t : kEnglishTexts) SetItemText(t.id, t.text);
 }
 
-void ConfigMainDialog::SetUpPages() {
-    const std::wstring port1 = platform::UiWide(modcfg::ConfigTexts::kPort1Tab);
-    const std::wstring port2 = platform::UiWide(modcfg::ConfigTexts::kPort2Tab);
-    modcfg::PortPageDialog& single = panel_.SinglePortPage();
-    modcfg::PortPageDialog& two1 = panel_.TwoPortPage1();
-    modcfg::PortPageDialog& two2 = panel_.TwoPortPage2();
-
-    // Single-port tab: one page, shown.
-    singlePortTab_.Subclass(Item(IDC_SINGLE_PORT_TAB));
-    singlePortTab_.AddPage(port1, IDD_PORT_PAGE, &single);
-    singlePortTab_.CreatePages();
-    ShowItem(IDC_SINGLE_PORT_TAB, true);
-
-    // Two-port tab: two pages, hidden.
-    twoPortTab_.Subclass(Item(IDC_TWO_PORT_TAB));
-    twoPortTab_.AddPage(port1, IDD_PORT_PAGE, &two1);
-    twoPortTab_.AddPage(port2, IDD_PORT_PAGE, &two2);
-    twoPortTab_.CreatePages();
-    ShowItem(IDC_TWO_PORT_TAB, false);
-
-    // The "Port 2" page cannot choose a destination kind, clear its buffer on
-    // connection or close connections on link loss.
-    two2.EnableItem(IDC_PP_CONN_TYPE, false);
-    two2.EnableItem(IDC_PP_CLEAR_ON_CONNECT, false);
-    two2.EnableItem(IDC_PP_CLOSE_ON_LOSS, false);
-
-    // The retry row is hidden on every page.
-    for (modcfg::PortPageDialog* page : {&single, &two2, &two1}) {
-        page->ShowItem(IDC_PP_RETRY_LABEL, false);
-        page->ShowItem(IDC_PP_HELP_RETRY, false);
-        page->ShowItem(IDC_PP_RETRY, false);
-    }
-
+void ConfigMainDialog::LimitNameBox() {
     // The module name takes at most 20 characters, and at most the 20 bytes
     // of the ANSI code page that its field in the record holds: a Chinese
     // character takes two of them.
     constexpr size_t kNameBytes = modcfg::RecordLayout::kDeviceNameWidth - 1;
     SendDlgItemMessageW(hwnd(), IDC_NAME, EM_LIMITTEXT, kNameBytes, 0);
     nameBox_.Attach(Item(IDC_NAME), kNameBytes);
-
-    // The port-2 box stays hidden.
-    ShowItem(IDC_ENABLE_PORT2, false);
 }
 
 void ConfigMainDialog::ShowStatus(const char* format, ...) {

@@ -2,19 +2,17 @@
 // composed of parts it owns, each with its own state, and its message map
 // forwards every control notification and private message to the part it
 // belongs to:
-//   AdapterSelector                    IDC_ADAPTER, IDC_ADAPTER_REFRESH, the
-//                                      chosen LocalAdapter
-//   ModuleSearch                       IDC_SEARCH and the module list rows
-//   ModuleCommands                     get (IDC_MODULE_LIST double click),
-//                                      IDC_SET_ALL, IDC_SET_BASIC,
-//                                      WM_CFG_SET_PORT, IDC_FACTORY_RESET, the
-//                                      reboot timer
-//   RecordPanel                        the working record, ShowRecord,
-//                                      StoreRecord, ValidateAddresses, the
-//                                      port pages, IDC_DHCP, IDC_USER_LOGIN,
-//                                      IDC_ENABLE_PORT2, the help marks,
-//                                      WM_CFG_REFRESH, the data exchange
-//   CfgFiles                           IDC_SAVE_CONFIG, IDC_LOAD_CONFIG
+//   AdapterSelector   IDC_ADAPTER, IDC_ADAPTER_REFRESH, the chosen LocalAdapter
+//   ModuleSearch      IDC_SEARCH and the module list rows
+//   ModuleCommands    get (IDC_MODULE_LIST double click), IDC_SET_ALL,
+//                     IDC_SET_BASIC, WM_CFG_SET_PORT, IDC_FACTORY_RESET, the
+//                     reboot timer
+//   RecordPanel       the working record, ShowRecord, StoreRecord,
+//                     ValidateAddresses, the port pages in their tab controls
+//                     IDC_SINGLE_PORT_TAB and IDC_TWO_PORT_TAB, IDC_DHCP,
+//                     IDC_USER_LOGIN, IDC_ENABLE_PORT2, the help marks,
+//                     WM_CFG_REFRESH, the data exchange
+//   CfgFiles          IDC_SAVE_CONFIG, IDC_LOAD_CONFIG
 // Each part is handed the dialog once, as the DialogHost it implements
 // (dialog_host_win.h). The dialog itself does the start-up in its fixed
 // order, the English texts, the status line, the About box, the minimised
@@ -44,7 +42,6 @@
 #include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/exchange_win.h"
 #include "modcfg/ui/files_win.h"
-#include "modcfg/ui/page_tab_win.h"
 #include "modcfg/ui/panel_win.h"
 #include "modcfg/ui/search_win.h"
 
@@ -83,7 +80,7 @@ protected:
 private:
     void ApplyEnglishTexts();
     void SetUpModuleList();
-    void SetUpPages();
+    void LimitNameBox();
 
     // Message map entries: the dialog's own, and those forwarded to its parts.
     bool OnSysCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -114,8 +111,6 @@ private:
     modcfg::ModuleSearch search_{*this, exchange_};
     modcfg::ModuleCommands commands_{*this, exchange_, panel_};
     modcfg::CfgFiles files_{*this, panel_};
-    PageTabCtrl singlePortTab_;    // IDC_SINGLE_PORT_TAB
-    PageTabCtrl twoPortTab_;       // IDC_TWO_PORT_TAB
     dlgkit::ListCtrl moduleList_;  // IDC_MODULE_LIST, attached in the initialisation
     AnsiLimitedEdit nameBox_;      // IDC_NAME
 };

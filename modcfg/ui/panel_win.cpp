@@ -10,6 +10,7 @@
 #include "modcfg/record/config_texts.h"
 #include "modcfg/resources/messages_win.h"
 #include "modcfg/resources/resource.h"
+#include "modcfg/ui/dialog_controls_win.h"
 #include "modcfg/ui/help_texts.h"
 #include "modcfg/ui/user_info_win.h"
 #include "platform/codepage_win.h"
@@ -18,9 +19,6 @@
 namespace modcfg {
 
 namespace {
-
-// The hardware-address boxes, one byte of the MAC each, in record order.
-const int kMacBoxes[] = {IDC_MAC0, IDC_MAC1, IDC_MAC2, IDC_MAC3, IDC_MAC4, IDC_MAC5};
 
 // Controls a successful read enables, whatever the record's display gave
 // them: on the main dialog, and on the single-port page.
@@ -40,9 +38,47 @@ RecordPanel::RecordPanel(DialogHost& dialog) : dialog_(dialog) {}
 
 void RecordPanel::ClearRecord() { record_.fill(0); }
 
-void RecordPanel::ConnectPages() {
+void RecordPanel::CreatePages() {
+    const std::wstring port1 = platform::UiWide(ConfigTexts::kPort1Tab);
+    const std::wstring port2 = platform::UiWide(ConfigTexts::kPort2Tab);
+
+    // Single-port tab: one page, shown.
+    singlePortTab_.Subclass(dialog_.Item(IDC_SINGLE_PORT_TAB));
+    singlePortTab_.AddPage(port1, IDD_PORT_PAGE, &singlePortPage_);
+    singlePortTab_.CreatePages();
+    dialog_.ShowItem(IDC_SINGLE_PORT_TAB, true);
+
+    // Two-port tab: two pages, hidden.
+    twoPortTab_.Subclass(dialog_.Item(IDC_TWO_PORT_TAB));
+    twoPortTab_.AddPage(port1, IDD_PORT_PAGE, &twoPortPage1_);
+    twoPortTab_.AddPage(port2, IDD_PORT_PAGE, &twoPortPage2_);
+    twoPortTab_.CreatePages();
+    dialog_.ShowItem(IDC_TWO_PORT_TAB, false);
+
+    // The "Port 2" page cannot choose a destination kind, clear its buffer on
+    // connection or close connections on link loss.
+    twoPortPage2_.EnableItem(IDC_PP_CONN_TYPE, false);
+    twoPortPage2_.EnableItem(IDC_PP_CLEAR_ON_CONNECT, false);
+    twoPortPage2_.EnableItem(IDC_PP_CLOSE_ON_LOSS, false);
+    twoPortDisplay_ = false;
+
+    // The retry row is hidden on every page.
+    for (PortPageDialog* page : {&singlePortPage_, &twoPortPage2_, &twoPortPage1_}) {
+        page->ShowItem(IDC_PP_RETRY_LABEL, false);
+        page->ShowItem(IDC_PP_HELP_RETRY, false);
+        page->ShowItem(IDC_PP_RETRY, false);
+    }
+
+    // The pages post their "Set Port" requests to the main dialog.
     for (PortPageDialog* page : {&singlePortPage_, &twoPortPage1_, &twoPortPage2_}) page->SetMainDialog(dialog_.hwnd());
 }
+
+void RecordPanel::EnableSetPortButtons(bool enable) {
+    for (PortPageDialog* page : {&singlePortPage_, &twoPortPage1_, &twoPortPage2_})
+        page->EnableItem(IDC_PP_SET_PORT, enable);
+}
+
+void RecordPanel::ShowSinglePageSetPort() { singlePortPage_.ShowItem(IDC_PP_SET_PORT, true); }
 
 void RecordPanel::ExchangeData(dlgkit::DataExchange& dx) {
     dx.Number(IDC_DEVICE_TYPE, deviceType_);

@@ -1,11 +1,12 @@
 // RecordPanel: the basic settings panel of the main dialog and the working
 // record it shows. It owns the 204-byte record, the data values of the
-// dialog's data exchange, the login credentials and the three port pages,
-// and shows the record in the panel and the pages (ShowRecord), stores them
-// back (StoreRecord), checks the addresses before a write
-// (ValidateAddresses) and handles the panel's own controls: IDC_DHCP,
-// IDC_USER_LOGIN, IDC_ENABLE_PORT2, the help marks IDC_HELP_FIRST to
-// IDC_HELP_LAST, and the refresh message WM_CFG_REFRESH.
+// dialog's data exchange, the login credentials, the three port pages and
+// the two tab controls that hold them. It shows the record in the panel and
+// the pages (ShowRecord), stores them back (StoreRecord), checks the
+// addresses before a write (ValidateAddresses) and handles the panel's own
+// controls: IDC_DHCP, IDC_USER_LOGIN, IDC_ENABLE_PORT2, the help marks
+// IDC_HELP_FIRST to IDC_HELP_LAST, and the refresh message WM_CFG_REFRESH.
+// Every change to the pages' controls is made here or by the pages.
 //
 // Threads: UI thread only. A record read from a module is copied and shown on
 // the UI thread too (ApplyReadRecord, queued by the get command), so it never
@@ -18,6 +19,7 @@
 
 #include "modcfg/record/device_config.h"
 #include "modcfg/ui/dialog_host_win.h"
+#include "modcfg/ui/page_tab_win.h"
 #include "modcfg/ui/port_page_win.h"
 
 namespace modcfg {
@@ -34,14 +36,23 @@ public:
     DeviceConfig& Record() { return record_; }
     const DeviceConfig& Record() const { return record_; }
 
+    // Creates the pages inside the tab controls (part of the dialog's
+    // initialisation): the single-port tab IDC_SINGLE_PORT_TAB, shown, holds
+    // the "Port 1" page; the two-port tab IDC_TWO_PORT_TAB, hidden, holds a
+    // "Port 1" and a "Port 2" page. The "Port 2" page cannot choose a
+    // destination kind, clear its buffer or close connections; no page shows
+    // its retry row. The pages post their "Set Port" requests
+    // (WM_CFG_SET_PORT) to the main dialog.
+    void CreatePages();
     // The single-port tab's "Port 1" page, the two-port tab's "Port 1" page
-    // and its "Port 2" page (port indices 1, 1, 0). The main dialog puts them
-    // into its tab controls.
+    // and its "Port 2" page (port indices 1, 1, 0).
     PortPageDialog& SinglePortPage() { return singlePortPage_; }
     PortPageDialog& TwoPortPage1() { return twoPortPage1_; }
     PortPageDialog& TwoPortPage2() { return twoPortPage2_; }
-    // The created pages post their "Set Port" requests to the main dialog.
-    void ConnectPages();
+    // The pages' "Set Port" buttons, held by the reboot lock and let go.
+    void EnableSetPortButtons(bool enable);
+    // The single-port page's "Set Port" button shown (a get does this).
+    void ShowSinglePageSetPort();
 
     // The main dialog's data exchange, in exchange order.
     void ExchangeData(dlgkit::DataExchange& dx);
@@ -73,6 +84,9 @@ private:
     PortPageDialog singlePortPage_{1};
     PortPageDialog twoPortPage1_{1};
     PortPageDialog twoPortPage2_{0};
+    // The tab controls that hold the pages (destroyed before them).
+    PageTabCtrl singlePortTab_;  // IDC_SINGLE_PORT_TAB
+    PageTabCtrl twoPortTab_;     // IDC_TWO_PORT_TAB
     // Two port pages (IDC_TWO_PORT_TAB) shown instead of one (IDC_SINGLE_PORT_TAB).
     bool twoPortDisplay_ = false;
 
