@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "modcfg/config/cfg_file.h"
-#include "modcfg/config/config_rules.h"
-#include "modcfg/protocol/config_handlers.h"
+#include "modcfg/record/cfg_file.h"
+#include "modcfg/record/config_rules.h"
+#include "modcfg/wire/config_handlers.h"
 
 using namespace modcfg;
 

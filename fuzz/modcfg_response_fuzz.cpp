@@ -41,11 +41,11 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/config/config_texts.h"
-#include "modcfg/protocol/config_handlers.h"
-#include "modcfg/protocol/config_packet.h"
-#include "modcfg/protocol/exchange_engine.h"
-#include "modcfg/protocol/search_handler.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/wire/config_handlers.h"
+#include "modcfg/wire/config_packet.h"
+#include "modcfg/wire/exchange_engine.h"
+#include "modcfg/wire/search_handler.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ bool FromModule(const ConfigPacket& reply) { return reply.ModuleMac() == kModule
 
 // Whether a verdict's status is the given text (the texts are constants of
 // each translation unit, so they are compared by content).
-bool Shows(const TextPair* status, const TextPair& text) {
+bool Shows(const platform::TextPair* status, const platform::TextPair& text) {
     return status != nullptr && std::strcmp(status->chinese, text.chinese) == 0 &&
            std::strcmp(status->english, text.english) == 0;
 }
@@ -219,10 +219,10 @@ void CheckSet(const Judged& j, const ConfigPacket& request) {
     Check(j.verdict.rebootLock == (j.verdict.result == 0 && (code == 0x81 || code == 0x85)));
     if (j.verdict.result == -1) Check(Shows(j.verdict.status, ConfigTexts::kSetFailed));
     if (j.verdict.result == 0) {
-        const TextPair& success = code == 0x81   ? ConfigTexts::kSetAllSuccess
-                                  : code == 0x85 ? ConfigTexts::kSetBasicSuccess
-                                  : code == 0x86 ? ConfigTexts::kSetPort1Success
-                                                 : ConfigTexts::kSetPort2Success;
+        const platform::TextPair& success = code == 0x81   ? ConfigTexts::kSetAllSuccess
+                                            : code == 0x85 ? ConfigTexts::kSetBasicSuccess
+                                            : code == 0x86 ? ConfigTexts::kSetPort1Success
+                                                           : ConfigTexts::kSetPort2Success;
         Check(Shows(j.verdict.status, success));
     }
     if (j.verdict.result == 1) Check(j.verdict.status == nullptr);

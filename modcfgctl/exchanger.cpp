@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdio>
 
-#include "modcfg/config/config_texts.h"
-#include "modcfg/protocol/config_handlers.h"
-#include "modcfg/protocol/exchange_engine.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/wire/config_handlers.h"
+#include "modcfg/wire/exchange_engine.h"
 
 namespace modcfgctl {
 

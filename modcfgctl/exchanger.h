@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/protocol/config_handlers.h"
-#include "modcfg/protocol/config_packet.h"
-#include "modcfg/protocol/exchange_engine.h"
+#include "modcfg/wire/config_handlers.h"
+#include "modcfg/wire/config_packet.h"
+#include "modcfg/wire/exchange_engine.h"
 #include "modcfgctl/datagram_link.h"
 
 namespace modcfgctl {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/protocol/config_packet.h"
+#include "modcfg/wire/config_packet.h"
 #include "modcfgctl/datagram_link.h"
 #include "modcfgctl/text_codec.h"
 

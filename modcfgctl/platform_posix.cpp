@@ -25,7 +25,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "modcfg/protocol/exchange_engine.h"
+#include "modcfg/wire/exchange_engine.h"
 #include "modcfgctl/socket_link.h"
 #include "modcfgctl/system_platform.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modcfg/protocol/exchange_engine.h"
+#include "modcfg/wire/exchange_engine.h"
 #include "modcfgctl/socket_link.h"
 #include "modcfgctl/system_platform.h"
 #include "platform/adapters_win.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/config/device_config.h"
-#include "modcfg/protocol/config_packet.h"
+#include "modcfg/record/device_config.h"
+#include "modcfg/wire/config_packet.h"
 #include "modcfgctl/exchanger.h"
 #include "modcfgctl/record_fields.h"
 

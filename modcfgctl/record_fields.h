@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "modcfg/config/device_config.h"
-#include "modcfg/protocol/config_packet.h"
+#include "modcfg/record/device_config.h"
+#include "modcfg/wire/config_packet.h"
 #include "modcfgctl/text_codec.h"
 
 namespace modcfgctl {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <set>
 
-#include "modcfg/config/cfg_file.h"
-#include "modcfg/protocol/exchange_engine.h"
-#include "modcfg/protocol/search_handler.h"
+#include "modcfg/record/cfg_file.h"
+#include "modcfg/wire/exchange_engine.h"
+#include "modcfg/wire/search_handler.h"
 #include "modcfgctl/exchanger.h"
 #include "modcfgctl/output.h"
 #include "modcfgctl/plan_csv.h"

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/config/config_texts.h"
-#include "modcfg/config/text_win.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/ui/main_dialog_win.h"
+#include "platform/ui_text_win.h"
 
 bool ConfigApp::InitInstance() {
     Enable3dControls();
@@ -37,4 +37,4 @@ int ConfigApp::ExitInstance() {
     return dlgkit::App::ExitInstance();
 }
 
-std::wstring ConfigApp::NumberPrompt() const { return modcfg::UiWide(modcfg::ConfigTexts::kNumberPrompt); }
+std::wstring ConfigApp::NumberPrompt() const { return platform::UiWide(modcfg::ConfigTexts::kNumberPrompt); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/config/cfg_io_win.h"
+#include "modcfg/record/cfg_io_win.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "dlgkit/app.h"
 #include "dlgkit/controls.h"
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/config/user_info_win.h"
-#include "modcfg/protocol/search_win.h"
 #include "modcfg/resources/resource.h"
+#include "modcfg/ui/main_dialog_win.h"
+#include "modcfg/ui/search_win.h"
+#include "modcfg/ui/user_info_win.h"
 #include "tests/wine/modcfg_glue_support.h"
 
 namespace {

@@ -19,11 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "modcfg/protocol/config_packet.h"
-#include "modcfg/protocol/dialog_controls_win.h"
-#include "modcfg/protocol/exchange_win.h"
-#include "modcfg/protocol/search_win.h"
-#include "tests/wine/glue_support.h"
+#include "modcfg/resources/resource.h"
+#include "modcfg/ui/adapter_entry.h"
+#include "modcfg/ui/dialog_controls_win.h"
+#include "modcfg/ui/dialog_host_win.h"
+#include "modcfg/ui/exchange_win.h"
+#include "modcfg/ui/search_win.h"
+#include "modcfg/wire/config_packet.h"
+#include "platform/ui_text.h"
+#include "tests/wine/modcfg_glue_support.h"
 
 namespace modcfg {
 namespace {
@@ -43,47 +47,42 @@ struct Winsock {
     ~Winsock() { WSACleanup(); }
 };
 
-// A hidden window standing in for the dialog: the module list, the search
-// button and the adapter selector.
-class FakeDialog : public ExchangeHost {
+// The dialog's stand-in: the program's main dialog template with nothing of
+// its own behaviour, whose status line and enabled controls are logged. Its
+// adapter is the session's, and its language English unless a test says
+// otherwise.
+class FakeDialog : public DialogHost {
 public:
-    FakeDialog() {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &FakeDialog::Proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ModcfgExchangeTestDialog";
-            RegisterClassW(&wc);
-            registered = true;
-        }
-        hwnd = CreateWindowExW(0, L"ModcfgExchangeTestDialog", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                               nullptr, GetModuleHandleW(nullptr), this);
-        list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 300, 200, hwnd,
-                               reinterpret_cast<HMENU>(IDC_MODULE_LIST), nullptr, nullptr);
+    FakeDialog() : DialogHost(IDD_MAIN), language_(platform::CurrentUiLanguage()) {
+        UseProgramResources();
+        platform::SetUiLanguage(platform::UiLanguage::English);
+        Choose(SessionAddress());
+        EXPECT_TRUE(Create(nullptr));
+        list = Item(IDC_MODULE_LIST);
+        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
         for (int col = 0; col < 4; ++col) {
             LVCOLUMNW c{};
             c.mask = LVCF_WIDTH;
             c.cx = 60;
             SendMessageW(list, LVM_INSERTCOLUMNW, col, reinterpret_cast<LPARAM>(&c));
         }
-        CreateWindowExW(0, L"BUTTON", L"Search", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(IDC_SEARCH),
-                        nullptr, nullptr);
-        CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD, 0, 0, 50, 20, hwnd, reinterpret_cast<HMENU>(IDC_ADAPTER),
-                        nullptr, nullptr);
-        exchange.Attach(hwnd, this);
+        exchange.Attach(*this);
     }
-    ~FakeDialog() {
+    ~FakeDialog() override {
         exchange.Detach();
-        DestroyWindow(hwnd);
+        DestroyWindow();
+        platform::SetUiLanguage(language_);
     }
 
-    void ShowExchangeStatus(const std::string& utf8) override { log.push_back("status:" + utf8 + BusyNote()); }
-    void EnableExchangeControl(ExchangeControl role) override {
+    void ShowStatusText(const std::string& utf8) override { log.push_back("status:" + utf8 + BusyNote()); }
+    LocalAdapter ChosenAdapter() const override { return adapter; }
+    void EnableControl(ExchangeControl role) override {
         const int id = DialogControlId(role);
         log.push_back("enable:" + std::to_string(id) + BusyNote());
-        EnableWindow(GetDlgItem(hwnd, id), TRUE);
+        EnableItem(id, true);
     }
+    // The adapter the next search binds to (its MAC stays zero).
+    void Choose(const std::string& address) { adapter = MakeLocalAdapter(address.c_str(), nullptr, 0); }
     // When set, every logged update says whether the exchange was busy then.
     bool noteBusy = false;
     std::string BusyNote() const { return noteBusy ? (exchange.Busy() ? " (busy)" : " (idle)") : ""; }
@@ -112,21 +111,15 @@ public:
         }
         return out;
     }
-    bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(hwnd, id)) != FALSE; }
+    bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
 
     ConfigExchange exchange;
-    HWND hwnd = nullptr;
     HWND list = nullptr;
+    LocalAdapter adapter;
     std::vector<std::string> log;
 
 private:
-    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE) {
-            SetWindowLongPtrW(h, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        }
-        return DefWindowProcW(h, msg, wp, lp);
-    }
+    platform::UiLanguage language_;
 };
 
 // A socket of this process playing the modules' side.
@@ -236,11 +229,11 @@ TEST_F(ExchangeSocketTest, BindErrorIsShownAndTheSocketStaysClosed) {
 
 TEST_F(ExchangeSocketTest, SilentSearchEndsAfterFourTimeoutsInOrder) {
     FakeDialog dlg;
-    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
+    ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
     EXPECT_FALSE(dlg.Enabled(1014));
     EXPECT_FALSE(dlg.Enabled(1043));
     // A second start while the exchange runs changes nothing.
-    EXPECT_FALSE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
+    EXPECT_FALSE(ModuleSearch(dlg, dlg.exchange).Start());
     const double seconds = dlg.PumpUntilIdle();
     EXPECT_GT(seconds, 1.8);
     EXPECT_LT(seconds, 3.0);
@@ -255,7 +248,8 @@ TEST_F(ExchangeSocketTest, UnicastAndBroadcastRepliesAreBothListed) {
     const std::string addr = SessionAddress();
     FakeDialog dlg;
     Peer module(addr);
-    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, true));
+    platform::SetUiLanguage(platform::UiLanguage::Chinese);
+    ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
     module.SendTo(addr, 60000, SearchReply(1, "unicast"));
     module.SendTo("255.255.255.255", 60000, SearchReply(2, "broadcast"));
     dlg.PumpUntilIdle();
@@ -268,7 +262,7 @@ TEST_F(ExchangeSocketTest, OverLongDatagramIsAReceiveError) {
     const std::string addr = SessionAddress();
     FakeDialog dlg;
     Peer module(addr);
-    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
+    ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
     std::vector<std::uint8_t> longOne = SearchReply(1, "toolong");
     longOne.resize(286, 0);
     module.SendTo(addr, 60000, longOne);
@@ -284,7 +278,7 @@ TEST_F(ExchangeSocketTest, BurstIsListedWhileTheUserInterfaceThreadIsBusy) {
     const std::string addr = SessionAddress();
     FakeDialog dlg;
     Peer module(addr);
-    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
+    ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
     constexpr int kReplies = 1000;
     std::thread sender([&] {
         for (int i = 1; i <= kReplies; ++i) module.SendTo(addr, 60000, SearchReply(i, "m" + std::to_string(i)));
@@ -302,7 +296,7 @@ TEST_F(ExchangeSocketTest, RequestGoesToTheBroadcastAddressFromPort60000) {
     const std::string addr = SessionAddress();
     FakeDialog dlg;
     Peer module(addr, 50000);
-    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, addr, {}, false));
+    ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
     std::vector<std::uint8_t> got;
     sockaddr_in from{};
     int fromLen = sizeof from;
@@ -322,7 +316,7 @@ TEST_F(ExchangeSocketTest, DetachStopsTheWorkerAndNothingReachesTheDialogAfterwa
     const std::string addr = SessionAddress();
     auto dlg = std::make_unique<FakeDialog>();
     Peer module(addr);
-    ASSERT_TRUE(ModuleSearch(dlg->exchange).Start(dlg->hwnd, addr, {}, false));
+    ASSERT_TRUE(ModuleSearch(*dlg, dlg->exchange).Start());
     module.SendTo(addr, 60000, SearchReply(1, "late"));
     Sleep(100);  // the worker has queued the row, the dialog has not run it
     const std::size_t before = dlg->log.size();
@@ -344,7 +338,7 @@ TEST_F(ExchangeSocketTest, EndOfAnExchangeIsShownWholeBeforeItIsIdle) {
     FakeDialog dlg;
     dlg.noteBusy = true;
     dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(0, 10054); });
-    ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
+    ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
     dlg.PumpUntilIdle();
     EXPECT_EQ(dlg.log, (std::vector<std::string>{"status: (idle)", "status:Searching Device..... (idle)",
                                                  "status:recvfrom error : 10054 (busy)", "enable:1014 (busy)",
@@ -355,13 +349,13 @@ TEST_F(ExchangeSocketTest, EndOfAnExchangeIsShownWholeBeforeItIsIdle) {
     // controls disabled and its own status while it runs.
     for (int round = 0; round < 10; ++round) {
         dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(0, 10054); });
-        ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false));
+        ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start());
         while (dlg.exchange.Busy()) {
             MSG m;
             if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
         }
         dlg.exchange.SetSocketFactory([] { return std::make_unique<ScriptedSocket>(100, 10054); });
-        ASSERT_TRUE(ModuleSearch(dlg.exchange).Start(dlg.hwnd, SessionAddress(), {}, false)) << round;
+        ASSERT_TRUE(ModuleSearch(dlg, dlg.exchange).Start()) << round;
         PumpFor(30);
         EXPECT_TRUE(dlg.exchange.Busy()) << round;
         EXPECT_FALSE(dlg.Enabled(1043)) << round;

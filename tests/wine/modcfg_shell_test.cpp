@@ -21,14 +21,13 @@
 #include "dlgkit/app.h"
 #include "dlgkit/dialog.h"
 #include "modcfg/app/config_app_win.h"
-#include "modcfg/app/main_dialog_win.h"
-#include "modcfg/app/page_tab_win.h"
-#include "modcfg/app/status_text.h"
-#include "modcfg/app/ui_language.h"
-#include "modcfg/config/config_texts.h"
-#include "modcfg/config/port_page_win.h"
-#include "modcfg/config/text_win.h"
+#include "modcfg/record/config_texts.h"
 #include "modcfg/resources/resource.h"
+#include "modcfg/ui/main_dialog_win.h"
+#include "modcfg/ui/page_tab_win.h"
+#include "modcfg/ui/port_page_win.h"
+#include "modcfg/ui/status_text.h"
+#include "platform/ui_text_win.h"
 #include "tests/wine/modcfg_glue_support.h"
 
 namespace {
@@ -96,13 +95,14 @@ struct TextLog {
 
 TEST_F(MainDialogTest, StatusLineFromAWorkerArrivesInOrderAndWithinTheByteLimit) {
     HWND status = dialog->Item(IDC_STATUS);
-    const std::wstring prefix = modcfg::UiWide(modcfg::ConfigTexts::kStatusPrefix);
+    const std::wstring prefix = platform::UiWide(modcfg::ConfigTexts::kStatusPrefix);
     TextLog log;
     SetWindowSubclass(status, TextLog::Proc, 1, reinterpret_cast<DWORD_PTR>(&log));
 
     // Over-long: 'a' and then double-byte characters; the cut keeps whole
     // characters within 499 bytes.
     const std::wstring longMessage = L"a" + std::wstring(600, L'中');
+    const std::string longUtf8 = Utf8(longMessage);
     std::wstring expectedLong = prefix + L"a";
     while (AnsiBytes(expectedLong + L"中") <= 499) expectedLong += L"中";
 
@@ -110,12 +110,12 @@ TEST_F(MainDialogTest, StatusLineFromAWorkerArrivesInOrderAndWithinTheByteLimit)
     std::vector<std::wstring> seenAfterCall;
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i) {
-            dialog->ShowStatus(L"step %d", i);
+            dialog->ShowStatus("step %d", i);
             // The call returns once the control shows the text.
             seenAfterCall.push_back(Text(status));
         }
-        dialog->ShowStatus(L"%ls : %d", L"socket error", 10048);
-        dialog->ShowStatus(longMessage.c_str());
+        dialog->ShowStatus("%s : %d", "socket error", 10048);
+        dialog->ShowStatus(longUtf8.c_str());
         done = true;
     });
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
@@ -135,9 +135,9 @@ TEST_F(MainDialogTest, StatusLineFromAWorkerArrivesInOrderAndWithinTheByteLimit)
     EXPECT_EQ(Text(status), expectedLong);
 
     // On the UI thread directly; an empty message leaves the prefix alone.
-    dialog->ShowStatus(L"");
+    dialog->ShowStatus("");
     EXPECT_EQ(Text(status), prefix);
-    dialog->ShowStatus(std::wstring(1000, L'x').c_str());
+    dialog->ShowStatus(std::string(1000, 'x').c_str());
     EXPECT_EQ(AnsiBytes(Text(status)), 499u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
     EXPECT_EQ(SendMessageW(selector, CB_GETCURSEL, 0, 0), 0);
 
     auto check = [&](size_t i, const char* when) {
-        const LocalAdapter a = dialog->LocalAdapterCopy();
+        const LocalAdapter a = dialog->ChosenAdapter();
         EXPECT_EQ(std::string(a.address), addresses[i]) << when;
         if (i < macs.size()) {
             char mac[18];
@@ -208,10 +208,8 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
     // A user's choice: the selection and its change notification. A change
     // also closes an exchange socket left open.
     for (size_t i = addresses.size(); i-- > 0;) {
-        const LocalAdapter current = dialog->LocalAdapterCopy();
-        modcfg::MacAddress mac{};
-        std::copy(current.mac, current.mac + 6, mac.begin());
-        ASSERT_TRUE(dialog->Exchange().OpenSocket(current.address, mac)) << "socket on " << current.address;
+        const LocalAdapter current = dialog->ChosenAdapter();
+        ASSERT_TRUE(dialog->Exchange().OpenSocket(current.address, current.mac)) << "socket on " << current.address;
         ASSERT_TRUE(dialog->Exchange().SocketOpen());
         SendMessageW(selector, CB_SETCURSEL, i, 0);
         SendMessageW(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE),
@@ -234,7 +232,7 @@ TEST_F(MainDialogTest, AdapterSelectorFollowsTheSystemListAndTheSelection) {
 // (a handler may still be using them), not only when the exchange member
 // itself is destroyed after the others.
 TEST_F(MainDialogTest, DestroyingTheWindowStopsARunningExchangeAndFreesItsPort) {
-    const LocalAdapter adapter = dialog->LocalAdapterCopy();
+    const LocalAdapter adapter = dialog->ChosenAdapter();
     ASSERT_NE(adapter.address[0], '\0') << "no adapter in this namespace";
     sockaddr_in port60000{};
     port60000.sin_family = AF_INET;
@@ -386,9 +384,9 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
     UseProgramResources();
     ConfigApp app;  // the program's App: its prompt follows the language
     EXPECT_EQ(dlgkit::AppTitle(), L"modcfg_glue_tests");
-    using modcfg::UiLanguage;
+    using platform::UiLanguage;
     for (UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
-        modcfg::SetUiLanguage(language);
+        platform::SetUiLanguage(language);
         ExchangeProbe probe;
         ASSERT_TRUE(probe.Create(nullptr));
         SetDlgItemTextW(probe.hwnd(), IDC_DEVICE_TYPE, L" 17 ");
@@ -427,7 +425,7 @@ TEST(DataExchange, NumberPromptByLanguageLeavesThatValueAndTheRestAlone) {
         EXPECT_EQ(Text(probe.Item(IDC_NAME)), GetACP() == 936 ? L"中文" : L"ab");
         probe.DestroyWindow();
     }
-    modcfg::SetUiLanguage(UiLanguage::Chinese);
+    platform::SetUiLanguage(UiLanguage::Chinese);
 }
 
 }  // namespace

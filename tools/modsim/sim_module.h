@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/protocol/config_packet.h"
+#include "modcfg/wire/config_packet.h"
 
 namespace modsim {
 

@@ -1,5 +1,5 @@
 // Adapter selector entries and the LocalAdapter taken from an adapter.
-#include "modcfg/app/adapter_entry.h"
+#include "modcfg/ui/adapter_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(AdapterEntry, LocalAdapterFromAnAdapter) {
         const LocalAdapter a = MakeLocalAdapter(c.ip, hw, c.hwLength);
         EXPECT_STREQ(a.address, c.address);
         EXPECT_EQ(a.address[15], '\0');
-        EXPECT_EQ(std::memcmp(a.mac, c.mac, 6), 0) << c.ip;
+        EXPECT_EQ(std::memcmp(a.mac.data(), c.mac, 6), 0) << c.ip;
     }
     const LocalAdapter none = MakeLocalAdapter(nullptr, nullptr, 6);
     EXPECT_STREQ(none.address, "");

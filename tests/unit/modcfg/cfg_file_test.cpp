@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "modcfg/config/cfg_file.h"
+#include "modcfg/record/cfg_file.h"
 
 namespace {
 

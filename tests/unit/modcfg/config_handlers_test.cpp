@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "modcfg/protocol/config_handlers.h"
+#include "modcfg/wire/config_handlers.h"
 
 namespace {
 

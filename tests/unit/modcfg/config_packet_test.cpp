@@ -1,6 +1,6 @@
 // Configuration datagram: request bytes, reading replies, search reply layout,
 // MAC text parsing.
-#include "modcfg/protocol/config_packet.h"
+#include "modcfg/wire/config_packet.h"
 
 #include <gtest/gtest.h>
 

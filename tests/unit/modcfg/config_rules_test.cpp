@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/config/config_rules.h"
+#include "modcfg/record/config_rules.h"
 
 namespace {
 

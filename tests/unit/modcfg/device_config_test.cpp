@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modcfg/config/device_config.h"
+#include "modcfg/record/device_config.h"
 
 namespace {
 

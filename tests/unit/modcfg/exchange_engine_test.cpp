@@ -1,7 +1,7 @@
 // Exchange engine and worker loop, driven by a scripted socket: what is sent,
 // how replies, time-outs and errors steer the exchange, and the end of the
 // exchange in its order.
-#include "modcfg/protocol/exchange_engine.h"
+#include "modcfg/wire/exchange_engine.h"
 
 #include <gtest/gtest.h>
 

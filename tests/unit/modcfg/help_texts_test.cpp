@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "modcfg/config/help_texts.h"
+#include "modcfg/ui/help_texts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Search handler: one row per MAC text, the first reply's data, foreign
 // datagrams ignored, and through the exchange worker a whole search.
-#include "modcfg/protocol/search_handler.h"
+#include "modcfg/wire/search_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Status line text: prefix by language, byte limit counted in the ANSI code
 // page, cut before a character that does not fit whole.
-#include "modcfg/app/status_text.h"
-#include "modcfg/config/config_texts.h"
+#include "modcfg/record/config_texts.h"
+#include "modcfg/ui/status_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ const std::wstring kChinesePrefix = L"操作状态:";
 const std::wstring kEnglishPrefix = L"Operation Status:";
 
 TEST(StatusText, PrefixAndMessageByLanguage) {
-    using modcfg::UiLanguage;
+    using platform::UiLanguage;
     EXPECT_STREQ(modcfg::ConfigTexts::kStatusPrefix.In(UiLanguage::Chinese), "操作状态:");
     EXPECT_STREQ(modcfg::ConfigTexts::kStatusPrefix.In(UiLanguage::English), "Operation Status:");
     EXPECT_EQ(BuildStatusText(kEnglishPrefix, L"", GbkLength), L"Operation Status:");

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "modcfg/protocol/config_packet.h"
+#include "modcfg/wire/config_packet.h"
 #include "modcfgctl/datagram_link.h"
 
 namespace modcfgctl_test {
