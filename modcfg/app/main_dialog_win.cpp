@@ -215,7 +215,7 @@ void ConfigMainDialog::SetUpPages() {
     // character takes two of them.
     constexpr size_t kNameBytes = modcfg::RecordLayout::kDeviceNameWidth - 1;
     SendDlgItemMessageW(hwnd(), IDC_NAME, EM_LIMITTEXT, kNameBytes, 0);
-    nameBox_.Attach(Item(IDC_NAME), kNameBytes);
+    nameBox_.Attach(Item(IDC_NAME), kNameBytes, dlgkit::ByteLimitedEdit::Lines::Single);
 
     // The port-2 box stays hidden.
     ShowItem(IDC_ENABLE_PORT2, false);

@@ -35,11 +35,11 @@
 
 #include <string>
 
+#include "dlgkit/byte_limited_edit.h"
 #include "dlgkit/controls.h"
 #include "dlgkit/dialog.h"
 #include "modcfg/app/adapter_entry.h"
 #include "modcfg/app/adapter_selector_win.h"
-#include "modcfg/app/ansi_limited_edit_win.h"
 #include "modcfg/app/page_tab_win.h"
 #include "modcfg/config/files_win.h"
 #include "modcfg/config/panel_win.h"
@@ -115,8 +115,8 @@ private:
     modcfg::ModuleSearch search_{exchange_};
     modcfg::ModuleCommands commands_{*this, exchange_, panel_, *this};
     modcfg::CfgFiles files_{*this, panel_, *this};
-    PageTabCtrl singlePortTab_;    // IDC_SINGLE_PORT_TAB
-    PageTabCtrl twoPortTab_;       // IDC_TWO_PORT_TAB
-    dlgkit::ListCtrl moduleList_;  // IDC_MODULE_LIST, attached in the initialisation
-    AnsiLimitedEdit nameBox_;      // IDC_NAME
+    PageTabCtrl singlePortTab_;        // IDC_SINGLE_PORT_TAB
+    PageTabCtrl twoPortTab_;           // IDC_TWO_PORT_TAB
+    dlgkit::ListCtrl moduleList_;      // IDC_MODULE_LIST, attached in the initialisation
+    dlgkit::ByteLimitedEdit nameBox_;  // IDC_NAME
 };

@@ -14,8 +14,8 @@ namespace modcfg {
 std::wstring Wide(const char* utf8);
 
 // Number of ANSI code-page bytes that the wide characters
-// [text, text + count) take, as the status line and the byte-limited edits
-// measure them (a text the system cannot convert counts a byte a unit).
+// [text, text + count) take, as the status line measures them (a text the
+// system cannot convert counts a byte a unit).
 std::size_t AnsiByteLength(const wchar_t* text, std::size_t count);
 
 // The text of the current language, for the controls.
