@@ -110,7 +110,8 @@ bool RouteMessage(MessageTarget& target, UINT msg, WPARAM wParam, LPARAM lParam,
     for (const MessageMap* map = target.GetMessageMap(); map; map = map->base) {
         for (size_t i = 0; i < map->count; ++i) {
             const MessageEntry& e = map->entries[i];
-            if (Matches(e, msg, id, code) && e.handler(target, msg, wParam, lParam, result)) return true;
+            // An entry left empty (a table built per object) routes nothing.
+            if (e.handler && Matches(e, msg, id, code) && e.handler(target, msg, wParam, lParam, result)) return true;
         }
     }
     return false;

@@ -52,7 +52,8 @@ public:
     // WM_NET_EVENT: wParam the socket, lParam the event and error.
     void OnNetEvent(WPARAM wParam, LPARAM lParam);
 
-    // The sockets and state as they are now (any thread).
+    // The sockets and state as they are now (any thread), for a look from
+    // outside; the send path goes through panes::Link.
     NetLinkView LinkView() const;
 
     // panes::Link (any thread): a send starts once there is an endpoint and,
