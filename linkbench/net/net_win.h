@@ -27,7 +27,7 @@
 #include "linkbench/panes/pane_win.h"
 #include "platform/worker_win.h"
 
-// The session's sockets and state as the send path finds them (any thread).
+// The session's sockets and state at one moment (LinkView).
 struct NetLinkView {
     SOCKET endpoint = INVALID_SOCKET;  // INVALID_SOCKET when none
     SOCKET data = INVALID_SOCKET;      // INVALID_SOCKET when none

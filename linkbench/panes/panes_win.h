@@ -1,7 +1,7 @@
-// Shared glue of the terminal panes: its file slots, its counters, the text
-// areas (control plus the program's copy of their bytes), and small control
-// helpers. The pane's control IDs are its table (pane_ids.h); the link its
-// sends go out on is a panes::Link (link.h).
+// Shared glue of the terminal panes: their file slots, their counters, the
+// text areas (control plus the program's copy of their bytes), and small
+// control helpers. A pane's control IDs are its table (pane_ids.h); the link
+// its sends go out on is a panes::Link (link.h).
 //
 // Threads: the window's thread owns every control and every TextArea; the
 // receive and send workers touch them only inside calls into the window's
