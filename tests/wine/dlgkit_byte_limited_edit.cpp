@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 #include "dlgkit/byte_limited_edit.h"
@@ -30,14 +29,13 @@ protected:
         return CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 300, 100, host_, nullptr, GetModuleHandleW(nullptr),
                                nullptr);
     }
+    // Copies through an edit control of its own, as a user copies text.
     void PutOnClipboard(const std::wstring& text) {
-        ASSERT_TRUE(OpenClipboard(host_));
-        EmptyClipboard();
-        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-        std::memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-        GlobalUnlock(h);
-        SetClipboardData(CF_UNICODETEXT, h);
-        CloseClipboard();
+        HWND scratch = MakeEdit(Lines::Multi);
+        SetWindowTextW(scratch, text.c_str());
+        SendMessageW(scratch, EM_SETSEL, 0, -1);
+        SendMessageW(scratch, WM_COPY, 0, 0);
+        DestroyWindow(scratch);
     }
     static std::wstring Text(HWND e) {
         std::wstring w(static_cast<size_t>(GetWindowTextLengthW(e)) + 1, L'\0');
