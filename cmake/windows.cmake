@@ -28,11 +28,18 @@ endfunction()
 add_library(platform STATIC ${PF_GLUE})
 target_link_libraries(platform PUBLIC platform_core ${WIN_SYSLIBS})
 
+# ---- the dialog framework of both programs ------------------------------------
+file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
+add_library(dlgkit STATIC ${DLGKIT_SRC})
+target_include_directories(dlgkit PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(dlgkit PUBLIC ${WIN_DEFS})
+target_link_libraries(dlgkit PUBLIC platform ${WIN_SYSLIBS})
+
 # ---- linkbench ------------------------------------------------------------
 # The glue lives in a library so that the glue tests link the same objects.
 list(FILTER LB_GLUE EXCLUDE REGEX "/shell/entry_win\\.cpp$")
 add_library(linkbench_glue STATIC ${LB_GLUE})
-target_link_libraries(linkbench_glue PUBLIC linkbench_core platform ${WIN_SYSLIBS})
+target_link_libraries(linkbench_glue PUBLIC linkbench_core dlgkit ${WIN_SYSLIBS})
 # The program from an entry source: the glue, the resources, linked alone.
 function(add_linkbench_program name entry)
   add_executable(${name} WIN32 ${entry} linkbench/resources/linkbench.rc)
@@ -45,13 +52,7 @@ add_linkbench_program(linkbench linkbench/shell/entry_win.cpp)
 # shipped program has no such switch.
 add_linkbench_program(linkbench_no_raw_socket tests/programs/linkbench_no_raw_socket.cpp)
 
-# ---- dialog framework and modcfg -------------------------------------------
-file(GLOB DLGKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dlgkit/*.cpp)
-add_library(dlgkit STATIC ${DLGKIT_SRC})
-target_include_directories(dlgkit PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_definitions(dlgkit PUBLIC ${WIN_DEFS})
-target_link_libraries(dlgkit PUBLIC platform ${WIN_SYSLIBS})
-
+# ---- modcfg -------------------------------------------------------------------
 list(FILTER MC_GLUE EXCLUDE REGEX "/app/entry_win\\.cpp$")
 add_library(modcfg_glue STATIC ${MC_GLUE})
 target_link_libraries(modcfg_glue PUBLIC modcfg_core dlgkit ${WIN_SYSLIBS})
@@ -90,10 +91,12 @@ foreach(t linkbench_unit modcfg_unit platform_unit)
 endforeach()
 
 # ---- glue tests under Wine (no window needed: pty serial, loopback sockets) --
-# One glue test executable of a library: the sources of tests/wine that
-# start with PREFIX, run inside the end-to-end session as ctest entry NAME.
+# One glue test executable of a library: the sources (and dialog templates)
+# of tests/wine that start with PREFIX, run inside the end-to-end session as
+# ctest entry NAME.
 function(add_glue_tests name prefix library)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/${prefix}_*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/${prefix}_*.cpp
+       ${CMAKE_SOURCE_DIR}/tests/wine/${prefix}_*.rc)
   add_executable(${prefix}_glue_tests ${sources})
   target_link_libraries(${prefix}_glue_tests ${library} gtest gmock gtest_main ${WIN_LINK_STATIC})
   add_test(NAME ${name} COMMAND ${prefix}_glue_tests)
@@ -103,6 +106,7 @@ endfunction()
 add_glue_tests(glue_linkbench linkbench linkbench_glue)
 add_glue_tests(glue_modcfg modcfg modcfg_glue)
 add_glue_tests(glue_platform platform platform)
+add_glue_tests(glue_dlgkit dlgkit dlgkit)
 
 # ---- control identifiers of the end-to-end tests and benchmarks -----------------
 # Each program's resource.h becomes a Python module (ids/lb_ids.py,

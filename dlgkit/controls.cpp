@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "dlgkit/text.h"
-#include "platform/trace_win.h"
 
 namespace dlgkit {
 
@@ -115,18 +114,10 @@ std::wstring ComboBox::ItemText(int index) const {
 
 // ---- tab control ----------------------------------------------------------------
 
-namespace {
-const UINT_PTR kSubclassId = 0x646b7462;  // one subclass of ours per control
-}
-
-TabCtrl::~TabCtrl() {
-    if (wnd_ && IsWindow(wnd_)) RemoveWindowSubclass(wnd_, SubclassProc, kSubclassId);
-}
-
 bool TabCtrl::Subclass(HWND wnd) {
     if (!wnd) return false;
     wnd_ = wnd;
-    return SetWindowSubclass(wnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+    return Install(wnd);
 }
 
 int TabCtrl::InsertItem(int index, const std::wstring& title) const {
@@ -146,25 +137,5 @@ bool TabCtrl::ItemRect(int index, RECT& rect) const {
 int TabCtrl::CurSel() const { return static_cast<int>(SendMessageW(wnd_, TCM_GETCURSEL, 0, 0)); }
 
 int TabCtrl::CurFocus() const { return static_cast<int>(SendMessageW(wnd_, TCM_GETCURFOCUS, 0, 0)); }
-
-LRESULT TabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return Default(msg, wParam, lParam); }
-
-LRESULT TabCtrl::Default(UINT msg, WPARAM wParam, LPARAM lParam) { return DefSubclassProc(wnd_, msg, wParam, lParam); }
-
-LRESULT CALLBACK TabCtrl::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    try {
-        auto* self = reinterpret_cast<TabCtrl*>(data);
-        if (msg == WM_NCDESTROY) {
-            RemoveWindowSubclass(wnd, SubclassProc, kSubclassId);
-            if (self) self->wnd_ = nullptr;
-            return DefSubclassProc(wnd, msg, wParam, lParam);
-        }
-        if (!self) return DefSubclassProc(wnd, msg, wParam, lParam);
-        return self->WindowProc(msg, wParam, lParam);
-    } catch (...) {
-        platform::TraceCaught("tab control procedure");
-        return 0;
-    }
-}
 
 }  // namespace dlgkit

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dlgkit/subclass.h"
+
 namespace dlgkit {
 
 class Control {
@@ -66,15 +68,13 @@ public:
     std::wstring ItemText(int index) const;
 };
 
-// Tab control base. Attach subclasses the control so that a derived class
-// sees its messages in WindowProc before (or instead of) the control's own
-// handling, which Default() runs.
-class TabCtrl : public Control {
+// Tab control base. Subclass attaches it to the control and subclasses the
+// control (subclass.h) so that a derived class sees its messages in
+// WindowProc before (or instead of) the control's own handling, which
+// Default() runs.
+class TabCtrl : public Control, protected WindowSubclass {
 public:
     TabCtrl() = default;
-    virtual ~TabCtrl();
-    TabCtrl(const TabCtrl&) = delete;
-    TabCtrl& operator=(const TabCtrl&) = delete;
 
     bool Subclass(HWND wnd);
     int InsertItem(int index, const std::wstring& title) const;
@@ -84,12 +84,9 @@ public:
     int CurFocus() const;
 
 protected:
-    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
-    // The control's own handling of the message being processed.
-    LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
-
-private:
-    static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+    // The control's own handling of the message being processed: Default.
+    using WindowSubclass::Default;
+    using WindowSubclass::WindowProc;
 };
 
 }  // namespace dlgkit

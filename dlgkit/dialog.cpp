@@ -1,7 +1,9 @@
 // Dialog windows, message maps and the dialog data exchange (see dialog.h).
 #include "dlgkit/dialog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "dlgkit/app.h"
 #include "dlgkit/number_text.h"
@@ -32,7 +34,88 @@ bool ReturnsDirectly(UINT msg) {
     }
 }
 
+bool Matches(const MessageEntry& e, UINT msg, UINT id, UINT code) {
+    if (e.message == kEveryMessage) return true;
+    if (e.message != msg) return false;
+    if (msg != WM_COMMAND && msg != WM_NOTIFY) return true;
+    return (e.code == kAnyCode || e.code == code) && id >= e.firstId && id <= e.lastId;
+}
+
+// ---- the keyboard of modeless top-level dialogs ------------------------------
+// A modal loop (a modal dialog, a message box) runs IsDialogMessage for its
+// own window only, so the keys of a modeless dialog would reach its controls
+// as plain keys. Every such loop first offers each message to the thread's
+// WH_MSGFILTER hook (code MSGF_DIALOGBOX); the hook hands it to the modeless
+// dialogs of the thread, and a message one of them takes is done with.
+struct ModelessDialogs {
+    std::vector<HWND> windows;
+    HHOOK hook = nullptr;
+    bool inside = false;  // IsDialogMessage offers the message to the hook again
+};
+thread_local ModelessDialogs t_modeless;
+
+LRESULT CALLBACK ModelessKeys(int code, WPARAM wParam, LPARAM lParam) {
+    ModelessDialogs& m = t_modeless;
+    if (code == MSGF_DIALOGBOX && !m.inside && lParam) {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        m.inside = true;
+        bool taken = false;
+        try {
+            // A copy: a dialog that a key closes leaves the list meanwhile.
+            const std::vector<HWND> windows = m.windows;
+            for (HWND dialog : windows) {
+                if (IsWindow(dialog) && IsDialogMessageW(dialog, msg)) {
+                    taken = true;
+                    break;
+                }
+            }
+        } catch (...) {
+            platform::TraceCaught("modeless dialog keys");
+        }
+        m.inside = false;
+        if (taken) return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void ShareKeyboard(HWND dialog) {
+    ModelessDialogs& m = t_modeless;
+    m.windows.push_back(dialog);
+    if (!m.hook) m.hook = SetWindowsHookExW(WH_MSGFILTER, ModelessKeys, nullptr, GetCurrentThreadId());
+}
+
+void UnshareKeyboard(HWND dialog) {
+    ModelessDialogs& m = t_modeless;
+    m.windows.erase(std::remove(m.windows.begin(), m.windows.end(), dialog), m.windows.end());
+    if (m.windows.empty() && m.hook) {
+        UnhookWindowsHookEx(m.hook);
+        m.hook = nullptr;
+    }
+}
+
 }  // namespace
+
+bool RouteMessage(MessageTarget& target, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    UINT id = 0;
+    UINT code = 0;
+    if (msg == WM_COMMAND) {
+        id = LOWORD(wParam);
+        code = HIWORD(wParam);
+    } else if (msg == WM_NOTIFY) {
+        const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (!hdr) return false;
+        id = static_cast<UINT>(hdr->idFrom);
+        code = hdr->code;
+    }
+    for (const MessageMap* map = target.GetMessageMap(); map; map = map->base) {
+        for (size_t i = 0; i < map->count; ++i) {
+            const MessageEntry& e = map->entries[i];
+            // An entry left empty (a table built per object) routes nothing.
+            if (e.handler && Matches(e, msg, id, code) && e.handler(target, msg, wParam, lParam, result)) return true;
+        }
+    }
+    return false;
+}
 
 Dialog::Dialog(UINT templateId) : templateId_(templateId) {}
 
@@ -40,6 +123,7 @@ Dialog::~Dialog() {
     if (HWND wnd = hwnd_.load()) {
         // A modeless window outliving its object must not reach it any more.
         SetWindowLongPtrW(wnd, DWLP_USER, 0);
+        if (keyboardShared_) UnshareKeyboard(wnd);
         if (!modal_) ::DestroyWindow(wnd);
     }
 }
@@ -58,6 +142,15 @@ bool Dialog::Create(HWND parent, UINT templateId) {
     HWND wnd =
         CreateDialogParamW(ResourceInstance(), MAKEINTRESOURCEW(id), parent, EntryProc, reinterpret_cast<LPARAM>(this));
     return wnd != nullptr;
+}
+
+bool Dialog::CreateModeless(HWND owner, UINT templateId) {
+    if (!Create(owner, templateId)) return false;
+    HWND wnd = hwnd_.load();
+    if (!wnd || (GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CHILD)) return wnd != nullptr;
+    keyboardShared_ = true;
+    ShareKeyboard(wnd);
+    return true;
 }
 
 void Dialog::EndDialog(INT_PTR result) {
@@ -144,35 +237,11 @@ void Dialog::OnOK() {
 
 void Dialog::OnCancel() { EndDialog(IDCANCEL); }
 
-bool Dialog::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    UINT id = 0;
-    UINT code = 0;
-    if (msg == WM_COMMAND) {
-        id = LOWORD(wParam);
-        code = HIWORD(wParam);
-    } else if (msg == WM_NOTIFY) {
-        const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (!hdr) return false;
-        id = static_cast<UINT>(hdr->idFrom);
-        code = hdr->code;
-    }
-    for (const MessageMap* map = GetMessageMap(); map; map = map->base) {
-        for (size_t i = 0; i < map->count; ++i) {
-            const MessageEntry& e = map->entries[i];
-            if (e.message != msg) continue;
-            if ((msg == WM_COMMAND || msg == WM_NOTIFY) && (e.code != code || id < e.firstId || id > e.lastId))
-                continue;
-            if (e.handler(*this, msg, wParam, lParam, result)) return true;
-        }
-    }
-    return false;
-}
-
 INT_PTR Dialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) return OnInitDialog();
     if (msg == WM_DESTROY) OnDestroy();
     LRESULT result = 0;
-    if (!Route(msg, wParam, lParam, result)) return FALSE;
+    if (!RouteMessage(*this, msg, wParam, lParam, result)) return FALSE;
     if (ReturnsDirectly(msg)) return static_cast<INT_PTR>(result);
     SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT, result);
     return TRUE;
@@ -196,6 +265,10 @@ INT_PTR CALLBACK Dialog::EntryProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (msg == WM_NCDESTROY) {
             SetWindowLongPtrW(wnd, DWLP_USER, 0);
             self->hwnd_ = nullptr;
+            if (self->keyboardShared_) {
+                self->keyboardShared_ = false;
+                UnshareKeyboard(wnd);
+            }
         }
         return r;
     } catch (...) {

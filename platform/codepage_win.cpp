@@ -28,6 +28,33 @@ std::string WideToBytes(std::wstring_view view, UINT codePage) {
     return out;
 }
 
+size_t WidePrefixWithinBytes(std::wstring_view text, size_t maxBytes, UINT codePage) {
+    // The bytes of a beginning grow with its length: the longest that fits
+    // is found by halving.
+    size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (WideToBytes(text.substr(0, mid), codePage).size() <= maxBytes)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const auto unit = [&](size_t i) { return static_cast<unsigned>(text[i]) & 0xFFFFu; };
+    if (lo > 0 && lo < text.size() && unit(lo - 1) >= 0xD800 && unit(lo - 1) <= 0xDBFF && unit(lo) >= 0xDC00 &&
+        unit(lo) <= 0xDFFF)
+        --lo;  // not half a pair
+    return lo;
+}
+
+size_t AcpBytesPerUnit() {
+    static const size_t measured = [] {
+        CPINFO info{};
+        if (GetACP() == CP_UTF8) return size_t{3};
+        return GetCPInfo(CP_ACP, &info) ? static_cast<size_t>(info.MaxCharSize) : size_t{1};
+    }();
+    return measured;
+}
+
 LeadBytes LeadBytesOf(UINT codePage) {
     LeadBytes t;
     CPINFO info{};

@@ -28,6 +28,16 @@ std::wstring BytesToWide(std::string_view bytes, UINT codePage = CP_ACP);
 // gives an empty string.
 std::string WideToBytes(std::wstring_view text, UINT codePage = CP_ACP);
 
+// The longest beginning of `text`, in UTF-16 units, whose characters take
+// at most `maxBytes` bytes of `codePage`; a surrogate pair is kept or left
+// out whole.
+size_t WidePrefixWithinBytes(std::wstring_view text, size_t maxBytes, UINT codePage = CP_ACP);
+
+// Most bytes of the ANSI code page that one UTF-16 unit can take (1 for a
+// single-byte code page, 2 for a double-byte one, 3 for UTF-8), measured
+// once: n units never take more than n times this.
+size_t AcpBytesPerUnit();
+
 // The lead bytes of `codePage`, as the system reports them (none for a
 // single-byte code page and for UTF-8). Measured on every call.
 LeadBytes LeadBytesOf(UINT codePage);

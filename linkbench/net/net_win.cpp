@@ -66,6 +66,24 @@ private:
 
 NetSession::NetSession(HWND wnd, panes::TerminalPane& pane) : wnd_(wnd), pane_(pane) { pane_.Transmit().SetLink(this); }
 
+const dlgkit::MessageMap* NetSession::GetMessageMap() const {
+    static const dlgkit::MessageEntry entries[] = {
+        dlgkit::OnCommand<&NetSession::ToggleSession>(IDC_SESSION, dlgkit::kAnyCode),
+        dlgkit::OnCommand<&NetSession::OnProtocolChanged>(IDC_PROTOCOL, CBN_SELCHANGE),
+        dlgkit::OnCommand<&NetSession::ShowAdapter>(IDC_ADAPTER_LIST, CBN_SELCHANGE),
+        dlgkit::OnCommand<&NetSession::ListAdapters>(IDC_REFRESH, dlgkit::kAnyCode),
+        dlgkit::OnCommand<&NetSession::OnLocalPortBoxToggled>(IDC_LOCAL_PORT_BOX, dlgkit::kAnyCode),
+        dlgkit::OnMessage<&NetSession::OnNetEventMessage>(WM_NET_EVENT),
+    };
+    static const dlgkit::MessageMap map{nullptr, entries};
+    return &map;
+}
+
+LRESULT NetSession::OnNetEventMessage(WPARAM wParam, LPARAM lParam) {
+    OnNetEvent(wParam, lParam);
+    return 0;
+}
+
 void NetSession::Enable(int id, bool on) { EnableWindow(GetDlgItem(wnd_, id), on ? TRUE : FALSE); }
 void NetSession::SetText(int id, const wchar_t* text) { SetDlgItemTextW(wnd_, id, text); }
 void NetSession::SetStatus(const wchar_t* text) { SetText(IDC_NET_STATUS, text); }
@@ -158,7 +176,7 @@ void NetSession::OnConnected() {
 
 void NetSession::OpenSession() {
     const ProtocolMode mode = SelectedMode();
-    mode_.store(static_cast<int>(mode));
+    mode_.store(mode);
     uint32_t targetAddress = 0;  // network byte order
     uint16_t targetPort = 0;
     if (mode == ProtocolMode::Udp || mode == ProtocolMode::TcpClient) {
@@ -347,7 +365,7 @@ void NetSession::Init() {
         SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(platform::BytesToWide(entry, CP_UTF8).c_str()));
     SetText(IDC_TARGET_PORT, L"8800");
-    SetText(IDC_N_INTERVAL, L"500");
+    SetText(pane_.Ids().interval, L"500");
     SetText(IDC_LOCAL_PORT, L"8801");
     SendDlgItemMessageW(wnd, IDC_PROTOCOL, CB_SETCURSEL, static_cast<WPARAM>(ProtocolMode::TcpServer), 0);
     OnProtocolChanged();
@@ -391,7 +409,7 @@ void NetSession::ShowAdapter() {
 
 void NetSession::OnProtocolChanged() {
     const ProtocolMode mode = SelectedMode();
-    mode_.store(static_cast<int>(mode));
+    mode_.store(mode);
     if (mode == ProtocolMode::Udp || mode == ProtocolMode::TcpClient)
         CheckDlgButton(wnd_, IDC_LOCAL_PORT_BOX, BST_UNCHECKED);
     ApplyProtocolMode();
@@ -461,8 +479,8 @@ void NetSession::OnNetEvent(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-panes::NetLinkView NetSession::LinkView() const {
-    panes::NetLinkView v{};
+NetLinkView NetSession::LinkView() const {
+    NetLinkView v{};
     v.endpoint = net_.endpoint.load();
     v.data = net_.data.load();
     v.active = net_.active.load();
@@ -472,4 +490,38 @@ panes::NetLinkView NetSession::LinkView() const {
     }
     v.mode = mode_.load();
     return v;
+}
+
+panes::LinkKind NetSession::Kind() const {
+    return mode_.load() == ProtocolMode::Udp ? panes::LinkKind::Udp : panes::LinkKind::Tcp;
+}
+
+bool NetSession::Ready() const {
+    return net_.endpoint.load() != INVALID_SOCKET &&
+           (mode_.load() != ProtocolMode::TcpServer || net_.data.load() != INVALID_SOCKET);
+}
+
+const char* NetSession::Check(panes::SendCheck point) const {
+    const bool start = point == panes::SendCheck::TextStart || point == panes::SendCheck::FileStart;
+    if (start && !Ready()) return NotReadyText();
+    const bool write = point == panes::SendCheck::TextWrite || point == panes::SendCheck::FileStart;
+    if (write && !net_.active.load()) return "无网络连接，无法发送数据";
+    return nullptr;
+}
+
+long NetSession::Write(const char* bytes, size_t count) {
+    const SOCKET s = net_.data.load();
+    if (s == INVALID_SOCKET) return 0;
+    int r = SOCKET_ERROR;
+    if (mode_.load() == ProtocolMode::Udp) {
+        sockaddr_in remote;
+        {
+            std::lock_guard<std::mutex> lock(net_.remoteLock);
+            remote = net_.remote;
+        }
+        r = sendto(s, bytes, static_cast<int>(count), 0, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+    } else {
+        r = send(s, bytes, static_cast<int>(count), 0);
+    }
+    return r == SOCKET_ERROR ? 0 : r;
 }

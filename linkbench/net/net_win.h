@@ -3,10 +3,12 @@
 // their socket notifications (WM_NET_EVENT) and the receive worker that reads
 // the data socket. The main window owns one and hands it the window and the
 // network terminal pane: the worker delivers every read to the pane's receive
-// entry, and the pane's sends read the session through NetLink.
+// entry, and the session is the link the pane's sends go out on
+// (panes::Link). Its message map answers for the session's controls and for
+// WM_NET_EVENT.
 //
 // Threads: everything runs on the window's thread except the receiver's body
-// and LinkView, which the pane's send worker reads (atomic fields, the remote
+// and the link, which the pane's send worker reads (atomic fields, the remote
 // address under its lock).
 #pragma once
 #include <winsock2.h>
@@ -18,16 +20,25 @@
 #include <utility>
 #include <vector>
 
+#include "dlgkit/dialog.h"
 #include "linkbench/net/adapters.h"
 #include "linkbench/net/session_state.h"
+#include "linkbench/panes/link.h"
 #include "linkbench/panes/pane_win.h"
 #include "platform/worker_win.h"
 
-class NetSession : public panes::NetLink {
+// The session's sockets and state at one moment (LinkView).
+struct NetLinkView {
+    SOCKET endpoint = INVALID_SOCKET;  // INVALID_SOCKET when none
+    SOCKET data = INVALID_SOCKET;      // INVALID_SOCKET when none
+    bool active = false;
+    sockaddr_in remote{};  // Udp destination
+    ProtocolMode mode = ProtocolMode::TcpServer;
+};
+
+class NetSession : public panes::Link, public dlgkit::MessageTarget {
 public:
     NetSession(HWND wnd, panes::TerminalPane& pane);
-    NetSession(const NetSession&) = delete;
-    NetSession& operator=(const NetSession&) = delete;
 
     // The protocol list, default ports 8801 and 8800, interval 500 ms, the
     // adapter list, and the sockets library (version 2.0).
@@ -41,10 +52,27 @@ public:
     // WM_NET_EVENT: wParam the socket, lParam the event and error.
     void OnNetEvent(WPARAM wParam, LPARAM lParam);
 
-    // NetLink (any thread).
-    panes::NetLinkView LinkView() const override;
+    // The sockets and state as they are now (any thread), for a look from
+    // outside; the send path goes through panes::Link.
+    NetLinkView LinkView() const;
+
+    // panes::Link (any thread): a send starts once there is an endpoint and,
+    // for a server, a client. A send checks that again before it reads its
+    // data, and that the session is active before its bytes go out (a file
+    // send checks both at its start). Writes go to the data socket, in Udp
+    // mode as datagrams to the remote address.
+    panes::LinkKind Kind() const override;
+    bool Ready() const override;
+    const char* NotReadyText() const override { return "无客户端接入，无法发送数据"; }
+    const char* Check(panes::SendCheck point) const override;
+    long Write(const char* bytes, size_t count) override;
+
+    // IDC_SESSION, IDC_PROTOCOL and IDC_ADAPTER_LIST (selection changes
+    // only), IDC_REFRESH, IDC_LOCAL_PORT_BOX, and WM_NET_EVENT.
+    const dlgkit::MessageMap* GetMessageMap() const override;
 
 private:
+    LRESULT OnNetEventMessage(WPARAM wParam, LPARAM lParam);
     void Enable(int id, bool on);
     void SetText(int id, const wchar_t* text);
     void SetStatus(const wchar_t* text);
@@ -85,7 +113,7 @@ private:
     uint32_t chosenAddress_ = 0;  // chosen adapter's address, network byte order; window's thread only
     // The protocol list's selection, kept for the send worker (it changes
     // only on the window's thread, while no session is active).
-    std::atomic<int> mode_{static_cast<int>(ProtocolMode::TcpServer)};
+    std::atomic<ProtocolMode> mode_{ProtocolMode::TcpServer};
     // The receive worker while one runs or is being stopped; window's thread only.
     std::unique_ptr<platform::Worker> receiver_;
     // Socket notifications that arrive while a client is being taken. The

@@ -6,7 +6,6 @@
 
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
-#include "platform/trace_win.h"
 
 namespace panes {
 
@@ -43,11 +42,6 @@ struct GroupIds {
 const GroupIds kGroups[2] = {{IDC_RS_S_TIME, IDC_RS_S_GAP, IDC_RS_S_SENT},
                              {IDC_RS_N_TIME, IDC_RS_N_GAP, IDC_RS_N_SENT}};
 
-// The panes the dialog sets, in the order of its groups.
-struct DialogPanes {
-    TerminalPane* pane[2];
-};
-
 // The gap field as typed: anything that is no ASCII digit stays a non-digit.
 std::string GapText(HWND dlg, int id) {
     wchar_t buf[32] = {};
@@ -56,62 +50,6 @@ std::string GapText(HWND dlg, int id) {
     for (int i = 0; i < n; ++i) out.push_back(buf[i] < 0x80 ? static_cast<char>(buf[i]) : 'x');
     if (n == 31) out.push_back('x');  // longer than any gap
     return out;
-}
-
-bool BoxChecked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
-
-void Fill(HWND dlg, const DialogPanes& panes) {
-    for (int i = 0; i < 2; ++i) {
-        const FrameOptions o = panes.pane[i]->Receive().Frames().Get();
-        CheckDlgButton(dlg, kGroups[i].time, o.style.time ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dlg, kGroups[i].sent, o.style.marker ? BST_CHECKED : BST_UNCHECKED);
-        SetDlgItemTextW(dlg, kGroups[i].gap, std::to_wstring(o.gap).c_str());
-    }
-}
-
-// 确定: a gap that is no whole number from 0 to 60000 is refused with the
-// field selected, the dialog staying open; else both panes take the
-// settings.
-bool Accept(HWND dlg, const DialogPanes& panes) {
-    FrameOptions options[2];
-    for (int i = 0; i < 2; ++i) {
-        if (!ParseFrameGap(GapText(dlg, kGroups[i].gap), &options[i].gap)) {
-            MessageBoxW(dlg, L"分帧间隔应为0到60000之间的整数", L"提示", MB_OK | MB_ICONEXCLAMATION);
-            HWND edit = GetDlgItem(dlg, kGroups[i].gap);
-            SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
-            SendMessageW(edit, EM_SETSEL, 0, -1);
-            return false;
-        }
-        options[i].style.time = BoxChecked(dlg, kGroups[i].time);
-        options[i].style.marker = BoxChecked(dlg, kGroups[i].sent);
-    }
-    for (int i = 0; i < 2; ++i) panes.pane[i]->Receive().ApplyFrameSettings(options[i]);
-    return true;
-}
-
-INT_PTR CALLBACK SettingsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-    try {
-        if (msg == WM_INITDIALOG) {
-            SetWindowLongPtrW(dlg, DWLP_USER, lParam);
-            Fill(dlg, *reinterpret_cast<const DialogPanes*>(lParam));
-            return TRUE;
-        }
-        if (msg != WM_COMMAND) return FALSE;
-        const auto* panes = reinterpret_cast<const DialogPanes*>(GetWindowLongPtrW(dlg, DWLP_USER));
-        const int id = LOWORD(wParam);
-        if (id == IDCANCEL) {
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        }
-        if (id == IDOK && panes) {
-            if (Accept(dlg, *panes)) EndDialog(dlg, IDOK);
-            return TRUE;
-        }
-    } catch (...) {
-        // Nothing may cross into the system's dialog code.
-        platform::TraceCaught("receive settings dialog");
-    }
-    return FALSE;
 }
 
 }  // namespace
@@ -130,10 +68,37 @@ FrameStamp FrameStampNow() {
     return at;
 }
 
-void RunReceiveSettings(HINSTANCE instance, HWND owner, TerminalPane& serial, TerminalPane& net) {
-    DialogPanes panes{{&serial, &net}};
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RECEIVE_SETTINGS), owner, SettingsProc,
-                    reinterpret_cast<LPARAM>(&panes));
+ReceiveSettingsDialog::ReceiveSettingsDialog(TerminalPane& serial, TerminalPane& net)
+    : dlgkit::Dialog(IDD_RECEIVE_SETTINGS), panes_{&serial, &net} {}
+
+BOOL ReceiveSettingsDialog::OnInitDialog() {
+    for (int i = 0; i < 2; ++i) {
+        const FrameOptions o = panes_[i]->Receive().Frames().Get();
+        SetChecked(kGroups[i].time, o.style.time);
+        SetChecked(kGroups[i].sent, o.style.marker);
+        SetItemText(kGroups[i].gap, std::to_wstring(o.gap));
+    }
+    return TRUE;
+}
+
+// 确定: a gap that is no whole number from 0 to 60000 is refused with the
+// field selected, the dialog staying open; else both panes take the
+// settings.
+void ReceiveSettingsDialog::OnOK() {
+    FrameOptions options[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!ParseFrameGap(GapText(hwnd(), kGroups[i].gap), &options[i].gap)) {
+            ::MessageBoxW(hwnd(), L"分帧间隔应为0到60000之间的整数", L"提示", MB_OK | MB_ICONEXCLAMATION);
+            HWND edit = Item(kGroups[i].gap);
+            SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+            SendMessageW(edit, EM_SETSEL, 0, -1);
+            return;
+        }
+        options[i].style.time = IsChecked(kGroups[i].time);
+        options[i].style.marker = IsChecked(kGroups[i].sent);
+    }
+    for (int i = 0; i < 2; ++i) panes_[i]->Receive().ApplyFrameSettings(options[i]);
+    EndDialog(IDOK);
 }
 
 }  // namespace panes

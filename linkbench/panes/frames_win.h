@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dlgkit/dialog.h"
 #include "linkbench/panes/frames.h"
 
 namespace panes {
@@ -47,9 +48,21 @@ private:
 // (any thread).
 FrameStamp FrameStampNow();
 
-// Runs the dialog (from the resources of `instance`) modally, owned by
-// `owner`; 确定 applies its settings to both panes, 取消 keeps them
-// (window's thread).
-void RunReceiveSettings(HINSTANCE instance, HWND owner, TerminalPane& serial, TerminalPane& net);
+// The "接收设置" dialog (IDD_RECEIVE_SETTINGS), run modally on the window's
+// thread: it shows the settings of both panes; 确定 applies them to both
+// (unless a gap is no whole number from 0 to 60000: the field is then
+// selected and the dialog stays open), 取消 keeps them.
+class ReceiveSettingsDialog : public dlgkit::Dialog {
+public:
+    ReceiveSettingsDialog(TerminalPane& serial, TerminalPane& net);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    // The panes, in the order of the dialog's groups.
+    TerminalPane* panes_[2];
+};
 
 }  // namespace panes

@@ -1,8 +1,14 @@
 // A terminal pane (`TerminalPane`): one of the two twin halves of the main
 // window, with its text areas, its counters, its receive path (what happens
 // to every chunk a worker reads) and its transmit path (the send button and
-// its send job). The main window owns one per half and hands each the
-// window, its thread's UI-thread facility and, for sending, its link.
+// its send job). The main window owns one per half and hands each its table
+// of control IDs, the window and its thread's UI-thread facility; the link
+// its sends go out on is given by the link's owner.
+//
+// The pane routes the commands of its own controls: its message map, built
+// from its table, answers for the clear buttons, the hex, stop, save,
+// send-file and loop boxes, the send button and the counter reset, and the
+// main window's map chains to it.
 //
 // Threads: made and driven on the window's thread. The receive entry
 // (Receive().OnChunk) is called by the link's receive worker; everything
@@ -10,23 +16,22 @@
 #pragma once
 #include <memory>
 
+#include "dlgkit/dialog.h"
+#include "linkbench/panes/link.h"
 #include "linkbench/panes/panes_win.h"
 #include "linkbench/panes/receive_win.h"
 #include "linkbench/panes/transmit_win.h"
 
 namespace panes {
 
-class TerminalPane {
+class TerminalPane : public dlgkit::MessageTarget {
 public:
     // Takes the pane's controls of `wnd`: the two text areas get their
     // model and limit (1,048,576 characters, text), the receive boxes their
     // mirrors. Controls missing from the window are left out.
-    TerminalPane(PaneId id, HWND wnd, platform::UiThread& ui);
-    ~TerminalPane();
-    TerminalPane(const TerminalPane&) = delete;
-    TerminalPane& operator=(const TerminalPane&) = delete;
+    TerminalPane(const PaneIds& ids, HWND wnd, platform::UiThread& ui);
+    ~TerminalPane() override;
 
-    PaneId Id() const { return id_; }
     const PaneIds& Ids() const { return ids_; }
     HWND Window() const { return wnd_; }
     platform::UiThread& Ui() const { return ui_; }
@@ -39,13 +44,26 @@ public:
     TextArea* TxArea() const { return tx_.get(); }
     TextArea* AreaById(int areaId) const;
 
-    // Commands (window's thread).
-    void OnHexBoxToggled(int boxId);  // IDC_S_RX_HEX and the like: converts its area
-    void ClearArea(int areaId);       // the "清空显示" buttons
-    void ResetCounters();             // IDC_S_RESET, IDC_N_RESET
+    // Window's thread.
+    void OnHexBoxToggled(int boxId);  // the receive or send "16进制" box: converts its area
+    void ClearArea(int areaId);       // empties the area
+    void ResetCounters();             // both counters back to 0
+
+    const dlgkit::MessageMap* GetMessageMap() const override { return &map_; }
 
 private:
-    PaneId id_;
+    // The commands of the pane's controls.
+    void OnRxHexBox() { OnHexBoxToggled(ids_.rxHex); }
+    void OnTxHexBox() { OnHexBoxToggled(ids_.txHex); }
+    void OnRxClearButton() { ClearArea(ids_.rxArea); }
+    void OnTxClearButton() { ClearArea(ids_.txArea); }
+    void OnStopBox();  // checked: the hex box, clear button and save box are disabled
+    void OnSaveBox() { receive_.OnSaveBoxToggled(); }
+    void OnSendFileBox() { transmit_.OnSendFileBoxToggled(); }
+    void OnLoopBox();  // the send button's idle caption
+    void OnSendButton() { transmit_.OnSendButton(); }
+    void OnResetButton() { ResetCounters(); }
+
     const PaneIds& ids_;
     HWND wnd_;
     platform::UiThread& ui_;
@@ -54,6 +72,9 @@ private:
     PaneCounters counters_;
     ReceivePath receive_;
     TransmitPath transmit_;
+    // The pane's map, built from its table (the IDs differ per pane).
+    dlgkit::MessageEntry commands_[10];
+    dlgkit::MessageMap map_;
 };
 
 }  // namespace panes

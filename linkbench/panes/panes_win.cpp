@@ -1,46 +1,15 @@
-// Shared glue of the terminal panes: file slots, control IDs, counters, the
-// code page of the text areas and the pane object itself (see panes_win.h
-// and pane_win.h).
+// Shared glue of the terminal panes: file slots, counters, the code page of
+// the text areas and the pane object itself (see panes_win.h and
+// pane_win.h).
 #include "linkbench/panes/pane_win.h"
 // after windows.h (through panes_win.h)
 #include <commdlg.h>
 
-#include "linkbench/resources/resource.h"
 #include "platform/codepage_win.h"
 
 namespace panes {
 
 namespace {
-
-const PaneIds kIds[2] = {
-    {IDC_S_RX_AREA, IDC_S_RX_HEX, IDC_S_RX_STOP, IDC_S_RX_SAVE, IDC_S_RX_CLEAR, IDC_S_TX_AREA, IDC_S_TX_HEX,
-     IDC_S_TX_FILE, IDC_S_TX_NEWLINE, IDC_S_TX_LOOP, IDC_S_INTERVAL, IDC_S_TX_CLEAR, IDC_S_SEND, IDC_S_SENT,
-     IDC_S_RECV},
-    {IDC_N_RX_AREA, IDC_N_RX_HEX, IDC_N_RX_STOP, IDC_N_RX_SAVE, IDC_N_RX_CLEAR, IDC_N_TX_AREA, IDC_N_TX_HEX,
-     IDC_N_TX_FILE, IDC_N_TX_NEWLINE, IDC_N_TX_LOOP, IDC_N_INTERVAL, IDC_N_TX_CLEAR, IDC_N_SEND, IDC_N_SENT,
-     IDC_N_RECV},
-};
-
-struct AcpMeasure {
-    CodePageShape shape;
-    size_t bytesPerUnit = 1;
-};
-
-const AcpMeasure& Acp() {
-    static const AcpMeasure measured = [] {
-        AcpMeasure m;
-        CPINFO info{};
-        if (GetACP() == CP_UTF8) {
-            m.shape.utf8 = true;
-            m.bytesPerUnit = 3;
-        } else if (GetCPInfo(CP_ACP, &info)) {
-            m.bytesPerUnit = info.MaxCharSize;
-            m.shape.lead = platform::AcpLeadBytes();
-        }
-        return m;
-    }();
-    return measured;
-}
 
 std::unique_ptr<TextArea> MakeArea(HWND wnd, int id, bool sendArea) {
     HWND control = GetDlgItem(wnd, id);
@@ -55,8 +24,17 @@ std::unique_ptr<TextArea> MakeArea(HWND wnd, int id, bool sendArea) {
 
 // ---- code page
 
-const CodePageShape& AcpShape() { return Acp().shape; }
-size_t AcpBytesPerUnit() { return Acp().bytesPerUnit; }
+const CodePageShape& AcpShape() {
+    static const CodePageShape measured = [] {
+        CodePageShape shape;
+        if (GetACP() == CP_UTF8)
+            shape.utf8 = true;
+        else
+            shape.lead = platform::AcpLeadBytes();
+        return shape;
+    }();
+    return measured;
+}
 
 // ---- records
 
@@ -71,8 +49,6 @@ void FillFileSlot(FileSlot* slot, HANDLE file) {
     if (slot->file != INVALID_HANDLE_VALUE) CloseHandle(slot->file);
     slot->file = file;
 }
-
-const PaneIds& IdsOf(PaneId pane) { return kIds[pane == PaneId::Serial ? 0 : 1]; }
 
 // ---- counters
 
@@ -152,16 +128,29 @@ bool AskFileName(HWND owner, bool save, wchar_t (&name)[MAX_PATH]) {
 
 // ---- the pane
 
-TerminalPane::TerminalPane(PaneId id, HWND wnd, platform::UiThread& ui)
-    : id_(id),
-      ids_(IdsOf(id)),
+TerminalPane::TerminalPane(const PaneIds& ids, HWND wnd, platform::UiThread& ui)
+    : ids_(ids),
       wnd_(wnd),
       ui_(ui),
       rx_(MakeArea(wnd, ids_.rxArea, false)),
       tx_(MakeArea(wnd, ids_.txArea, true)),
       counters_(wnd, ids_, ui),
       receive_(*this),
-      transmit_(*this) {}
+      transmit_(*this),
+      commands_{
+          // The notification code does not matter: every one of a control acts.
+          dlgkit::OnCommand<&TerminalPane::OnTxClearButton>(ids.txClear, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnRxClearButton>(ids.rxClear, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnRxHexBox>(ids.rxHex, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnTxHexBox>(ids.txHex, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnStopBox>(ids.rxStop, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnSaveBox>(ids.rxSave, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnSendFileBox>(ids.txFile, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnLoopBox>(ids.txLoop, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnSendButton>(ids.sendButton, dlgkit::kAnyCode),
+          dlgkit::OnCommand<&TerminalPane::OnResetButton>(ids.resetButton, dlgkit::kAnyCode),
+      },
+      map_(nullptr, commands_) {}
 
 TerminalPane::~TerminalPane() = default;
 
@@ -199,5 +188,14 @@ void TerminalPane::ClearArea(int areaId) {
 }
 
 void TerminalPane::ResetCounters() { counters_.Reset(); }
+
+void TerminalPane::OnStopBox() {
+    const bool on = Checked(wnd_, ids_.rxStop);
+    Enable(wnd_, ids_.rxHex, !on);
+    Enable(wnd_, ids_.rxClear, !on);
+    Enable(wnd_, ids_.rxSave, !on);
+}
+
+void TerminalPane::OnLoopBox() { SetText(wnd_, ids_.sendButton, Checked(wnd_, ids_.txLoop) ? L"开始发送" : L"发送"); }
 
 }  // namespace panes

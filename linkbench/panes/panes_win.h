@@ -1,6 +1,7 @@
-// Shared glue of the terminal panes: the pane's control IDs, its file slots,
-// its counters, the text areas (control plus the program's copy of their
-// bytes), the links the send path reads, and small control helpers.
+// Shared glue of the terminal panes: their file slots, their counters, the
+// text areas (control plus the program's copy of their bytes), and small
+// control helpers. A pane's control IDs are its table (pane_ids.h); the link
+// its sends go out on is a panes::Link (link.h).
 //
 // Threads: the window's thread owns every control and every TextArea; the
 // receive and send workers touch them only inside calls into the window's
@@ -16,13 +17,13 @@
 #include <mutex>
 #include <string>
 
+#include "dlgkit/byte_limited_edit.h"
+#include "dlgkit/subclass.h"
 #include "linkbench/panes/frames.h"
 #include "linkbench/panes/hexfilter.h"
+#include "linkbench/panes/pane_ids.h"
 #include "linkbench/panes/textarea_model.h"
 #include "platform/ui_thread_win.h"
-
-// The two twin halves of the window.
-enum class PaneId { Serial = 0, Net = 1 };
 
 // A pane's save-file or send-file slot. The window's thread opens and closes
 // the file; a worker writes or reads it. Both hold the lock for the call.
@@ -41,15 +42,14 @@ void FillFileSlot(FileSlot* slot, HANDLE file);
 // ---- code page of the text areas
 // How the ANSI code page splits bytes into characters (measured once).
 const CodePageShape& AcpShape();
-// Most code-page bytes one UTF-16 unit of the controls can take.
-size_t AcpBytesPerUnit();
 
 // ---- a text area: control plus the program's copy of its bytes
-class TextArea {
+// A send area is subclassed twice: its limit in code-page bytes
+// (dlgkit::ByteLimitedEdit), and over it the hex edit filter, which sees
+// every message first.
+class TextArea : private dlgkit::WindowSubclass {
 public:
     TextArea(HWND control, int id, bool sendArea);
-    TextArea(const TextArea&) = delete;
-    TextArea& operator=(const TextArea&) = delete;
 
     HWND Control() const { return control_; }
     int Id() const { return id_; }
@@ -89,9 +89,10 @@ public:
     void AttachFilter();
     void DetachFilter();
     bool FilterAttached() const { return filterOn_; }
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // The send area's messages: the hex edit filter while it is attached.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     // Gives the control the pieces that a model operation adds.
     PieceSink ControlSink(size_t maxPiece = kPieceChars);
     void GiveControl(const char* bytes, size_t length, size_t maxPiece = kPieceChars);
@@ -102,7 +103,6 @@ private:
     void RebuildBlockCaret(const HexArea& area);
     void RestorePlainCaret();
     void PlaceCaret();
-    bool InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     HWND control_;
     int id_;
@@ -110,42 +110,11 @@ private:
     std::mutex lock_;
     TextAreaModel model_;
     FrameDisplay frames_;
-    std::wstring shown_;   // what the control was given, in full
-    std::string pending_;  // bytes of an unfinished character held back from the control
-    WNDPROC original_ = nullptr;
+    std::wstring shown_;             // what the control was given, in full
+    std::string pending_;            // bytes of an unfinished character held back from the control
+    dlgkit::ByteLimitedEdit limit_;  // a send area's limit
     bool filterOn_ = false;
     HexEditFilter filter_;
-};
-
-// ---- the controls of a pane
-struct PaneIds {
-    int rxArea, rxHex, rxStop, rxSave, rxClear;
-    int txArea, txHex, txFile, txNewLine, txLoop, interval, txClear, sendButton;
-    int sentCounter, recvCounter;
-};
-const PaneIds& IdsOf(PaneId pane);
-
-// ---- the links a pane's sends go out on (read by the send worker)
-// The serial session as the serial pane's sends see it.
-class SerialLink {
-public:
-    virtual ~SerialLink() = default;
-    virtual bool PortOpen() const = 0;      // the open flag
-    virtual HANDLE PortHandle() const = 0;  // valid while the port is open
-};
-
-// What the network pane's sends read of the session (single shared values).
-struct NetLinkView {
-    SOCKET endpoint = INVALID_SOCKET;  // INVALID_SOCKET when none
-    SOCKET data = INVALID_SOCKET;      // INVALID_SOCKET when none
-    bool active = false;
-    sockaddr_in remote{};  // Udp destination
-    int mode = 1;          // ProtocolMode: 0 Udp, 1 TcpServer, 2 TcpClient
-};
-class NetLink {
-public:
-    virtual ~NetLink() = default;
-    virtual NetLinkView LinkView() const = 0;
 };
 
 // ---- the counters of a pane and their display

@@ -21,6 +21,12 @@ enum class LinkKind { Serial, Tcp, Udp };
 // Chunk sizes: the send area's text, and a file.
 constexpr size_t TextChunk(LinkKind k) { return k == LinkKind::Serial ? 512 : 128; }
 constexpr size_t FileChunk(LinkKind k) { return k == LinkKind::Serial ? 512 : 520; }
+// A file send checks the running flag before each chunk; on a datagram link
+// after each, so that the first datagram always goes out.
+constexpr bool ChecksBeforeEachFileChunk(LinkKind k) { return k != LinkKind::Udp; }
+// A hex send warns of characters that were no hex digits on the network
+// links; the serial link sends their values silently.
+constexpr bool WarnsOfNonHex(LinkKind k) { return k != LinkKind::Serial; }
 
 // The bytes one send of the send area puts out. Hex: the area's text through
 // ParseHexSend (nonHex tells of characters that were no hex digits). Text:

@@ -3,25 +3,13 @@
 // caret. Everything here runs on the window's thread.
 #include <algorithm>
 
+#include "dlgkit/text.h"
 #include "linkbench/panes/panes_win.h"
-#include "linkbench/resources/resource.h"
-#include "platform/clipboard_win.h"
 #include "platform/codepage_win.h"
-#include "platform/trace_win.h"
 
 namespace panes {
 
 namespace {
-
-const wchar_t kAreaProp[] = L"LinkbenchTextArea";
-
-std::wstring ControlText(HWND control) {
-    const int len = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
-    const int got = len > 0 ? GetWindowTextW(control, &text[0], len + 1) : 0;
-    text.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return text;
-}
 
 bool IsAscii(const std::wstring& w) {
     return std::all_of(w.begin(), w.end(), [](wchar_t c) { return c < 0x80; });
@@ -108,29 +96,19 @@ private:
     bool active_ = false;
 };
 
-LRESULT CALLBACK SendAreaProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* area = static_cast<TextArea*>(GetPropW(wnd, kAreaProp));
-    try {
-        if (area) return area->OnMessage(msg, wParam, lParam);
-    } catch (...) {
-        // Nothing may cross into the system's message code.
-        platform::TraceCaught("send area procedure");
-    }
-    return DefWindowProcW(wnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 TextArea::TextArea(HWND control, int id, bool sendArea) : control_(control), id_(id), sendArea_(sendArea) {
     if (sendArea_ && control_) {
-        SetPropW(control_, kAreaProp, this);
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SendAreaProc)));
+        // The limit first, so that the filter, installed over it, sees every
+        // message before it.
+        limit_.Attach(control_, model_.Limit(), dlgkit::ByteLimitedEdit::Lines::Multi);
+        Install(control_);
     }
 }
 
 void TextArea::Sync() {
-    std::wstring now = ControlText(control_);
+    std::wstring now = dlgkit::GetText(control_);
     if (now == shown_) return;
     model_.Replace(platform::WideToBytes(now));
     shown_ = std::move(now);
@@ -143,6 +121,7 @@ void TextArea::SyncIfLengthChanged() {
 
 void TextArea::SetLimit(size_t limit) {
     model_.SetLimit(limit);
+    limit_.SetLimit(limit);
     SendMessageW(control_, EM_SETLIMITTEXT, limit, 0);
 }
 
@@ -316,7 +295,7 @@ void TextArea::RestorePlainCaret() {
 // Runs one event through the filter over the control's current text and
 // selection and applies what it changed; returns true when it is swallowed.
 bool TextArea::RunFilter(const HexEvent& event, bool rebuildCaret) {
-    const std::wstring wide = ControlText(control_);
+    const std::wstring wide = dlgkit::GetText(control_);
     const bool ascii = IsAscii(wide);
     DWORD s = 0, e = 0;
     SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
@@ -355,60 +334,14 @@ bool TextArea::RunFilter(const HexEvent& event, bool rebuildCaret) {
     return swallow;
 }
 
-// Keeps typing and pasting within the area's limit, which counts code-page
-// bytes (the control itself counts its own characters). Returns true when the
-// message was handled here.
-bool TextArea::InsertWithinLimit(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
-    const size_t limit = model_.Limit();
-    const size_t len = static_cast<size_t>(GetWindowTextLengthW(control_));
-    const size_t perChar = AcpBytesPerUnit();
-    std::wstring insert;
-    if (msg == WM_CHAR) {
-        const wchar_t c = static_cast<wchar_t>(wParam);
-        if (c < 0x20 && c != L'\r' && c != L'\t') return false;
-        insert = c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    } else {
-        insert = platform::ClipboardText(control_);
-        if (insert.empty()) return false;  // nothing to paste: the control's own handling
-    }
-    if ((len + insert.size()) * perChar <= limit) return false;  // fits whatever the characters are
-    const std::wstring text = ControlText(control_);
-    DWORD s = 0, e = 0;
-    SendMessageW(control_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    const size_t from = std::min<size_t>(std::min(s, e), text.size()),
-                 to = std::min<size_t>(std::max(s, e), text.size());
-    const size_t kept = platform::WideToBytes(std::wstring_view(text.data(), from)).size() +
-                        platform::WideToBytes(std::wstring_view(text.data() + to, text.size() - to)).size();
-    const size_t room = kept < limit ? limit - kept : 0;
-    if (platform::WideToBytes(insert).size() <= room) return false;
-    if (msg == WM_CHAR) {
-        MessageBeep(MB_OK);
-        *result = 0;
-        return true;
-    }
-    // Paste the longest beginning of the clipboard text that fits.
-    size_t lo = 0, hi = insert.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (platform::WideToBytes(std::wstring_view(insert.data(), mid)).size() <= room)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    insert.resize(lo);
-    SendMessageW(control_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
-    *result = 0;
-    return true;
-}
-
-LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TextArea::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (filterOn_) {
         switch (msg) {
         case WM_KEYDOWN: {
             const HexKey key = MapKey(wParam);
             if (RunFilter(HexEvent::Down(key), true)) return 0;
             if (key == HexKey::Up || key == HexKey::Down || key == HexKey::Home || key == HexKey::End) {
-                const LRESULT r = CallWindowProcW(original_, control_, msg, wParam, lParam);
+                const LRESULT r = Default(msg, wParam, lParam);
                 RunFilter(HexEvent::Moved(), false);
                 return r;
             }
@@ -428,15 +361,7 @@ LRESULT TextArea::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         default: break;
         }
     }
-    if (msg == WM_CHAR || msg == WM_PASTE) {
-        LRESULT result = 0;
-        if (InsertWithinLimit(msg, wParam, lParam, &result)) return result;
-    }
-    if (msg == WM_NCDESTROY) {
-        RemovePropW(control_, kAreaProp);
-        SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-    }
-    return CallWindowProcW(original_, control_, msg, wParam, lParam);
+    return Default(msg, wParam, lParam);
 }
 
 }  // namespace panes

@@ -20,8 +20,6 @@ struct TransmitPath::SendJob {
 
 namespace {
 
-constexpr int kUdp = 0, kTcpServer = 1;
-
 // The bytes the link took during the pass that this worker is sending, kept
 // while the pane shows sent data (one per worker thread: a stopped job's
 // worker may still be finishing beside a new one). A pass of more than a
@@ -52,44 +50,23 @@ TransmitPath::~TransmitPath() {
 
 // The box holds the worker until it is dismissed, or until the job is
 // stopped: the box then stays up on its own.
-void TransmitPath::Warn(const wchar_t* text, const platform::StopSignal& stop) {
+void TransmitPath::Warn(const char* text, const platform::StopSignal& stop) {
     HWND wnd = pane_.Window();
-    pane_.Ui().CallOwned([wnd, text] { MessageBoxW(wnd, text, L"警告", MB_OK | MB_ICONWARNING); }, &stop);
+    const std::wstring wide = platform::BytesToWide(text, CP_UTF8);
+    pane_.Ui().CallOwned([wnd, wide] { MessageBoxW(wnd, wide.c_str(), L"警告", MB_OK | MB_ICONWARNING); }, &stop);
 }
 
-// The network pane can send: an endpoint and, as a server, a client.
-bool TransmitPath::NetReady(const NetLinkView& v) const {
-    return v.endpoint != INVALID_SOCKET && (v.mode != kTcpServer || v.data != INVALID_SOCKET);
-}
-
-NetLinkView TransmitPath::Net() const { return net_ ? net_->LinkView() : NetLinkView{}; }
-
-LinkKind TransmitPath::Kind() const {
-    if (pane_.Id() == PaneId::Serial) return LinkKind::Serial;
-    return Net().mode == kUdp ? LinkKind::Udp : LinkKind::Tcp;
-}
-
-// Offers bytes to the pane's link; returns the count it accepted.
-long TransmitPath::LinkSend(const char* bytes, size_t count) {
-    if (pane_.Id() == PaneId::Serial) {
-        if (!serial_ || !serial_->PortOpen()) return 0;
-        DWORD written = 0;
-        if (!WriteFile(serial_->PortHandle(), bytes, static_cast<DWORD>(count), &written, nullptr)) return 0;
-        return static_cast<long>(written);
-    }
-    const NetLinkView v = Net();
-    if (v.data == INVALID_SOCKET) return 0;
-    const int r = v.mode == kUdp ? sendto(v.data, bytes, static_cast<int>(count), 0,
-                                          reinterpret_cast<const sockaddr*>(&v.remote), sizeof(v.remote))
-                                 : send(v.data, bytes, static_cast<int>(count), 0);
-    return r == SOCKET_ERROR ? 0 : r;
+bool TransmitPath::Passes(SendCheck point, const platform::StopSignal& stop) {
+    const char* refused = link_->Check(point);
+    if (refused) Warn(refused, stop);
+    return refused == nullptr;
 }
 
 SendLink TransmitPath::LinkOf(const platform::StopSignal& stop) {
     PaneCounters& counters = pane_.Counters();
     SendLink l;
     l.send = [this](const char* b, size_t n) {
-        const long accepted = LinkSend(b, n);
+        const long accepted = link_->Write(b, n);
         if (accepted > 0) t_pass.Went(b, static_cast<size_t>(accepted));
         return accepted;
     };
@@ -103,11 +80,7 @@ SendLink TransmitPath::LinkOf(const platform::StopSignal& stop) {
 }
 
 void TransmitPath::SendOnce(const platform::StopSignal& stop) {
-    const bool net = pane_.Id() == PaneId::Net;
-    if (net && !NetReady(Net())) {
-        Warn(L"无客户端接入，无法发送数据", stop);
-        return;
-    }
+    if (!Passes(SendCheck::TextStart, stop)) return;
     std::string text;
     NulPositionList list;
     bool hex = false, newLine = false;
@@ -126,37 +99,13 @@ void TransmitPath::SendOnce(const platform::StopSignal& stop) {
             &stop))
         return;  // stopped before the area was read
     const SendPayload payload = BuildSendPayload(text, list, hex);
-    if (net && hex && payload.nonHex) Warn(L"当前数据存在非16进制字符，已忽略！", stop);
-    if (!net) {
-        if (!serial_ || !serial_->PortOpen()) {
-            Warn(L"未连接串口，无法发送数据", stop);
-            return;
-        }
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!ClearCommError(serial_->PortHandle(), &errors, &status)) {
-            Warn(L"发送数据失败!\n", stop);
-            return;
-        }
-    } else if (!Net().active) {
-        Warn(L"无网络连接，无法发送数据", stop);
-        return;
-    }
-    RunTextSend(payload.data, newLine, TextChunk(Kind()), LinkOf(stop));
+    if (hex && payload.nonHex && WarnsOfNonHex(link_->Kind())) Warn("当前数据存在非16进制字符，已忽略！", stop);
+    if (!Passes(SendCheck::TextWrite, stop)) return;
+    RunTextSend(payload.data, newLine, TextChunk(link_->Kind()), LinkOf(stop));
 }
 
 void TransmitPath::SendFileOnce(FileSlot* slot, const platform::StopSignal& stop) {
-    if (pane_.Id() == PaneId::Net) {
-        const NetLinkView v = Net();
-        if (!NetReady(v)) {
-            Warn(L"无客户端接入，无法发送数据", stop);
-            return;
-        }
-        if (!v.active) {
-            Warn(L"无网络连接，无法发送数据", stop);
-            return;
-        }
-    }
+    if (!Passes(SendCheck::FileStart, stop)) return;
     DWORD size = 0;
     {
         std::lock_guard<std::mutex> hold(slot->lock);
@@ -173,8 +122,8 @@ void TransmitPath::SendFileOnce(FileSlot* slot, const platform::StopSignal& stop
             return 0;
         return got;
     };
-    const LinkKind kind = Kind();
-    RunFileSend(static_cast<int64_t>(size), FileChunk(kind), kind != LinkKind::Udp, read, LinkOf(stop));
+    const LinkKind kind = link_->Kind();
+    RunFileSend(static_cast<int64_t>(size), FileChunk(kind), ChecksBeforeEachFileChunk(kind), read, LinkOf(stop));
 }
 
 // The body of a job's worker: one send, or sends at the interval while the
@@ -218,10 +167,9 @@ void TransmitPath::RunJob(const std::shared_ptr<SendJob>& job, const platform::S
 void TransmitPath::StartSendJob(FileSlot* file) {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
-    const bool serial = pane_.Id() == PaneId::Serial;
-    const bool ready = serial ? (serial_ && serial_->PortOpen()) : NetReady(Net());
-    if (!ready) {
-        MessageBoxW(wnd, serial ? L"串口未打开，无法发送数据" : L"无客户端接入，无法发送数据", L"警告",
+    if (!link_) return;  // a pane that has no link sends nothing
+    if (!link_->Ready()) {
+        MessageBoxW(wnd, platform::BytesToWide(link_->NotReadyText(), CP_UTF8).c_str(), L"警告",
                     MB_OK | MB_ICONWARNING);
         return;
     }

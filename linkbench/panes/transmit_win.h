@@ -13,6 +13,7 @@
 #pragma once
 #include <memory>
 
+#include "linkbench/panes/link.h"
 #include "linkbench/panes/panes_win.h"
 #include "linkbench/panes/sendplan.h"
 #include "platform/worker_win.h"
@@ -30,12 +31,11 @@ public:
 
     // The link the sends go out on (window's thread, before the first send;
     // the link outlives the pane's send jobs).
-    void SetLink(const SerialLink* link) { serial_ = link; }
-    void SetLink(const NetLink* link) { net_ = link; }
+    void SetLink(Link* link) { link_ = link; }
 
     // Window's thread.
-    void OnSendButton();          // IDC_S_SEND, IDC_N_SEND
-    void OnSendFileBoxToggled();  // IDC_S_TX_FILE, IDC_N_TX_FILE
+    void OnSendButton();          // the pane's send button
+    void OnSendFileBoxToggled();  // the pane's "发送文件" box
     bool SendJobRunning() const;
     // Stops a running job: its stop request, a 50 ms pause on the window's
     // thread, then the wait for its worker; the caption becomes "开始发送".
@@ -48,16 +48,14 @@ private:
     void RunJob(const std::shared_ptr<SendJob>& job, const platform::StopSignal& stop);
     void SendOnce(const platform::StopSignal& stop);
     void SendFileOnce(FileSlot* file, const platform::StopSignal& stop);
-    void Warn(const wchar_t* text, const platform::StopSignal& stop);
-    bool NetReady(const NetLinkView& v) const;
-    NetLinkView Net() const;
-    LinkKind Kind() const;
-    long LinkSend(const char* bytes, size_t count);
+    // Shows a warning of the link (UTF-8) from the worker.
+    void Warn(const char* text, const platform::StopSignal& stop);
+    // The link's check at `point`; false (after its warning) when the send ends there.
+    bool Passes(SendCheck point, const platform::StopSignal& stop);
     SendLink LinkOf(const platform::StopSignal& stop);
 
     TerminalPane& pane_;
-    const SerialLink* serial_ = nullptr;
-    const NetLink* net_ = nullptr;
+    Link* link_ = nullptr;
     FileSlot send_;
     std::shared_ptr<SendJob> job_;  // window's thread only
 };

@@ -160,10 +160,6 @@ void PingRun(const RunContext& run) {
     if (s != INVALID_SOCKET) closesocket(s);
 }
 
-bool FromCurrentRun(HWND dialog, WPARAM number) {
-    return static_cast<WPARAM>(GetWindowLongPtrW(dialog, DWLP_USER)) == number;
-}
-
 // Appends at the end of the output: caret to the end, no selection, and
 // the text replaces the empty selection.
 void AppendOutput(HWND dialog, const wchar_t* text) {
@@ -178,19 +174,34 @@ void AppendOutput(HWND dialog, const wchar_t* text) {
 PingSystem& PingSystemCalls() { return g_calls; }
 void RestorePingSystemCalls() { g_calls = kRealCalls; }
 
+PingDialog::PingDialog(platform::UiThread& ui) : dlgkit::Dialog(IDD_PING), ui_(ui) {}
+
+const dlgkit::MessageMap* PingDialog::GetMessageMap() const {
+    static const dlgkit::MessageEntry entries[] = {
+        dlgkit::OnCommand<&PingDialog::StartPing>(IDC_PING_START, dlgkit::kAnyCode),
+        dlgkit::OnCommand<&PingDialog::OnExit>(IDC_PING_EXIT, dlgkit::kAnyCode),
+        dlgkit::OnMessage<&PingDialog::OnAppend>(WM_PING_APPEND),
+        dlgkit::OnMessage<&PingDialog::OnButton>(WM_PING_BUTTON),
+        dlgkit::OnMessage<&PingDialog::OnBadAddress>(WM_PING_BAD_ADDRESS),
+    };
+    static const dlgkit::MessageMap map{dlgkit::Dialog::GetMessageMap(), entries};
+    return &map;
+}
+
 // A run is going: started, not stopped, not ended by itself.
-bool PingTool::RunActive() const {
+bool PingDialog::RunActive() const {
     return run_ && run_->Running() && !run_->StopRequested() && !(runEnded_ && runEnded_->load());
 }
 
 // A new run with its own worker and stop, then a 100 ms pause. One run at a
 // time: a start while one goes on does nothing.
-void PingTool::StartPing(HWND dialog) {
+void PingDialog::StartPing() {
     if (RunActive()) return;
     // A run that ended by itself may still be closing its socket.
     if (run_) run_->Finish("ping run");
     const WPARAM number = ++number_;
-    SetWindowLongPtrW(dialog, DWLP_USER, static_cast<LONG_PTR>(number));
+    shown_ = number;
+    HWND dialog = hwnd();
     auto run = std::make_unique<platform::Worker>();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     platform::UiThread& ui = ui_;
@@ -206,7 +217,7 @@ void PingTool::StartPing(HWND dialog) {
 
 // The run's stop request and a 50 ms pause, then the wait for the run, which
 // gives up its wait for a reply and its calls into this thread once stopped.
-void PingTool::StopPing() {
+void PingDialog::StopPing() {
     if (RunActive()) {
         run_->RequestStop();
         Sleep(50);
@@ -215,52 +226,38 @@ void PingTool::StopPing() {
     run_.reset();
 }
 
-INT_PTR PingTool::OnMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrW(dialog, DWLP_USER, 0);
-        // The output collects every run of the dialog: without this the
-        // edit's default limit of 30,000 characters would silently refuse
-        // new lines after about a hundred runs.
-        SendDlgItemMessageW(dialog, IDC_PING_OUTPUT, EM_SETLIMITTEXT, 0, 0);
-        SendDlgItemMessageW(dialog, IDC_PING_ADDRESS, IPM_SETADDRESS, 0, static_cast<LPARAM>(initialAddress_));
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_PING_START: StartPing(dialog); return TRUE;
-        case IDC_PING_EXIT:
-        case IDCANCEL:
-            StopPing();
-            EndDialog(dialog, 2);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_PING_APPEND:
-        if (FromCurrentRun(dialog, wParam)) AppendOutput(dialog, reinterpret_cast<const wchar_t*>(lParam));
-        return TRUE;
-    case WM_PING_BUTTON:
-        if (FromCurrentRun(dialog, wParam)) EnableWindow(GetDlgItem(dialog, IDC_PING_START), lParam ? TRUE : FALSE);
-        return TRUE;
-    case WM_PING_BAD_ADDRESS:
-        if (FromCurrentRun(dialog, wParam))
-            MessageBoxW(dialog, L"IP地址输入有误，请重新输入。", L"错误", MB_OK | MB_ICONERROR);
-        return TRUE;
-    }
-    return FALSE;
+BOOL PingDialog::OnInitDialog() {
+    shown_ = 0;
+    // The output collects every run of the dialog: without this the
+    // edit's default limit of 30,000 characters would silently refuse
+    // new lines after about a hundred runs.
+    SendDlgItemMessageW(hwnd(), IDC_PING_OUTPUT, EM_SETLIMITTEXT, 0, 0);
+    SendDlgItemMessageW(hwnd(), IDC_PING_ADDRESS, IPM_SETADDRESS, 0, static_cast<LPARAM>(initialAddress_));
+    return TRUE;
 }
 
-INT_PTR CALLBACK PingTool::DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    try {
-        if (msg == WM_INITDIALOG) SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-        auto* tool = reinterpret_cast<PingTool*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-        if (tool) return tool->OnMessage(dialog, msg, wParam, lParam);
-    } catch (...) {
-        platform::TraceCaught("ping dialog procedure");
-    }
-    return FALSE;
+// "退出", Esc and the close box.
+void PingDialog::OnExit() {
+    StopPing();
+    EndDialog(2);
 }
 
-INT_PTR PingTool::Run(HWND owner, uint32_t hostOrderAddress) {
+LRESULT PingDialog::OnAppend(WPARAM number, LPARAM text) {
+    if (number == shown_) AppendOutput(hwnd(), reinterpret_cast<const wchar_t*>(text));
+    return 0;
+}
+
+LRESULT PingDialog::OnButton(WPARAM number, LPARAM enable) {
+    if (number == shown_) EnableItem(IDC_PING_START, enable != 0);
+    return 0;
+}
+
+LRESULT PingDialog::OnBadAddress(WPARAM number, LPARAM) {
+    if (number == shown_) ::MessageBoxW(hwnd(), L"IP地址输入有误，请重新输入。", L"错误", MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+INT_PTR PingDialog::Run(HWND owner, uint32_t hostOrderAddress) {
     initialAddress_ = hostOrderAddress;
-    return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PING), owner, DialogProc, reinterpret_cast<LPARAM>(this));
+    return DoModal(owner);
 }

@@ -1,8 +1,10 @@
-// The Ping tool (`PingTool`): dialog IDD_PING and its run worker. The dialog
-// takes the address to ping, starts and stops runs; the run worker owns the
-// raw ICMP socket and drives the passes of the core (ping_run.h), reaching
-// the dialog only through calls into the dialog's thread, so every change of
-// the dialog happens on its own thread in the order the run makes it.
+// The Ping tool (`PingDialog`): dialog IDD_PING and its run worker. The
+// dialog takes the address to ping, starts and stops runs; the run worker
+// owns the raw ICMP socket and drives the passes of the core (ping_run.h),
+// reaching the dialog only through calls into the dialog's thread, so every
+// change of the dialog happens on its own thread in the order the run makes
+// it. The main window keeps one for the program's life (the run state is the
+// program's) and runs it modally each time.
 //
 // Threads: Run and the dialog run on the main window's thread; the run's
 // body on its worker.
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dlgkit/dialog.h"
 #include "platform/ui_thread_win.h"
 #include "platform/worker_win.h"
 
@@ -27,30 +30,41 @@ struct PingSystem {
 PingSystem& PingSystemCalls();
 void RestorePingSystemCalls();
 
-class PingTool {
+class PingDialog : public dlgkit::Dialog {
 public:
-    PingTool(HINSTANCE instance, platform::UiThread& ui) : instance_(instance), ui_(ui) {}
-    PingTool(const PingTool&) = delete;
-    PingTool& operator=(const PingTool&) = delete;
+    explicit PingDialog(platform::UiThread& ui);
 
     // Runs IDD_PING modally over `owner` with the address (host byte order,
     // zero for none) in IDC_PING_ADDRESS; returns the dialog's result
     // (always 2).
     INT_PTR Run(HWND owner, uint32_t hostOrderAddress);
 
+    const dlgkit::MessageMap* GetMessageMap() const override;
+
+protected:
+    BOOL OnInitDialog() override;
+    // Enter while the Ping button is disabled does nothing; Esc and the
+    // close box stop a run and end the dialog, as "退出" does.
+    void OnOK() override {}
+    void OnCancel() override { OnExit(); }
+
 private:
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
-    INT_PTR OnMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
-    void StartPing(HWND dialog);
+    void StartPing();
+    void OnExit();
     void StopPing();
     bool RunActive() const;
+    // The run worker's messages (messages_win.h).
+    LRESULT OnAppend(WPARAM number, LPARAM text);
+    LRESULT OnButton(WPARAM number, LPARAM enable);
+    LRESULT OnBadAddress(WPARAM number, LPARAM);
 
-    HINSTANCE instance_;
     platform::UiThread& ui_;
     // The run worker of the latest run (window's thread only), and the run's
-    // number: the dialog acts only on messages of the run it started last.
+    // number: the dialog acts only on messages of the run it started last
+    // (shown_: 0 until the open dialog starts one).
     std::unique_ptr<platform::Worker> run_;
     std::shared_ptr<std::atomic<bool>> runEnded_;  // set on this thread as the ended run enables Ping
     WPARAM number_ = 0;
+    WPARAM shown_ = 0;
     uint32_t initialAddress_ = 0;
 };

@@ -63,6 +63,15 @@ SerialSession::SerialSession(HWND wnd, panes::TerminalPane& pane) : wnd_(wnd), p
     pane_.Transmit().SetLink(this);
 }
 
+const dlgkit::MessageMap* SerialSession::GetMessageMap() const {
+    static const dlgkit::MessageEntry entries[] = {
+        dlgkit::OnCommand<&SerialSession::ScanPorts>(IDC_SCAN, dlgkit::kAnyCode),
+        dlgkit::OnCommand<&SerialSession::TogglePort>(IDC_OPEN_PORT, dlgkit::kAnyCode),
+    };
+    static const dlgkit::MessageMap map{nullptr, entries};
+    return &map;
+}
+
 LRESULT SerialSession::Combo(int id, UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendDlgItemMessageW(wnd_, id, msg, wParam, lParam);
 }
@@ -204,7 +213,7 @@ void SerialSession::Init() {
     FillList(IDC_DATABITS, kDataBitsList);
     FillList(IDC_STOPBITS, kStopBitsList);
     FillList(IDC_PARITY, kParityList);
-    SetDlgItemTextW(wnd_, IDC_S_INTERVAL, L"500");
+    SetDlgItemTextW(wnd_, pane_.Ids().interval, L"500");
     Combo(IDC_PARITY, CB_SETCURSEL, static_cast<WPARAM>(kParityList.defaultIndex));
     Combo(IDC_BAUD, CB_SETCURSEL, static_cast<WPARAM>(kBaudList.defaultIndex));
     Combo(IDC_DATABITS, CB_SETCURSEL, static_cast<WPARAM>(kDataBitsList.defaultIndex));

@@ -2,25 +2,26 @@
 // scan, opening and closing the port, and the receive worker that runs while
 // the port is open. The main window owns one and hands it the window and the
 // serial terminal pane: the worker delivers every read to the pane's receive
-// entry, and the pane's sends read the port through SerialLink.
+// entry, and the session is the link the pane's sends go out on
+// (SerialLink). Its message map answers for the scan and open buttons.
 //
 // Threads: everything runs on the window's thread except the reader's body
-// and SerialLink, which the pane's send worker reads (atomic fields).
+// and the link, which the pane's send worker reads (atomic fields).
 #pragma once
 #include <atomic>
 #include <memory>
 #include <string>
 
+#include "dlgkit/dialog.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/serial/port_names.h"
+#include "linkbench/serial/serial_link_win.h"
 #include "linkbench/serial/serial_settings.h"
 #include "platform/worker_win.h"
 
-class SerialSession : public panes::SerialLink {
+class SerialSession : public SerialLink, public dlgkit::MessageTarget {
 public:
     SerialSession(HWND wnd, panes::TerminalPane& pane);
-    SerialSession(const SerialSession&) = delete;
-    SerialSession& operator=(const SerialSession&) = delete;
 
     // The settings lists with their defaults, the interval 500 ms, and the
     // first scan.
@@ -36,6 +37,9 @@ public:
     // SerialLink (any thread).
     bool PortOpen() const override { return open_.load(); }
     HANDLE PortHandle() const override { return port_.load(); }
+
+    // IDC_SCAN and IDC_OPEN_PORT.
+    const dlgkit::MessageMap* GetMessageMap() const override;
 
 private:
     void OpenPort();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "linkbench/panes/pane_ids.h"
 #include "linkbench/resources/resource.h"
 
 namespace {
@@ -24,10 +25,6 @@ void Move(std::vector<Placement>& out, const Units& u, int id, int x, int y) {
 void Size(std::vector<Placement>& out, const Units& u, int id, int x, int y, int w, int h) {
     out.push_back({id, u.x(x), u.y(y), u.x(w), u.y(h), true});
 }
-
-struct GroupIds {
-    int frame, title, area, hex, box2;
-};
 
 }  // namespace
 
@@ -83,39 +80,40 @@ std::vector<Placement> ComputeLayout(const LayoutScale& scale, int clientWidth, 
         Move(out, u, IDC_SCAN, a + 189, b + 11);
     }
 
-    auto receiveGroup = [&](int a, bool serial) {
+    // The receive and send groups of a pane, from the pane's control table.
+    auto receiveGroup = [&](int a, const panes::PaneIds& ids) {
         const int b = 79, c = f.P, d = f.R;
-        Size(out, u, serial ? IDC_S_RX_FRAME : IDC_N_RX_FRAME, a, b, c, d + 39);
-        Move(out, u, serial ? IDC_S_RX_TITLE : IDC_N_RX_TITLE, a + 4, b + 7);
-        Size(out, u, serial ? IDC_S_RX_AREA : IDC_N_RX_AREA, a, b + 18, c, d);
-        Move(out, u, serial ? IDC_S_RX_HEX : IDC_N_RX_HEX, a + c - 93, b + 7);
-        Move(out, u, serial ? IDC_S_RX_SAVE : IDC_N_RX_SAVE, a + c - 53, b + 7);
-        Move(out, u, serial ? IDC_S_RX_STOP : IDC_N_RX_STOP, a + 2, b + d + 24);
-        Move(out, u, serial ? IDC_S_RX_CLEAR : IDC_N_RX_CLEAR, a + c - 51, b + d + 24);
+        Size(out, u, ids.rxFrame, a, b, c, d + 39);
+        Move(out, u, ids.rxTitle, a + 4, b + 7);
+        Size(out, u, ids.rxArea, a, b + 18, c, d);
+        Move(out, u, ids.rxHex, a + c - 93, b + 7);
+        Move(out, u, ids.rxSave, a + c - 53, b + 7);
+        Move(out, u, ids.rxStop, a + 2, b + d + 24);
+        Move(out, u, ids.rxClear, a + c - 51, b + d + 24);
     };
-    auto sendGroup = [&](int a, bool serial) {
+    auto sendGroup = [&](int a, const panes::PaneIds& ids) {
         const int b = f.R + 118, c = f.P, d = f.S;
-        Size(out, u, serial ? IDC_S_TX_FRAME : IDC_N_TX_FRAME, a, b, c, d + 39);
-        Move(out, u, serial ? IDC_S_TX_TITLE : IDC_N_TX_TITLE, a + 4, b + 7);
-        Size(out, u, serial ? IDC_S_TX_AREA : IDC_N_TX_AREA, a, b + 18, c, d);
-        Move(out, u, serial ? IDC_S_TX_HEX : IDC_N_TX_HEX, a + c - 93, b + 7);
-        Move(out, u, serial ? IDC_S_TX_FILE : IDC_N_TX_FILE, a + c - 53, b + 7);
-        Move(out, u, serial ? IDC_S_TX_NEWLINE : IDC_N_TX_NEWLINE, a + 2, b + d + 24);
-        Move(out, u, serial ? IDC_S_TX_LOOP : IDC_N_TX_LOOP, a + 47, b + d + 24);
-        Move(out, u, serial ? IDC_S_LBL_INTERVAL : IDC_N_LBL_INTERVAL, a + 91, b + d + 24);
-        Move(out, u, serial ? IDC_S_INTERVAL : IDC_N_INTERVAL, a + 111, b + d + 22);
-        Move(out, u, serial ? IDC_S_LBL_MS : IDC_N_LBL_MS, a + 141, b + d + 24);
-        Move(out, u, serial ? IDC_S_TX_CLEAR : IDC_N_TX_CLEAR, a + c - 100, b + d + 24);
-        Move(out, u, serial ? IDC_S_SEND : IDC_N_SEND, a + c - 51, b + d + 24);
-        Move(out, u, serial ? IDC_S_LBL_SENT : IDC_N_LBL_SENT, a + 13, b + d + 44);
-        Move(out, u, serial ? IDC_S_SENT : IDC_N_SENT, a + 33, b + d + 43);
-        Move(out, u, serial ? IDC_S_LBL_RECV : IDC_N_LBL_RECV, a + 107, b + d + 44);
-        Move(out, u, serial ? IDC_S_RECV : IDC_N_RECV, a + 129, b + d + 43);
-        Move(out, u, serial ? IDC_S_RESET : IDC_N_RESET, a + 189, b + d + 42);
+        Size(out, u, ids.txFrame, a, b, c, d + 39);
+        Move(out, u, ids.txTitle, a + 4, b + 7);
+        Size(out, u, ids.txArea, a, b + 18, c, d);
+        Move(out, u, ids.txHex, a + c - 93, b + 7);
+        Move(out, u, ids.txFile, a + c - 53, b + 7);
+        Move(out, u, ids.txNewLine, a + 2, b + d + 24);
+        Move(out, u, ids.txLoop, a + 47, b + d + 24);
+        Move(out, u, ids.intervalLabel, a + 91, b + d + 24);
+        Move(out, u, ids.interval, a + 111, b + d + 22);
+        Move(out, u, ids.msLabel, a + 141, b + d + 24);
+        Move(out, u, ids.txClear, a + c - 100, b + d + 24);
+        Move(out, u, ids.sendButton, a + c - 51, b + d + 24);
+        Move(out, u, ids.sentLabel, a + 13, b + d + 44);
+        Move(out, u, ids.sentCounter, a + 33, b + d + 43);
+        Move(out, u, ids.recvLabel, a + 107, b + d + 44);
+        Move(out, u, ids.recvCounter, a + 129, b + d + 43);
+        Move(out, u, ids.resetButton, a + 189, b + d + 42);
     };
 
-    receiveGroup(4, true);
-    sendGroup(4, true);
+    receiveGroup(4, panes::kSerialPaneIds);
+    sendGroup(4, panes::kSerialPaneIds);
 
     // Network settings group, moved only.
     {
@@ -136,7 +134,7 @@ std::vector<Placement> ComputeLayout(const LayoutScale& scale, int clientWidth, 
         Move(out, u, IDC_SESSION, a + 200, b + 33);
     }
 
-    receiveGroup(f.P + 10, false);
-    sendGroup(f.P + 10, false);
+    receiveGroup(f.P + 10, panes::kNetPaneIds);
+    sendGroup(f.P + 10, panes::kNetPaneIds);
     return out;
 }

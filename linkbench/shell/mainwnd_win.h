@@ -3,43 +3,53 @@
 // panes, the serial session, the network session and the Ping tool, each
 // handed what it needs (the window, its thread's UI-thread facility, its
 // pane), then runs the initialisation in its order: the icon, the serial
-// pane, the network pane, the layout. Commands go through a constant table of
-// {control ID, notification, handler}; socket notifications (WM_NET_EVENT)
-// go to the network session.
+// pane, the network pane, the layout. Its message map holds the window's own
+// commands (exit, the menu entries, the Ping button) and the size
+// notification, and chains to the parts, each of which answers for its own
+// controls: the sessions for their settings controls and socket
+// notifications, each pane for its boxes and buttons.
+//
+// Like the dialog procedure it stands for, the window leaves every message
+// to the dialog's default handling as well: none of its handlers asks to
+// replace it (WM_INITDIALOG leaves the focus where the dialog manager puts
+// no default focus, Enter does nothing).
 //
 // Threads: everything here runs on the window's thread.
 #pragma once
 #include <windows.h>
 
-#include <memory>
-
+#include "dlgkit/dialog.h"
 #include "linkbench/shell/layout_win.h"
 
-class MainWindow {
+class MainWindow : public dlgkit::Dialog {
 public:
-    explicit MainWindow(HINSTANCE instance);
-    ~MainWindow();
-    MainWindow(const MainWindow&) = delete;
-    MainWindow& operator=(const MainWindow&) = delete;
+    MainWindow();
 
     // Runs the window modally; returns when it has ended.
     void Run();
 
+    const dlgkit::MessageMap* GetMessageMap() const override;
+
+protected:
+    BOOL OnInitDialog() override;
+    // Enter does nothing; Esc and the close box take the exit path.
+    void OnOK() override {}
+    void OnCancel() override { ExitPath(); }
+
 private:
     struct Parts;
-    struct Command;
-    static const Command kCommands[];
-    static INT_PTR CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void Initialise(HWND wnd);
-    void Dispatch(WPARAM wParam);
     void ExitPath();
     void RunAbout();
+    void RunReceiveSettings();
+    void OnPingMenu();
     void PingLaunch();
-    void StopDisplayBox(int box, int hex, int clear, int save);
-    void LoopBox(int box, int button);
+    bool OnSize(WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The parts the map chains to (null before the initialisation).
+    dlgkit::MessageTarget* SerialSessionPart();
+    dlgkit::MessageTarget* NetSessionPart();
+    dlgkit::MessageTarget* SerialPanePart();
+    dlgkit::MessageTarget* NetPanePart();
 
-    HINSTANCE instance_;
-    HWND wnd_ = nullptr;
     WindowLayout layout_;
     // Made when the window is created. They are not freed with the window:
     // a worker that a stop could not wait for may still end after it.

@@ -184,7 +184,7 @@ void ConfigMainDialog::LimitNameBox() {
     // character takes two of them.
     constexpr size_t kNameBytes = modcfg::RecordLayout::kDeviceNameWidth - 1;
     SendDlgItemMessageW(hwnd(), IDC_NAME, EM_LIMITTEXT, kNameBytes, 0);
-    nameBox_.Attach(Item(IDC_NAME), kNameBytes);
+    nameBox_.Attach(Item(IDC_NAME), kNameBytes, dlgkit::ByteLimitedEdit::Lines::Single);
 }
 
 void ConfigMainDialog::ShowStatus(const char* format, ...) {

@@ -34,10 +34,10 @@
 
 #include <string>
 
+#include "dlgkit/byte_limited_edit.h"
 #include "dlgkit/controls.h"
 #include "modcfg/ui/adapter_entry.h"
 #include "modcfg/ui/adapter_selector_win.h"
-#include "modcfg/ui/ansi_limited_edit_win.h"
 #include "modcfg/ui/commands_win.h"
 #include "modcfg/ui/dialog_host_win.h"
 #include "modcfg/ui/exchange_win.h"
@@ -111,6 +111,6 @@ private:
     modcfg::ModuleSearch search_{*this, exchange_};
     modcfg::ModuleCommands commands_{*this, exchange_, panel_};
     modcfg::CfgFiles files_{*this, panel_};
-    dlgkit::ListCtrl moduleList_;  // IDC_MODULE_LIST, attached in the initialisation
-    AnsiLimitedEdit nameBox_;      // IDC_NAME
+    dlgkit::ListCtrl moduleList_;      // IDC_MODULE_LIST, attached in the initialisation
+    dlgkit::ByteLimitedEdit nameBox_;  // IDC_NAME
 };

@@ -365,6 +365,12 @@ class PingTool(PingSteps, SharedLinkbenchCase):
         dlg = self.open_ping(self.s.PEER)
         app.click(lb.IDC_PING_START, win=dlg)
         app.wait_text(lb.IDC_PING_OUTPUT, lambda t: REPLY.search(t) is not None, timeout=3, win=dlg)
+        # Enter while the Ping button is disabled reaches the dialog as IDOK,
+        # which does nothing: the dialog stays and the run goes on.
+        app.post(0x111, 1, 0, win=dlg)
+        app.sync(win=dlg)
+        self.assertTrue(any(b.hwnd == dlg for b in app.boxes()), "Enter during a run leaves the dialog open")
+        self.assertFalse(app.enabled(lb.IDC_PING_START, win=dlg))
         t0 = time.time()
         self.close_ping(dlg)
         # A dialog that waited for the run would close only after its three

@@ -378,6 +378,11 @@ class ShellTest(unittest.TestCase):
         app.sync(win=about.hwnd)
         self.assertTrue(any(b.hwnd == about.hwnd for b in app.boxes()))
         about.answer(2)
+        # Enter in the main window (IDOK: it has no default button) does nothing.
+        app.post(0x111, 1, 0)
+        app.sync()
+        self.assertEqual(app.boxes(), [])
+        self.assertEqual(app.text(lb.IDC_SERIAL_STATUS), "串口状态：未打开")
         # Menu "Ping设备": the Ping box is checked while the dialog is open, cleared after.
         app.menu(lb.IDM_PING)
         ping = app.wait_box(caption="Ping工具")

@@ -4,10 +4,9 @@
 // the same glue, the same resources, the same entry steps.
 #include <winsock2.h>
 #include <windows.h>
-#include <commctrl.h>
 
 #include "linkbench/ping/ping_win.h"
-#include "linkbench/shell/mainwnd_win.h"
+#include "linkbench/shell/app_win.h"
 
 namespace {
 
@@ -20,9 +19,5 @@ SOCKET WSAAPI RefusedSocket(int, int, int) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     PingSystemCalls().openSocket = RefusedSocket;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
-    InitCommonControlsEx(&icc);
-    MainWindow* window = new MainWindow(instance);
-    window->Run();
-    return 0;
+    return RunLinkbench(instance);
 }

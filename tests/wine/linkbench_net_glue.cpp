@@ -119,7 +119,7 @@ protected:
         Child(L"EDIT", L"", ES_NUMBER, IDC_N_INTERVAL);
         RecordedBoxes() = &boxes_;
         NetSystemCalls().messageBox = RecordBox;
-        pane_ = new panes::TerminalPane(PaneId::Net, wnd_, platform::UiThread::Current());
+        pane_ = new panes::TerminalPane(panes::kNetPaneIds, wnd_, platform::UiThread::Current());
         net_ = new NetSession(wnd_, *pane_);
         g_net = net_;
         net_->Init();
@@ -329,7 +329,7 @@ TEST_F(NetPaneTest, BadPortsAndAddressesAreRefusedWithoutASocket) {
         EXPECT_EQ(boxes_[0].text, c.message);
         EXPECT_EQ(boxes_[0].caption, L"错误");
         EXPECT_EQ(boxes_[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-        const panes::NetLinkView v = net_->LinkView();
+        const NetLinkView v = net_->LinkView();
         EXPECT_FALSE(v.active);
         EXPECT_EQ(v.endpoint, INVALID_SOCKET);
         EXPECT_EQ(Text(IDC_SESSION), caption);
@@ -349,11 +349,11 @@ TEST_F(NetPaneTest, ServerServesClientsOneAtATimeAndSurvivesThem) {
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_REFRESH, IDC_TARGET_IP, IDC_TARGET_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    panes::NetLinkView v = net_->LinkView();
+    NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
-    EXPECT_EQ(v.mode, 1);
+    EXPECT_EQ(v.mode, ProtocolMode::TcpServer);
     EXPECT_EQ(NetReceiversRunning(), 0);  // none before a client
 
     // A client: announced, then its address a second later.
@@ -579,7 +579,7 @@ TEST_F(NetPaneTest, ClientThatCannotBeAcceptedLeavesTheServerListening) {
     EXPECT_EQ(boxes_[0].text, L"连接失败！");
     EXPECT_EQ(boxes_[0].caption, L"错误");
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：TCP服务器监听中...");
-    panes::NetLinkView v = net_->LinkView();
+    NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_NE(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -603,7 +603,7 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     ExpectLocked({IDC_PROTOCOL, IDC_TARGET_IP, IDC_ADAPTER_LIST, IDC_TARGET_PORT, IDC_REFRESH, IDC_LOCAL_PORT,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    panes::NetLinkView v = net_->LinkView();
+    NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.endpoint, v.data);
     EXPECT_EQ(v.remote.sin_port, htons(port));
@@ -644,7 +644,7 @@ TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     EXPECT_EQ(boxes_[0].text, kConnectError);
     EXPECT_EQ(Text(IDC_SESSION), L"连接");
     EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：未连接");
-    panes::NetLinkView v = net_->LinkView();
+    NetLinkView v = net_->LinkView();
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.endpoint, INVALID_SOCKET);
     EXPECT_EQ(v.data, INVALID_SOCKET);
@@ -681,7 +681,7 @@ TEST_F(NetPaneTest, UdpEndpointBindsSendsToTheTargetAndClosesItsWorker) {
     ExpectLocked({IDC_ADAPTER_LIST, IDC_PROTOCOL, IDC_LOCAL_PORT, IDC_TARGET_IP, IDC_TARGET_PORT, IDC_REFRESH,
                   IDC_LOCAL_PORT_BOX},
                  {IDC_SESSION});
-    panes::NetLinkView v = net_->LinkView();
+    NetLinkView v = net_->LinkView();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.data, v.endpoint);
     EXPECT_EQ(v.remote.sin_addr.s_addr, kLoopback);

@@ -54,7 +54,7 @@ protected:
 // The counters are unsigned 32-bit: they show values up to 4294967295 as
 // such and wrap past it, as after more than 4 GiB through a pane.
 TEST_F(CountersTest, CountersShowUnsignedValuesAndWrapAt2To32) {
-    PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+    PaneCounters c(host_, panes::kSerialPaneIds, platform::UiThread::Current());
     c.AddReceived(0xFFFFFFFEu);
     c.AddSent(0xFFFFFFFFu);
     c.ShowNow();
@@ -77,7 +77,7 @@ TEST_F(CountersTest, ShowRequestReachesTheWindowWhateverTheMemoryHeldBefore) {
     alignas(PaneCounters) unsigned char memory[sizeof(PaneCounters)];
     for (unsigned char fill : {0xFF, 0x01, 0x00}) {
         std::memset(memory, fill, sizeof memory);
-        auto* c = new (memory) PaneCounters(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+        auto* c = new (memory) PaneCounters(host_, panes::kSerialPaneIds, platform::UiThread::Current());
         c->AddReceived(5);
         c->ShowSoon();
         PumpFor(100);
@@ -94,7 +94,7 @@ TEST_F(CountersTest, ShowRequestReachesTheWindowWhateverTheMemoryHeldBefore) {
 }
 
 TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
-    PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+    PaneCounters c(host_, panes::kSerialPaneIds, platform::UiThread::Current());
     for (int i = 0; i < 1000; ++i) {
         c.AddReceived(2);
         c.ShowSoon();
@@ -114,7 +114,7 @@ TEST_F(CountersTest, WaitingRequestsFoldIntoOneAndShowTheLatestCounts) {
 }
 
 TEST_F(CountersTest, AfterAnUpdateRequestsWaitForTheGapWhoseEndShowsTheLastCounts) {
-    PaneCounters c(host_, panes::IdsOf(PaneId::Serial), platform::UiThread::Current());
+    PaneCounters c(host_, panes::kSerialPaneIds, platform::UiThread::Current());
     c.AddReceived(1);
     c.ShowSoon();
     PumpPending();

@@ -14,13 +14,14 @@
 
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/serial/serial_link_win.h"
 #include "platform/ui_thread_win.h"
 #include "tests/wine/glue_support.h"
 
 namespace {
 
 // A port that reads as open for the first `openChecks` looks at its flag.
-class ShapedPort : public panes::SerialLink {
+class ShapedPort : public SerialLink {
 public:
     ShapedPort(int openChecks, HANDLE handle) : openChecks_(openChecks), handle_(handle) {}
     bool PortOpen() const override { return checks_.fetch_add(1) < openChecks_; }
@@ -90,7 +91,7 @@ protected:
         Child(L"EDIT", L"500", ES_NUMBER, IDC_S_INTERVAL);
         Child(L"BUTTON", L"发送", BS_PUSHBUTTON, IDC_S_SEND);
         for (int id : {IDC_S_SENT, IDC_S_RECV}) Child(L"STATIC", L"0", 0, id);
-        pane_ = new panes::TerminalPane(PaneId::Serial, wnd_, platform::UiThread::Current());
+        pane_ = new panes::TerminalPane(panes::kSerialPaneIds, wnd_, platform::UiThread::Current());
     }
     void TearDown() override {
         delete pane_;

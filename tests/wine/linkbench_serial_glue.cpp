@@ -208,7 +208,7 @@ protected:
     // program's life, as the program keeps its own: a reader that ends late
     // still finds its pane.
     panes::TerminalPane& Pane() {
-        if (!pane_) pane_ = new panes::TerminalPane(PaneId::Serial, wnd_, platform::UiThread::Current());
+        if (!pane_) pane_ = new panes::TerminalPane(panes::kSerialPaneIds, wnd_, platform::UiThread::Current());
         return *pane_;
     }
     // The session of this test's window and pane, kept likewise.

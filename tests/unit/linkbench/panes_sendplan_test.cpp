@@ -161,7 +161,8 @@ TEST(RunFileSend, ChunksOfTheFileEachSentOnce) {
         };
         FakeLink f;
         f.accept = 300;  // the rest of each chunk is not sent again
-        RunFileSend(static_cast<int64_t>(file.size()), FileChunk(kind), kind != LinkKind::Udp, read, f.Link());
+        RunFileSend(static_cast<int64_t>(file.size()), FileChunk(kind), ChecksBeforeEachFileChunk(kind), read,
+                    f.Link());
         const std::vector<size_t> expected =
             kind == LinkKind::Serial ? std::vector<size_t>{512, 512, 276} : std::vector<size_t>{520, 520, 260};
         EXPECT_EQ(f.Sizes(), expected);
@@ -182,12 +183,12 @@ TEST(RunFileSend, FirstUdpChunkGoesOutEvenWhenStopped) {
     };
     FakeLink udp;
     udp.stopped = true;
-    RunFileSend(2000, 520, false, read, udp.Link());
+    RunFileSend(2000, 520, ChecksBeforeEachFileChunk(LinkKind::Udp), read, udp.Link());
     EXPECT_EQ(udp.Sizes(), std::vector<size_t>{520});
     pos = 0;
     FakeLink tcp;
     tcp.stopped = true;
-    RunFileSend(2000, 520, true, read, tcp.Link());
+    RunFileSend(2000, 520, ChecksBeforeEachFileChunk(LinkKind::Tcp), read, tcp.Link());
     EXPECT_TRUE(tcp.offered.empty());
 }
 

@@ -1,0 +1,25 @@
+// The serial port as the serial pane's sends see it: a panes::Link over the
+// port's open flag and handle. The serial session is one; a test shapes the
+// flag and the handle itself.
+//
+// Threads: read by the window's thread and the send worker; PortOpen and
+// PortHandle must be safe from both (atomic fields).
+#pragma once
+#include <windows.h>
+
+#include "linkbench/panes/link.h"
+
+class SerialLink : public panes::Link {
+public:
+    virtual bool PortOpen() const = 0;      // the open flag
+    virtual HANDLE PortHandle() const = 0;  // valid while the port is open
+
+    // panes::Link: a send starts while the port is open; before its bytes go
+    // out a send of the send area finds the port still open and its error
+    // state readable. A file send makes no check of its own.
+    panes::LinkKind Kind() const override { return panes::LinkKind::Serial; }
+    bool Ready() const override { return PortOpen(); }
+    const char* NotReadyText() const override { return "串口未打开，无法发送数据"; }
+    const char* Check(panes::SendCheck point) const override;
+    long Write(const char* bytes, size_t count) override;
+};
