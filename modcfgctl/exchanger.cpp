@@ -150,7 +150,13 @@ void Exchanger::Judge(Transaction& t, const ConfigPacket& reply, std::size_t siz
 void Exchanger::Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size) {
     const ConfigPacket reply = ConfigPacket::FromDatagram(data, size);
     if (listener_ != nullptr && size <= pk::kSize) {
-        if (const auto heard = modcfg::ReadSearchReply(reply)) listener_->SearchReplied(*heard);
+        // With a search of the caller's own running, a search reply answers
+        // that search: it neither keeps a module's exchange alive nor is
+        // taken for something that exchange ignored.
+        if (const auto heard = modcfg::ReadSearchReply(reply)) {
+            listener_->SearchReplied(*heard);
+            return;
+        }
     }
     const modcfg::MacAddress mac = reply.ModuleMac();
     bool matched = false;

@@ -71,8 +71,8 @@ Transaction MakeSet(modcfg::ConfigCommand command, const modcfg::MacAddress& mod
 // The name of a request code ("GetConfig", "SetAll", ...).
 std::string CommandName(std::uint8_t code);
 
-// Receives every search reply (code 0x84) heard while the exchanger listens,
-// besides the transactions that see it.
+// Receives every search reply (code 0x84) heard while the exchanger listens;
+// while a listener is set, the transactions do not see them.
 class SearchListener {
 public:
     virtual ~SearchListener() = default;

@@ -421,7 +421,6 @@ ProvisionSummary Loop::Run() {
         }
         StartJobs();
         if (o_.count != 0 && done_ >= o_.count && !stopping_) Stop(ProvisionSummary::Stop::Count, "");
-        if (stopping_) PruneUnsent();
         if (stopping_ && jobs_.empty()) break;
 
         std::int64_t until = now + kLoopTurnMs;

@@ -145,7 +145,7 @@ class Commands(Base):
         expected = {
             "deviceType": rec[0], "softwareVersion": rec[4], "deviceName": "ZQ-Lab", "mac": MAC1,
             "ipAddress": "192.168.7.20", "gateway": "192.168.7.1", "subnetMask": "255.255.255.0",
-            "dhcpEnabled": 0, "userName": "admin", "password": "admin", "serialNegotiation": 1,
+            "dhcpEnabled": 0, "userName": "admin", "password": "********", "serialNegotiation": 1,
             "port1.localPort": 20105, "port2.localPort": 20108, "port1.baudRate": 115200,
             "port1.netMode": "TcpServer", "port1.parity": "None", "port1.stopBits": 1, "port1.dataBits": 8,
             "port2.portEnabled": 1, "port1.destIp": "192.168.1.100", "port1.packLength": 256,
@@ -250,14 +250,16 @@ class Commands(Base):
         self.assertFalse(data["written"])
         self.assertEqual([r[1][16] for r in sim.requests()], [2])  # only the read
         self.assertEqual(sim.record(MAC1), before)
-        for command, code, status, lock in (("port1", 6, "Port 1 Config Success!", False),
-                                            ("port2", 7, "Port 2 Config Success!", False),
-                                            ("basic", 5, "Basic Setting success,rebooting,please opearate later!",
-                                             True)):
+        # Each write changes a field of the part its command writes (a module
+        # that already holds the record is not written at all).
+        for command, value, code, status, lock in (
+                ("port1", "port1.localPort=1000", 6, "Port 1 Config Success!", False),
+                ("port2", "port2.localPort=1001", 7, "Port 2 Config Success!", False),
+                ("basic", "deviceName=Basic", 5, "Basic Setting success,rebooting,please opearate later!", True)):
             with self.subTest(command=command):
                 n = len(sim.requests())
                 start = time.time()
-                data = json.loads(self.ok("set", MAC1, "port1.localPort=1000", "--command", command, "--json"))
+                data = json.loads(self.ok("set", MAC1, value, "--command", command, "--json"))
                 took = time.time() - start
                 self.assertEqual(data["status"], status)
                 self.assertTrue(data["verified"])
