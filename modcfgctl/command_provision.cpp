@@ -182,8 +182,8 @@ int Tool::Provision() {
     printer_.Member("rounds", Cell::Number(static_cast<std::int64_t>(s.rounds)));
     printer_.Member("freeAddresses", Cell::Number(static_cast<std::int64_t>(s.freeAddresses)));
     printer_.Line("stopped (" + std::string(StopName(s.stop)) + "): " + std::to_string(done) + " modules done (" +
-                  std::to_string(s.ok) + " ok, " + std::to_string(s.already) + " already), " +
-                  std::to_string(s.failures) + " failed attempts, " + std::to_string(s.rounds) + " searches");
+                  std::to_string(s.ok) + " ok, " + std::to_string(s.already) + " already); failed attempts: " +
+                  std::to_string(s.failures) + "; searches: " + std::to_string(s.rounds));
     printer_.Line(s.leftFailed.empty() ? std::string("no module left failed")
                                        : std::to_string(s.leftFailed.size()) + " left failed: " + leftText);
     printer_.Line("pool " + AddressText(o.pool.first) + "-" + AddressText(o.pool.last) + ": " +
