@@ -45,3 +45,11 @@ else()
       TIMEOUT 600)
   endforeach()
 endif()
+
+# The fuzz target of modcfgctl's readers and writers links its core, which
+# is instrumented as the others are (cmake/native.cmake).
+if(BUILD_FUZZ AND TARGET modcfgctl_provision_fuzz)
+  target_compile_options(modcfgctl_core PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZE} -g)
+  target_link_options(modcfgctl_core INTERFACE ${FUZZ_SANITIZE})
+  target_link_libraries(modcfgctl_provision_fuzz modcfgctl_core)
+endif()
