@@ -1,42 +1,11 @@
 // The JSON writer (see json_writer.h).
 #include "modcfgctl/json_writer.h"
 
-#include <cstdio>
-
 #include "modcfgctl/output.h"
 
 namespace modcfgctl {
 
-std::string JsonQuoted(std::string_view s) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        const std::size_t n = NextUtf8(s, i, &cp);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is no UTF-8
-            ++i;
-            continue;
-        }
-        switch (cp) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (cp < 0x20 || cp == 0x7F || cp == 0x2028 || cp == 0x2029) {
-                char e[8];
-                std::snprintf(e, sizeof e, "\\u%04X", static_cast<unsigned>(cp));
-                out += e;
-            } else {
-                out.append(s.substr(i, n));
-            }
-        }
-        i += n;
-    }
-    out.push_back('"');
-    return out;
-}
+std::string JsonQuoted(std::string_view s) { return "\"" + Escaped(s, EscapeForm::Json) + "\""; }
 
 void JsonWriter::BeforeValue() {
     if (afterKey_) {

@@ -70,14 +70,23 @@ std::size_t NextUtf8(std::string_view s, std::size_t at, char32_t* codePoint) {
     return n;
 }
 
-std::string EscapeLine(std::string_view s) {
+std::string Escaped(std::string_view s, EscapeForm form) {
+    const bool json = form == EscapeForm::Json;
     std::string out;
     out.reserve(s.size());
+    auto codePoint = [&](char32_t cp) {
+        char e[8];
+        std::snprintf(e, sizeof e, "\\u%04X", static_cast<unsigned>(cp));
+        out += e;
+    };
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
         const std::size_t n = NextUtf8(s, i, &cp);
         if (n == 0) {
-            AppendHexByte(out, static_cast<unsigned char>(s[i]));
+            if (json)
+                out += "\xEF\xBF\xBD";  // U+FFFD
+            else
+                AppendHexByte(out, static_cast<unsigned char>(s[i]));
             ++i;
             continue;
         }
@@ -86,13 +95,20 @@ std::string EscapeLine(std::string_view s) {
         case '\t': out += "\\t"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
+        case '"':
+            if (json)
+                out += "\\\"";
+            else
+                out.push_back('"');
+            break;
         default:
             if (cp < 0x20 || cp == 0x7F) {
-                AppendHexByte(out, static_cast<unsigned char>(cp));
-            } else if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
-                char e[8];
-                std::snprintf(e, sizeof e, "\\u%04X", static_cast<unsigned>(cp));
-                out += e;
+                if (json)
+                    codePoint(cp);
+                else
+                    AppendHexByte(out, static_cast<unsigned char>(cp));
+            } else if ((!json && cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+                codePoint(cp);
             } else {
                 out.append(s.substr(i, n));
             }
@@ -101,6 +117,8 @@ std::string EscapeLine(std::string_view s) {
     }
     return out;
 }
+
+std::string EscapeLine(std::string_view s) { return Escaped(s, EscapeForm::Line); }
 
 bool UnescapeLine(std::string_view s, std::string* text) {
     std::string out;

@@ -20,6 +20,13 @@
 namespace modcfgctl {
 
 std::string EscapeLine(std::string_view text);
+
+// The two escaped forms of text: an output line (EscapeLine), and the inside
+// of a JSON string (RFC 8259: quotes and backslashes escaped, control
+// characters and U+2028 / U+2029 as \uHHHH, a byte that is not valid UTF-8
+// as U+FFFD).
+enum class EscapeForm { Line, Json };
+std::string Escaped(std::string_view text, EscapeForm form);
 // The text EscapeLine was given; false when `escaped` holds a backslash that
 // starts none of its escapes.
 bool UnescapeLine(std::string_view escaped, std::string* text);

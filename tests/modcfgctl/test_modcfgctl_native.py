@@ -651,8 +651,4 @@ class Idempotence(Base):
 
 
 if __name__ == "__main__":
-    if os.geteuid() != 0:
-        print("these tests create network namespaces and need root")
-        sys.exit(1)
-    prog = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if prog.result.wasSuccessful() and prog.result.testsRun > 0 else 1)
+    netrig.main()

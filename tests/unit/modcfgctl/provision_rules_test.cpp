@@ -6,29 +6,16 @@
 #include "modcfgctl/provision_rules.h"
 #include "modcfgctl/record_fields.h"
 #include "modcfgctl/provisioner.h"
+#include "test_codecs.h"
 
 namespace {
+
+using modcfgctl_test::Ascii;
+using modcfgctl_test::Ip;
 
 using modcfgctl::AddressPool;
 using modcfgctl::ProvisionHistory;
 using modcfgctl::ProvisionResult;
-
-struct Ascii : modcfgctl::TextCodec {
-    unsigned CodePage() const override { return 20127; }
-    bool Encode(std::string_view u, std::string* b) const override {
-        for (char c : u)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        *b = std::string(u);
-        return true;
-    }
-    bool Decode(std::string_view b, std::string* u) const override { return Encode(b, u); }
-};
-
-std::uint32_t Ip(const char* text) {
-    modcfg::Ipv4Bytes b{};
-    EXPECT_TRUE(modcfgctl::ParseDottedAddress(text, &b)) << text;
-    return modcfgctl::AddressValue(b.data());
-}
 
 modcfg::DeviceConfig Template(const char* gateway = "10.1.0.1", const char* mask = "255.255.255.0") {
     modcfg::DeviceConfig t;

@@ -9,8 +9,12 @@
 #include "fake_net.h"
 #include "modcfgctl/provisioner.h"
 #include "modcfgctl/read_modify_write.h"
+#include "test_codecs.h"
 
 namespace {
+
+using modcfgctl_test::Ascii;
+using modcfgctl_test::Ip;
 
 using modcfgctl::ProvisionOutcome;
 using modcfgctl::ProvisionResult;
@@ -20,23 +24,6 @@ using modcfgctl_test::FakeNet;
 using modcfgctl_test::Mac;
 
 const modcfg::MacAddress kPc = {0x02, 0x7C, 0, 0, 0, 1};
-
-struct Ascii : modcfgctl::TextCodec {
-    unsigned CodePage() const override { return 20127; }
-    bool Encode(std::string_view u, std::string* b) const override {
-        for (char c : u)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        *b = std::string(u);
-        return true;
-    }
-    bool Decode(std::string_view b, std::string* u) const override { return Encode(b, u); }
-};
-
-std::uint32_t Ip(const char* text) {
-    modcfg::Ipv4Bytes b{};
-    EXPECT_TRUE(modcfgctl::ParseDottedAddress(text, &b)) << text;
-    return modcfgctl::AddressValue(b.data());
-}
 
 // The line's template: subnet 10.1.0.0/24, gateway 10.1.0.1, and bytes of its own.
 modcfg::DeviceConfig LineTemplate() {
