@@ -170,7 +170,9 @@ def bench_memory(net, count=1000, batch=25, every_ms=3000):
     ok = sum(1 for _, o in run.outcomes if o["result"] == "ok")
     print("memory: %d modules, %d every %.0f s (exit %d, %d ok, all done after %.0f s)" %
           (count, batch, every_ms / 1000, code, ok, all_done - run.start))
-    marks = [(0, run.samples[0][2])] if run.samples else []
+    # The last sample before the first module is done: the tool running, its socket open.
+    before = [s[2] for s in run.samples if s[1] == 0]
+    marks = [(0, before[-1])] if before else []
     for tenth in range(1, 11):
         want = count * tenth // 10
         kib = [s[2] for s in run.samples if s[1] >= want]

@@ -271,7 +271,11 @@ void Loop::Advance(Job& job, std::int64_t now, bool* finished) {
     };
     switch (job.step) {
     case Job::Step::Read:
-        if (job.t.state == Transaction::State::Failed) return failed("reading the record");
+        if (job.t.state == Transaction::State::Failed) {
+            // It has no address of the pool yet: say where it answered.
+            job.t.error += " (it answered the search at " + job.heardAt + ")";
+            return failed("reading the record");
+        }
         if (job.t.state != Transaction::State::Done) return;
         if (stopping_) {  // read after the stop: nothing more is started
             Release(job);
