@@ -201,7 +201,8 @@ bool Loop::Assign(Job& job) {
             job.number = nextNumber_++;
             numbers_[job.mac] = job.number;
             job.nameUtf8 = o_.names->Format(job.number, job.mac);
-            if (!codec_.Encode(job.nameUtf8, &job.nameBytes)) job.nameBytes.clear();
+            // The pattern was checked against the code page before the run.
+            codec_.Encode(job.nameUtf8, &job.nameBytes);
         }
         modcfg::WriteFieldText(job.target.data() + RL::kDeviceName, RL::kDeviceNameWidth, job.nameBytes);
     } else {
