@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 
-#include "modcfg/protocol/config_handlers.h"
 #include "modcfgctl/read_modify_write.h"
 #include "modcfgctl/record_fields.h"
 
