@@ -36,9 +36,20 @@ else()
     target_link_libraries(modcfgctl_unit modcfgctl_core ${UNIT_GTEST})
     add_test(NAME modcfgctl_unit COMMAND modcfgctl_unit)
   endif()
-  # The native tool against the module simulator, in namespaces of its own.
-  add_test(NAME modcfgctl_native COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/modcfgctl/test_modcfgctl_native.py)
-  set_tests_properties(modcfgctl_native PROPERTIES
-    ENVIRONMENT "MODCFGCTL=$<TARGET_FILE:modcfgctl>;MODSIM=$<TARGET_FILE:modsim>;PYTHONDONTWRITEBYTECODE=1"
-    TIMEOUT 600)
+  # The native tool against the module simulator, in namespaces of its own
+  # (each test file its own pair, so the two can run at once).
+  foreach(t native provision)
+    add_test(NAME modcfgctl_${t} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/modcfgctl/test_modcfgctl_${t}.py)
+    set_tests_properties(modcfgctl_${t} PROPERTIES
+      ENVIRONMENT "MODCFGCTL=$<TARGET_FILE:modcfgctl>;MODSIM=$<TARGET_FILE:modsim>;PYTHONDONTWRITEBYTECODE=1"
+      TIMEOUT 600)
+  endforeach()
+endif()
+
+# The fuzz target of modcfgctl's readers and writers links its core, which
+# is instrumented as the others are (cmake/native.cmake).
+if(BUILD_FUZZ AND TARGET modcfgctl_provision_fuzz)
+  target_compile_options(modcfgctl_core PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZE} -g)
+  target_link_options(modcfgctl_core INTERFACE ${FUZZ_SANITIZE})
+  target_link_libraries(modcfgctl_provision_fuzz modcfgctl_core)
 endif()

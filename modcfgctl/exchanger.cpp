@@ -23,7 +23,12 @@ std::string Hex2(unsigned v) {
     return t;
 }
 
-bool IsSetCode(std::uint8_t code) { return code == 0x81 || code == 0x85 || code == 0x86 || code == 0x87; }
+bool IsSetCode(std::uint8_t code) {
+    for (ConfigCommand c :
+         {ConfigCommand::SetAll, ConfigCommand::SetBasic, ConfigCommand::SetPort1, ConfigCommand::SetPort2})
+        if (code == modcfg::ResponseCodeOf(c)) return true;
+    return false;
+}
 
 void Fail(Transaction& t, std::string why) {
     t.state = Transaction::State::Failed;
@@ -36,16 +41,16 @@ constexpr std::size_t kReceiveCapacity = 2048;
 }  // namespace
 
 std::string CommandName(std::uint8_t code) {
-    switch (code & 0x7F) {
-    case 1: return "SetAll";
-    case 2: return "GetConfig";
-    case 3: return "FactoryReset";
-    case 4: return "Search";
-    case 5: return "SetBasic";
-    case 6: return "SetPort1";
-    case 7: return "SetPort2";
-    default: return "command " + std::to_string(code);
+    switch (static_cast<ConfigCommand>(code & ~pk::kResponseBit)) {
+    case ConfigCommand::SetAll: return "SetAll";
+    case ConfigCommand::GetConfig: return "GetConfig";
+    case ConfigCommand::FactoryReset: return "FactoryReset";
+    case ConfigCommand::Search: return "Search";
+    case ConfigCommand::SetBasic: return "SetBasic";
+    case ConfigCommand::SetPort1: return "SetPort1";
+    case ConfigCommand::SetPort2: return "SetPort2";
     }
+    return "command " + std::to_string(code);
 }
 
 namespace {
@@ -102,7 +107,8 @@ void Exchanger::Judge(Transaction& t, const ConfigPacket& reply, std::size_t siz
                                 " is not this adapter's " + modcfg::FormatMac(localMac_));
         else
             t.ignored.push_back("a reply with code " + Hex2(code) + " (" +
-                                (code & 0x80 ? CommandName(code) + " reply" : std::string("not a reply")) + ")");
+                                (code & pk::kResponseBit ? CommandName(code) + " reply" : std::string("not a reply")) +
+                                ")");
         return;
     }
     if (v.result != modcfg::kHandlerComplete) {
@@ -143,6 +149,15 @@ void Exchanger::Judge(Transaction& t, const ConfigPacket& reply, std::size_t siz
 
 void Exchanger::Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size) {
     const ConfigPacket reply = ConfigPacket::FromDatagram(data, size);
+    if (listener_ != nullptr && size <= pk::kSize) {
+        // With a search of the caller's own running, a search reply answers
+        // that search: it neither keeps a module's exchange alive nor is
+        // taken for something that exchange ignored.
+        if (const auto heard = modcfg::ReadSearchReply(reply)) {
+            listener_->SearchReplied(*heard);
+            return;
+        }
+    }
     const modcfg::MacAddress mac = reply.ModuleMac();
     bool matched = false;
     for (Transaction* t : open) {
@@ -158,77 +173,117 @@ void Exchanger::Offer(const std::vector<Transaction*>& open, const std::uint8_t*
         if (t->state == Transaction::State::Running && t->kind == Transaction::Kind::Reset) Judge(*t, reply, size);
 }
 
+std::size_t Exchanger::Advance(const std::vector<Transaction*>& open, std::size_t jobs, std::string* error) {
+    const std::int64_t now = clock_.NowMs();
+    std::size_t running = 0;
+    for (Transaction* t : open) {
+        if (t->state != Transaction::State::Running) continue;
+        if (t->deadline <= now) {
+            if (t->sends < t->attempts) {
+                t->state = Transaction::State::Waiting;  // sent again below
+                t->notBefore = now;
+                continue;
+            }
+            std::string why =
+                "no answer from " + modcfg::FormatMac(t->module) + " to " + CommandName(t->request.CommandByte());
+            if (!t->ignored.empty()) {
+                why += " (ignored " + t->ignored.back();
+                if (t->ignored.size() > 1) why += " and " + std::to_string(t->ignored.size() - 1) + " more";
+                why += ")";
+            }
+            Fail(*t, why);
+            continue;
+        }
+        ++running;
+    }
+    // Start what may start.
+    for (Transaction* t : open) {
+        if (running >= jobs) break;
+        if (t->state != Transaction::State::Waiting || t->notBefore > now) continue;
+        std::string text;
+        const int err = link_.Broadcast(t->request.Bytes(), t->request.Size(), &text);
+        if (err != 0) {
+            *error = text.empty() ? modcfg::SendtoErrorText(err) : text;
+            for (Transaction* o : open)
+                if (o->state == Transaction::State::Waiting || o->state == Transaction::State::Running)
+                    Fail(*o, *error);
+            return running;
+        }
+        ++t->sends;
+        t->state = Transaction::State::Running;
+        t->deadline = clock_.NowMs() + t->waitMs;
+        ++running;
+    }
+    return running;
+}
+
+std::string Exchanger::Listen(const std::vector<Transaction*>& open, std::size_t running, std::size_t jobs,
+                              std::int64_t until) {
+    // Wait for the nearest deadline or start time.
+    const std::int64_t now = clock_.NowMs();
+    std::int64_t next = until;
+    for (Transaction* t : open) {
+        if (t->state == Transaction::State::Running)
+            next = std::min(next, t->deadline);
+        else if (t->state == Transaction::State::Waiting && running < jobs)
+            next = std::min(next, std::max(t->notBefore, now));
+    }
+    std::array<std::uint8_t, kReceiveCapacity> buffer{};
+    const int wait = static_cast<int>(std::max<std::int64_t>(0, next - clock_.NowMs()));
+    const LinkReceive got = link_.Receive(buffer.data(), buffer.size(), wait);
+    if (got.kind == LinkReceive::Kind::Error) {
+        const std::string why = got.errorText.empty() ? modcfg::RecvfromErrorText(got.error) : got.errorText;
+        for (Transaction* o : open)
+            if (o->state == Transaction::State::Waiting || o->state == Transaction::State::Running) Fail(*o, why);
+        return why;
+    }
+    if (got.kind == LinkReceive::Kind::Datagram) Offer(open, buffer.data(), got.size);
+    return {};
+}
+
+namespace {
+
+void RemoveFinished(std::vector<Transaction*>& open) {
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [](Transaction* t) {
+                                  return t->state == Transaction::State::Done || t->state == Transaction::State::Failed;
+                              }),
+               open.end());
+}
+
+}  // namespace
+
 std::string Exchanger::Run(const std::vector<Transaction*>& transactions, std::size_t jobs) {
     if (jobs == 0) jobs = 1;
     std::vector<Transaction*> open;
     for (Transaction* t : transactions)
         if (t->state == Transaction::State::Waiting || t->state == Transaction::State::Running) open.push_back(t);
-    std::array<std::uint8_t, kReceiveCapacity> buffer{};
     while (true) {
-        const std::int64_t now = clock_.NowMs();
-        std::size_t running = 0;
-        for (Transaction* t : open) {
-            if (t->state != Transaction::State::Running) continue;
-            if (t->deadline <= now) {
-                if (t->sends < t->attempts) {
-                    t->state = Transaction::State::Waiting;  // sent again below
-                    t->notBefore = now;
-                    continue;
-                }
-                std::string why =
-                    "no answer from " + modcfg::FormatMac(t->module) + " to " + CommandName(t->request.CommandByte());
-                if (!t->ignored.empty()) {
-                    why += " (ignored " + t->ignored.back();
-                    if (t->ignored.size() > 1) why += " and " + std::to_string(t->ignored.size() - 1) + " more";
-                    why += ")";
-                }
-                Fail(*t, why);
-                continue;
-            }
-            ++running;
-        }
-        // Start what may start.
-        for (Transaction* t : open) {
-            if (running >= jobs) break;
-            if (t->state != Transaction::State::Waiting || t->notBefore > now) continue;
-            std::string text;
-            const int err = link_.Broadcast(t->request.Bytes(), t->request.Size(), &text);
-            if (err != 0) {
-                const std::string why = text.empty() ? modcfg::SendtoErrorText(err) : text;
-                for (Transaction* o : open)
-                    if (o->state == Transaction::State::Waiting || o->state == Transaction::State::Running)
-                        Fail(*o, why);
-                return why;
-            }
-            ++t->sends;
-            t->state = Transaction::State::Running;
-            t->deadline = clock_.NowMs() + t->waitMs;
-            ++running;
-        }
-        open.erase(std::remove_if(open.begin(), open.end(),
-                                  [](Transaction* t) {
-                                      return t->state == Transaction::State::Done ||
-                                             t->state == Transaction::State::Failed;
-                                  }),
-                   open.end());
+        std::string error;
+        const std::size_t running = Advance(open, jobs, &error);
+        if (!error.empty()) return error;
+        RemoveFinished(open);
         if (open.empty()) return {};
-        // Wait for the nearest deadline or start time.
-        std::int64_t next = now + 500;
-        for (Transaction* t : open) {
-            if (t->state == Transaction::State::Running)
-                next = std::min(next, t->deadline);
-            else if (running < jobs)
-                next = std::min(next, std::max(t->notBefore, now));
-        }
-        const int wait = static_cast<int>(std::max<std::int64_t>(0, next - clock_.NowMs()));
-        const LinkReceive got = link_.Receive(buffer.data(), buffer.size(), wait);
-        if (got.kind == LinkReceive::Kind::Error) {
-            const std::string why = got.errorText.empty() ? modcfg::RecvfromErrorText(got.error) : got.errorText;
-            for (Transaction* o : open) Fail(*o, why);
-            return why;
-        }
-        if (got.kind == LinkReceive::Kind::Datagram) Offer(open, buffer.data(), got.size);
+        error = Listen(open, running, jobs, clock_.NowMs() + modcfg::exchange::kReceiveTimeoutMs);
+        if (!error.empty()) return error;
     }
+}
+
+std::string Exchanger::Turn(std::vector<Transaction*>& open, std::size_t jobs, std::int64_t until) {
+    if (jobs == 0) jobs = 1;
+    std::string error;
+    const std::size_t running = Advance(open, jobs, &error);
+    RemoveFinished(open);
+    if (error.empty()) error = Listen(open, running, jobs, until);
+    RemoveFinished(open);
+    return error;
+}
+
+std::string Exchanger::Send(const ConfigPacket& request) {
+    std::string text;
+    const int err = link_.Broadcast(request.Bytes(), request.Size(), &text);
+    if (err == 0) return {};
+    return text.empty() ? modcfg::SendtoErrorText(err) : text;
 }
 
 void Exchanger::Drain(std::int64_t until) {

@@ -71,6 +71,14 @@ Transaction MakeSet(modcfg::ConfigCommand command, const modcfg::MacAddress& mod
 // The name of a request code ("GetConfig", "SetAll", ...).
 std::string CommandName(std::uint8_t code);
 
+// Receives every search reply (code 0x84) heard while the exchanger listens;
+// while a listener is set, the transactions do not see them.
+class SearchListener {
+public:
+    virtual ~SearchListener() = default;
+    virtual void SearchReplied(const modcfg::SearchReply& reply) = 0;
+};
+
 class Exchanger {
 public:
     Exchanger(DatagramLink& link, Clock& clock, const modcfg::MacAddress& localMac)
@@ -81,6 +89,20 @@ public:
     // returned (empty when none happened).
     std::string Run(const std::vector<Transaction*>& transactions, std::size_t jobs);
 
+    // One turn of the loop that Run repeats, for a caller with a loop of its
+    // own: fails the transactions of `open` whose wait ran out (or resends
+    // them), sends those that may start (at most `jobs` running), then waits
+    // for one datagram until the clock reaches `until` at the latest (sooner
+    // when a transaction's wait ends) and offers it. Transactions that are
+    // Done or Failed leave `open`. Returns a socket error, as Run does.
+    std::string Turn(std::vector<Transaction*>& open, std::size_t jobs, std::int64_t until);
+
+    // Broadcasts a request that no transaction awaits (a search); its replies
+    // go to the search listener. Returns a socket error or empty.
+    std::string Send(const modcfg::ConfigPacket& request);
+    // nullptr: search replies go to no listener.
+    void SetSearchListener(SearchListener* listener) { listener_ = listener; }
+
     // Waits until the clock reaches `until`, reading and dropping what arrives.
     void Drain(std::int64_t until);
 
@@ -88,12 +110,19 @@ public:
     std::size_t Unmatched() const { return unmatched_; }
 
 private:
+    // Fails or resends the transactions whose wait ran out; sends those that
+    // may start. Returns the number running, or a socket error in *error.
+    std::size_t Advance(const std::vector<Transaction*>& open, std::size_t jobs, std::string* error);
+    // Waits at most until `until` for one datagram and offers it.
+    std::string Listen(const std::vector<Transaction*>& open, std::size_t running, std::size_t jobs,
+                       std::int64_t until);
     void Offer(const std::vector<Transaction*>& open, const std::uint8_t* data, std::size_t size);
     void Judge(Transaction& t, const modcfg::ConfigPacket& reply, std::size_t size);
 
     DatagramLink& link_;
     Clock& clock_;
     modcfg::MacAddress localMac_;
+    SearchListener* listener_ = nullptr;
     std::size_t unmatched_ = 0;
 };
 

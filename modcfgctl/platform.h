@@ -21,6 +21,21 @@ struct Adapter {
 
 enum class OpenFailure { None, PortBusy, Other };
 
+// The local time of day, with its offset from UTC.
+struct LocalTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    int offsetMinutes = 0;  // east of UTC
+};
+
+// A file written by appending whole lines.
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    // Appends the bytes with one write and makes them durable (flushed to the
+    // disk) before it returns, so a power cut loses no line written before.
+    virtual bool Append(const std::string& bytes, std::string* error) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -39,6 +54,17 @@ public:
     // Writes exactly `bytes` as the file: through a temporary file in the same
     // folder and a rename, so an existing file is replaced whole or not at all.
     virtual bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) = 0;
+    // False when nothing of that name exists.
+    virtual bool FileExists(const std::string& path) = 0;
+    // Opens the file for appending, creating it when it does not exist.
+    virtual std::unique_ptr<AppendFile> OpenAppend(const std::string& path, std::string* error) = 0;
+    virtual LocalTime Now() = 0;
+    // From now on an interrupt (Ctrl+C; on POSIX also SIGTERM, on Windows
+    // also Ctrl+Break) no longer ends the program: it is counted, for the
+    // command to look at between its waits.
+    virtual void CatchInterrupts() = 0;
+    // The interrupts counted since CatchInterrupts.
+    virtual int Interrupts() = 0;
 };
 
 }  // namespace modcfgctl

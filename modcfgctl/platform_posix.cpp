@@ -17,6 +17,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "modcfg/wire/exchange_engine.h"
 #include "modcfgctl/socket_link.h"
@@ -34,6 +36,35 @@ namespace modcfgctl {
 namespace {
 
 std::string ErrnoText(const char* what, int e) { return std::string(what) + ": " + std::strerror(e); }
+
+volatile sig_atomic_t g_interrupts = 0;
+void OnInterrupt(int) { g_interrupts = g_interrupts + 1; }
+
+class PosixAppendFile : public AppendFile {
+public:
+    explicit PosixAppendFile(int fd) : fd_(fd) {}
+    ~PosixAppendFile() override { close(fd_); }
+    bool Append(const std::string& bytes, std::string* error) override {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *error = ErrnoText("write", errno);
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (fdatasync(fd_) != 0) {
+            *error = ErrnoText("fdatasync", errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
 
 class SteadyClock : public Clock {
 public:
@@ -361,5 +392,45 @@ bool SystemPlatform::ReplaceFile(const std::string& path, const std::string& byt
     }
     return true;
 }
+
+bool SystemPlatform::FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+std::unique_ptr<AppendFile> SystemPlatform::OpenAppend(const std::string& path, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixAppendFile>(fd);
+}
+
+LocalTime SystemPlatform::Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    t.offsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
+    return t;
+}
+
+void SystemPlatform::CatchInterrupts() {
+    // Without SA_RESTART, so a wait the signal interrupts returns.
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int SystemPlatform::Interrupts() { return g_interrupts; }
 
 }  // namespace modcfgctl

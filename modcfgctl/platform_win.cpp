@@ -9,6 +9,7 @@
 #include <iphlpapi.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,34 @@ public:
 
 private:
     unsigned cp_;
+};
+
+std::atomic<int> g_interrupts{0};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    ++g_interrupts;
+    return TRUE;
+}
+
+std::string LastErrorText();
+
+class WinAppendFile : public AppendFile {
+public:
+    explicit WinAppendFile(HANDLE h) : h_(h) {}
+    ~WinAppendFile() override { CloseHandle(h_); }
+    bool Append(const std::string& bytes, std::string* error) override {
+        DWORD written = 0;
+        if (!WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+            written != bytes.size() || !FlushFileBuffers(h_)) {
+            *error = LastErrorText();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    HANDLE h_;
 };
 
 std::string LastErrorText() {
@@ -258,5 +287,47 @@ bool SystemPlatform::ReplaceFile(const std::string& path, const std::string& byt
     }
     return true;
 }
+
+bool SystemPlatform::FileExists(const std::string& path) {
+    if (GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD e = GetLastError();
+    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
+}
+
+std::unique_ptr<AppendFile> SystemPlatform::OpenAppend(const std::string& path, std::string* error) {
+    HANDLE h = CreateFileW(WideOf(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *error = LastErrorText();
+        return nullptr;
+    }
+    return std::make_unique<WinAppendFile>(h);
+}
+
+LocalTime SystemPlatform::Now() {
+    FILETIME utc{}, local{};
+    GetSystemTimeAsFileTime(&utc);
+    FileTimeToLocalFileTime(&utc, &local);
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&local, &st);
+    const auto ticks = [](const FILETIME& f) {
+        return static_cast<long long>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+    };
+    LocalTime t;
+    t.year = st.wYear;
+    t.month = st.wMonth;
+    t.day = st.wDay;
+    t.hour = st.wHour;
+    t.minute = st.wMinute;
+    t.second = st.wSecond;
+    // 100 ns ticks; the difference is a whole number of minutes.
+    const long long diff = ticks(local) - ticks(utc);
+    t.offsetMinutes = static_cast<int>((diff + (diff < 0 ? -300000000LL : 300000000LL)) / 600000000LL);
+    return t;
+}
+
+void SystemPlatform::CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+int SystemPlatform::Interrupts() { return g_interrupts.load(); }
 
 }  // namespace modcfgctl

@@ -70,6 +70,9 @@ std::string RunReadModifyWrite(Exchanger& exchanger, Clock& clock, std::vector<M
         if (!refused.empty()) {
             j.refused = true;
             Fail(j, refused + "; nothing written");
+        } else if (j.changes.empty() && !options.force) {
+            j.unchanged = true;
+            j.ok = true;
         }
     }
     if (!stop.empty()) return stop;
@@ -84,7 +87,7 @@ std::string RunReadModifyWrite(Exchanger& exchanger, Clock& clock, std::vector<M
     std::vector<ModuleJob*> writing;
     writes.reserve(jobs.size());
     for (ModuleJob& j : jobs) {
-        if (!j.read || !j.error.empty()) continue;
+        if (!j.read || !j.error.empty() || j.unchanged) continue;
         writes.push_back(MakeSet(options.command, j.mac, options.pcMac, j.target.data()));
         writing.push_back(&j);
     }

@@ -1,6 +1,8 @@
 // The read-modify-write of `set` and `apply`: read each module's record,
 // start from it (or from a template record), apply the named fields, write
-// the result with the chosen set command, and verify it.
+// the result with the chosen set command, and verify it. A module that
+// already holds the record to write is neither written nor restarted (it is
+// "unchanged" and counts as a success) unless the write is forced.
 //
 // The phases run over all modules at once, through one Exchanger: every read,
 // then every write, then one wait until every write has had its reboot lock
@@ -32,6 +34,7 @@ struct ModuleJob {
     bool read = false;                      // the module's record was read
     bool written = false;                   // the set was accepted
     bool verified = false;                  // the read-back equals what was written
+    bool unchanged = false;                 // the module already held the target record; nothing written
     bool refused = false;                   // the record to write failed the parameter check; no set sent
     std::string error;                      // why the row failed
     modcfg::DeviceConfig before;            // the module's record as read
@@ -51,6 +54,7 @@ struct WriteOptions {
     modcfg::ConfigCommand command = modcfg::ConfigCommand::SetAll;
     bool verify = true;
     bool dryRun = false;
+    bool force = false;  // write (and restart) also a module that holds the target record
     std::size_t jobs = 32;
     modcfg::MacAddress pcMac{};
 };

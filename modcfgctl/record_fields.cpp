@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "modcfgctl/output.h"
+
 namespace modcfgctl {
 
 using modcfg::DeviceConfig;
@@ -88,7 +90,9 @@ std::vector<FieldInfo> BuildTable() {
     t.push_back(Make("dhcpEnabled", FieldKind::Flag, RL::kDhcpEnabled, 1));
     t.push_back(TextField("userName", RL::kUserName, RL::kUserNameWidth, 7));
     t.push_back(Make("passwordEnabled", FieldKind::Flag, RL::kPasswordEnabled, 1));
-    t.push_back(TextField("password", RL::kPassword, RL::kPasswordWidth, 7));
+    FieldInfo password = TextField("password", RL::kPassword, RL::kPasswordWidth, 7);
+    password.secret = true;
+    t.push_back(password);
     t.push_back(Make("serialNegotiation", FieldKind::Flag, RL::kSerialNegotiation, 1));
     // "Port 1" is ports[1], the second block of the record.
     AddPort(t, "port1.", RL::kPorts + RL::kPortSize);
@@ -115,6 +119,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The value as a message shows it: quoted, or not at all for a secret.
+std::string ValueOf(const FieldInfo& field, std::string_view text) {
+    return field.secret ? std::string("the value given") : Quoted(text);
+}
+
 // A value given by name from a table or as its number.
 bool ParseNamed(const FieldInfo& field, std::string_view text, const char* const* names, std::size_t count,
                 std::uint8_t* out, std::string* error) {
@@ -131,7 +140,7 @@ bool ParseNamed(const FieldInfo& field, std::string_view text, const char* const
     }
     std::string accepted;
     for (std::size_t i = 0; i < count; ++i) accepted += std::string(i ? ", " : "") + names[i];
-    *error = field.name + ": " + Quoted(text) + " is not one of " + accepted + " (or 0 to " +
+    *error = field.name + ": " + ValueOf(field, text) + " is not one of " + accepted + " (or 0 to " +
              std::to_string(count - 1) + ")";
     return false;
 }
@@ -160,6 +169,10 @@ bool IsNumeric(const FieldInfo& field) {
     }
 }
 
+std::uint32_t NumberOf(const DeviceConfig& record, const FieldInfo& field) {
+    return LoadNumber(record.data() + field.offset, field.width);
+}
+
 std::string DecodeField(const DeviceConfig& record, const FieldInfo& f, const TextCodec& codec) {
     const std::uint8_t* p = record.data() + f.offset;
     switch (f.kind) {
@@ -174,7 +187,7 @@ std::string DecodeField(const DeviceConfig& record, const FieldInfo& f, const Te
         std::memcpy(mac.data(), p, mac.size());
         return modcfg::FormatMac(mac);
     }
-    case FieldKind::Text: return DisplayText(codec, modcfg::BoundedFieldText(p, f.width));
+    case FieldKind::Text: return LineText(codec, modcfg::BoundedFieldText(p, f.width));
     case FieldKind::NetMode: return p[0] < 4 ? kNetModeNames[p[0]] : std::to_string(p[0]);
     case FieldKind::Parity: return p[0] < 5 ? kParityNames[p[0]] : std::to_string(p[0]);
     }
@@ -241,7 +254,7 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
     case FieldKind::Number32: {
         std::uint64_t n = 0;
         if (!ParseDecimal(text, 0xFFFFFFFFFFull, &n) || n < f.minValue || n > f.maxValue) {
-            *error = f.name + ": " + Quoted(text) + " is not a decimal number from " + std::to_string(f.minValue) +
+            *error = f.name + ": " + ValueOf(f, text) + " is not a decimal number from " + std::to_string(f.minValue) +
                      " to " + std::to_string(f.maxValue);
             return false;
         }
@@ -255,7 +268,7 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
         else if (text == "0" || EqualsIgnoringCase(text, "off"))
             b = 0;
         else {
-            *error = f.name + ": " + Quoted(text) + " is not a flag (0, 1, on or off)";
+            *error = f.name + ": " + ValueOf(f, text) + " is not a flag (0, 1, on or off)";
             return false;
         }
         v.bytes.push_back(b);
@@ -264,7 +277,7 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
     case FieldKind::StopBits: {
         std::uint64_t n = 0;
         if (!ParseDecimal(text, f.maxValue, &n)) {
-            *error = f.name + ": " + Quoted(text) + " is not a stop-bits code (0, 1 or 2)";
+            *error = f.name + ": " + ValueOf(f, text) + " is not a stop-bits code (0, 1 or 2)";
             return false;
         }
         v.bytes.push_back(static_cast<std::uint8_t>(n));
@@ -281,11 +294,11 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
     case FieldKind::Address: {
         modcfg::Ipv4Bytes a{};
         if (!ParseDottedAddress(text, &a)) {
-            *error = f.name + ": " + Quoted(text) + " is not a dotted IPv4 address";
+            *error = f.name + ": " + ValueOf(f, text) + " is not a dotted IPv4 address";
             return false;
         }
         if (f.firstOctetNonZero && a[0] == 0) {
-            *error = f.name + ": " + Quoted(text) + " is refused: the first octet of " + f.name + " must not be 0";
+            *error = f.name + ": " + ValueOf(f, text) + " is refused: the first octet of " + f.name + " must not be 0";
             return false;
         }
         v.bytes.assign(a.begin(), a.end());
@@ -294,7 +307,7 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
     case FieldKind::Mac: {
         modcfg::MacBytes m{};
         if (!ParseMacAddress(text, &m)) {
-            *error = f.name + ": " + Quoted(text) + " is not a MAC address like 02:5A:51:00:00:01";
+            *error = f.name + ": " + ValueOf(f, text) + " is not a MAC address like 02:5A:51:00:00:01";
             return false;
         }
         v.bytes.assign(m.begin(), m.end());
@@ -303,8 +316,8 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
     case FieldKind::Text: {
         std::string bytes;
         if (!codec.Encode(text, &bytes)) {
-            *error =
-                f.name + ": " + Quoted(text) + " cannot be written in code page " + std::to_string(codec.CodePage());
+            *error = f.name + ": " + ValueOf(f, text) + " cannot be written in code page " +
+                     std::to_string(codec.CodePage());
             return false;
         }
         if (bytes.find('\0') != std::string::npos) {
@@ -312,7 +325,7 @@ bool ParseFieldValue(const FieldInfo& f, std::string_view text, const TextCodec&
             return false;
         }
         if (bytes.size() > f.maxTextBytes) {
-            *error = f.name + ": " + Quoted(text) + " is " + std::to_string(bytes.size()) + " bytes in code page " +
+            *error = f.name + ": " + ValueOf(f, text) + " is " + std::to_string(bytes.size()) + " bytes in code page " +
                      std::to_string(codec.CodePage()) + ", more than the " + std::to_string(f.maxTextBytes) +
                      " the field holds";
             return false;
@@ -390,25 +403,6 @@ std::vector<FieldDifference> DifferingFields(const DeviceConfig& a, const Device
         if (d.field != nullptr) continue;
         d.name = d.first == d.last ? "byte " + std::to_string(d.first)
                                    : "bytes " + std::to_string(d.first) + "-" + std::to_string(d.last);
-    }
-    return out;
-}
-
-std::string DisplayText(const TextCodec& codec, std::string_view bytes) {
-    std::string utf8;
-    if (codec.Decode(bytes, &utf8)) return utf8;
-    std::string out;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\\') {
-            out += "\\\\";
-        } else if (b >= 0x20 && b < 0x7F) {
-            out.push_back(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        }
     }
     return out;
 }

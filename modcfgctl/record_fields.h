@@ -46,6 +46,7 @@ struct FieldInfo {
     std::uint32_t maxValue = 0;
     std::size_t maxTextBytes = 0;    // texts: most bytes of text before the zero byte
     bool firstOctetNonZero = false;  // addresses the window's parameter check covers
+    bool secret = false;             // the login password: never shown unless asked, never echoed in a message
 };
 
 // Every named field, in record order (module-wide fields, then "port1.",
@@ -56,8 +57,12 @@ const FieldInfo* FindField(std::string_view name);
 
 // The field's value as text: numbers and flags in decimal, addresses dotted,
 // MACs "02:5A:51:00:00:01", netMode and parity by name (the number when the
-// byte names no value), texts decoded from the code page (DisplayText).
+// byte names no value), texts decoded from the code page as one escaped line
+// (LineText).
 std::string DecodeField(const modcfg::DeviceConfig& record, const FieldInfo& field, const TextCodec& codec);
+
+// The value of a numeric field (IsNumeric).
+std::uint32_t NumberOf(const modcfg::DeviceConfig& record, const FieldInfo& field);
 
 // Whether the field's value is a text (JSON quotes it) or a number.
 bool IsNumeric(const FieldInfo& field);

@@ -27,6 +27,11 @@ public:
     Clock& SystemClock() override;
     bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) override;
     bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) override;
+    bool FileExists(const std::string& path) override;
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path, std::string* error) override;
+    LocalTime Now() override;
+    void CatchInterrupts() override;
+    int Interrupts() override;
 
 private:
     // What the system's layer holds (its clock; on Windows the sockets

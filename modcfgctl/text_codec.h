@@ -22,9 +22,4 @@ public:
     virtual bool Decode(std::string_view bytes, std::string* utf8) const = 0;
 };
 
-// Code-page bytes as UTF-8 for display: the decoded text, or, when the bytes
-// are no valid text of the code page, printable ASCII kept and every other
-// byte written as \xNN (a backslash itself as \\), so nothing is hidden.
-std::string DisplayText(const TextCodec& codec, std::string_view bytes);
-
 }  // namespace modcfgctl

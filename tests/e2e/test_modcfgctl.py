@@ -2,10 +2,13 @@
 """modcfgctl.exe, the Windows build of the command-line module tool, under
 Wine in the session's namespace against the module simulator in the peer
 namespace: adapters, search (unicast and broadcast replies), get, set with
-verification across the module's restart, a busy port, and a .cfg written by
-`get -o` that modcfg.exe loads and shows."""
+verification across the module's restart, a busy port, a .cfg written by
+`get -o` that modcfg.exe loads and shows, and `provision` of a small pool
+stopped by Ctrl+C (the console control event, which Wine raises for SIGINT)."""
+import csv
 import json
 import os
+import signal
 import struct
 import subprocess
 import time
@@ -18,6 +21,8 @@ from modsim_proc import PeerModsim, mac_bytes
 MAC1 = "02:5A:51:3D:00:01"
 MAC2 = "02:5A:51:3D:00:02"
 SEARCH_REQUEST = b"ZQ7730_CFG_FLAG\x00\x04" + bytes(268)
+TEMPLATE_IP = "10.77.0.250"
+WINE_POOL = "10.77.0.100-10.77.0.120"
 
 
 class ModcfgctlUnderWine(unittest.TestCase):
@@ -132,6 +137,86 @@ class ModcfgctlUnderWine(unittest.TestCase):
         self.assertEqual(app.ip_get(mc.IDC_MASK), "255.255.255.0")
         self.assertEqual(app.ip_get(mc.IDC_GATEWAY), "192.168.8.1")
         self.assertEqual(app.text(mc.IDC_MAC0), "02")
+
+    # ---- provision
+    def template(self):
+        """The line's template: a module's record read with get -o."""
+        golden = PeerModsim(self.s, "--module", "name=Golden,ip=%s,mac=02:5A:51:3D:EE:01" % TEMPLATE_IP)
+        try:
+            self.tool("get", "02:5A:51:3D:EE:01", "-o", "T:\\wtpl.cfg")
+        finally:
+            golden.stop()
+        with open(os.path.join(self.s.tdrive, "wtpl.cfg"), "rb") as f:
+            return f.read()
+
+    def provision(self, *args):
+        log = os.path.join(self.s.tdrive, "wprov.csv")
+        if os.path.exists(log):
+            os.remove(log)
+        p = self.s.host_popen(["wine", self.exe, "provision", "--from", "T:\\wtpl.cfg", "--ip-pool", WINE_POOL,
+                               "--log", "T:\\wprov.csv", "--interval-ms", "500"] + list(args), env=self.s.env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: p.poll() is None and p.kill())
+        return p, log
+
+    def log_rows(self, log):
+        if not os.path.exists(log):
+            return []
+        with open(log, newline="") as f:
+            rows = list(csv.reader(f))
+        return rows[1:]
+
+    def ctrl_c(self, p):
+        """Ctrl+C as the console delivers it: Wine turns SIGINT into the console's CTRL_C_EVENT."""
+        p.send_signal(signal.SIGINT)
+        out, err = p.communicate(timeout=60)
+        return p.returncode, out.decode("utf-8").replace("\r\n", "\n"), err.decode("utf-8").replace("\r\n", "\n")
+
+    def test_provision_a_small_pool_and_stop_with_ctrl_c(self):
+        tpl = self.template()
+        sim = self.sim("--count", "3,ip=192.168.1.254", "--arrive", "2:2000", "--reboot", "1000")
+        p, log = self.provision("--name", "Win-{n:02}")
+        deadline = time.time() + 60
+        while time.time() < deadline and len([r for r in self.log_rows(log) if r[4] == "ok"]) < 3:
+            time.sleep(0.2)
+        code, out, err = self.ctrl_c(p)
+        self.assertEqual(code, 0, err)
+        rows = self.log_rows(log)
+        self.assertEqual(sorted((r[2], r[3], r[4]) for r in rows),
+                         [("10.77.0.%d" % (100 + k), "Win-%02d" % (k + 1), "ok") for k in range(3)])
+        for r in rows:
+            rec = sim.record(r[1])
+            self.assertEqual(rec[32:36], bytes(int(x) for x in r[2].split(".")))
+            self.assertEqual(rec[36:], tpl[36:])  # the template from the gateway on
+            self.assertEqual(rec[26:32], mac_bytes(r[1]))
+        self.assertIn("stopped (interrupted): 3 modules done (3 ok, 0 already)", out)
+        self.assertIn("no module left failed", out)
+        self.assertEqual(len([line for line in out.splitlines() if "  ok  " in line]), 3)
+        self.assertIn("interrupted: no module starts any more", err)
+
+    def test_ctrl_c_waits_out_a_module_written_before_it(self):
+        self.template()
+        sim = self.sim("--module", "name=Late,ip=192.168.1.254,mac=%s" % MAC1, "--reboot", "3000")
+        p, log = self.provision("--json")
+        deadline = time.time() + 30
+        while time.time() < deadline and not any(q[16] == 1 for _, q in sim.requests()):
+            time.sleep(0.05)
+        start = time.time()
+        code, out, err = self.ctrl_c(p)
+        took = time.time() - start
+        self.assertEqual(code, 0, err)
+        self.assertIn("1 in flight (1 written) finish first", err)
+        self.assertGreater(took, 2.0)  # the restart was waited out and the record read back
+        lines = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([(o["mac"], o["result"]) for o in lines if o["kind"] == "outcome"], [(MAC1, "ok")])
+        self.assertEqual(lines[-1]["kind"], "summary")
+        self.assertEqual(lines[-1]["stopped"], "interrupted")
+        self.assertEqual([r[4] for r in self.log_rows(log)], ["ok"])
+        with open(log, "rb") as f:
+            self.assertTrue(f.read().endswith(b"\n"))  # no half line
+        codes = [q[16] for _, q in sim.requests() if q[17:23] == mac_bytes(MAC1)]
+        self.assertEqual(codes[:2], [2, 1])
+        self.assertTrue(all(c == 2 for c in codes[2:]) and len(codes) >= 3, codes)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ left behind before it starts, and runs of other checkouts never collide.
 import os
 import subprocess
 import sys
+import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -94,3 +95,13 @@ class NetRig:
 
     def in_tool_ns(self, argv, **kw):
         return subprocess.Popen(netns.in_ns(self.tool_ns, argv), **kw)
+
+
+def main():
+    """Runs the tests of the calling script (as root: they make namespaces);
+    fails when none ran."""
+    if os.geteuid() != 0:
+        print("these tests create network namespaces and need root")
+        sys.exit(1)
+    prog = unittest.main(exit=False, verbosity=2)
+    sys.exit(0 if prog.result.wasSuccessful() and prog.result.testsRun > 0 else 1)

@@ -142,7 +142,7 @@ class Commands(Base):
         expected = {
             "deviceType": rec[0], "softwareVersion": rec[4], "deviceName": "ZQ-Lab", "mac": MAC1,
             "ipAddress": "192.168.7.20", "gateway": "192.168.7.1", "subnetMask": "255.255.255.0",
-            "dhcpEnabled": 0, "userName": "admin", "password": "admin", "serialNegotiation": 1,
+            "dhcpEnabled": 0, "userName": "admin", "password": "********", "serialNegotiation": 1,
             "port1.localPort": 20105, "port2.localPort": 20108, "port1.baudRate": 115200,
             "port1.netMode": "TcpServer", "port1.parity": "None", "port1.stopBits": 1, "port1.dataBits": 8,
             "port2.portEnabled": 1, "port1.destIp": "192.168.1.100", "port1.packLength": 256,
@@ -247,14 +247,16 @@ class Commands(Base):
         self.assertFalse(data["written"])
         self.assertEqual([r[1][16] for r in sim.requests()], [2])  # only the read
         self.assertEqual(sim.record(MAC1), before)
-        for command, code, status, lock in (("port1", 6, "Port 1 Config Success!", False),
-                                            ("port2", 7, "Port 2 Config Success!", False),
-                                            ("basic", 5, "Basic Setting success,rebooting,please opearate later!",
-                                             True)):
+        # Each write changes a field of the part its command writes (a module
+        # that already holds the record is not written at all).
+        for command, value, code, status, lock in (
+                ("port1", "port1.localPort=1000", 6, "Port 1 Config Success!", False),
+                ("port2", "port2.localPort=1001", 7, "Port 2 Config Success!", False),
+                ("basic", "deviceName=Basic", 5, "Basic Setting success,rebooting,please opearate later!", True)):
             with self.subTest(command=command):
                 n = len(sim.requests())
                 start = time.time()
-                data = json.loads(self.ok("set", MAC1, "port1.localPort=1000", "--command", command, "--json"))
+                data = json.loads(self.ok("set", MAC1, value, "--command", command, "--json"))
                 took = time.time() - start
                 self.assertEqual(data["status"], status)
                 self.assertTrue(data["verified"])
@@ -518,9 +520,132 @@ class Batch(Base):
             self.assertEqual(field(rec, 151, 4), baud)
 
 
+class Output(Base):
+    """What scripts read: one field per line, valid JSON, a masked password."""
+
+    def test_texts_with_control_bytes_give_one_line_per_field_and_valid_json(self):
+        raw = b"A\nB\tC\\D\x81"  # a newline, a tab, a backslash and a byte GBK cannot decode
+        sim = self.sim("--module", b"name=" + raw + b",ip=10.20.30.40,mac=" + MAC1.encode(),
+                       "--module", b"name=L1\nL2,ip=10.20.30.41,mac=02:5A:51:00:00:02")
+        shown = "A\\nB\\tC\\\\D\\x81"
+        fields = json.loads(self.ok("fields", "--json"))["fields"]
+        text = self.ok("get", MAC1)
+        self.assertEqual(len(text.splitlines()), len(fields))
+        self.assertIn("deviceName = %s\n" % shown, text)
+        r = self.tool("get", MAC1, "--json")
+        data = json.loads(r.stdout.decode("utf-8", "strict"))["record"]
+        self.assertEqual(data["deviceName"], shown)
+        self.assertEqual(bytes.fromhex(data["deviceNameRaw"]), raw)  # reversible
+        self.assertNotIn("userNameRaw", data)
+        data2 = json.loads(self.ok("get", "02:5A:51:00:00:02", "--json"))["record"]
+        self.assertEqual(data2["deviceName"], "L1\nL2")  # decodable: the text itself, JSON-escaped
+        self.assertNotIn("deviceNameRaw", data2)
+        self.assertIn("deviceName = L1\\nL2\n", self.ok("get", "02:5A:51:00:00:02"))
+        # The search table: one line per module; the JSON keeps the bytes beside.
+        table = self.ok("search").splitlines()
+        self.assertEqual(len(table), 1 + 2 + 1)
+        self.assertRegex(table[1], r"^%s\s+10\.20\.30\.40\s+%s" % (shown.replace("\\", "\\\\"), MAC1))
+        found = json.loads(self.ok("search", "--json"))["modules"]
+        self.assertEqual(bytes.fromhex(found[0]["nameRaw"]), raw)
+        # A .cfg file keeps the bytes; show reads it as get did.
+        cfg = self.path("escaped.cfg")
+        self.ok("get", MAC1, "-o", cfg)
+        with open(cfg, "rb") as f:
+            self.assertEqual(f.read()[5:5 + len(raw) + 1], raw + b"\0")
+        self.assertEqual(json.loads(self.ok("show", cfg, "--json"))["record"], data)
+        self.assertEqual(len(self.ok("show", cfg).splitlines()), len(fields))
+        self.assertEqual(len(sim.requests()), 7)  # five gets, two searches
+
+    def test_the_password_is_masked_unless_asked_for(self):
+        sim = self.sim("--module", "name=Pw,ip=10.20.30.40,mac=%s" % MAC1)
+        self.assertIn("password = ********\n", self.ok("get", MAC1))
+        self.assertIn("password = admin\n", self.ok("get", MAC1, "--show-secrets"))
+        self.assertIn("password = admin\n", self.ok("--show-secrets", "get", MAC1))
+        self.assertEqual(json.loads(self.ok("get", MAC1, "--json"))["record"]["password"], "********")
+        cfg = self.path("pw.cfg")
+        self.ok("get", MAC1, "-o", cfg)
+        with open(cfg, "rb") as f:
+            rec = bytearray(f.read())
+        self.assertEqual(rec[56:62], b"admin\0")  # the file keeps the record's bytes
+        self.assertIn("password = ********\n", self.ok("show", cfg))
+        rec[56:64] = bytes(8)
+        empty = self.path("no-pw.cfg")
+        with open(empty, "wb") as f:
+            f.write(rec)
+        self.assertIn("password = \n", self.ok("show", empty))
+        diff = json.loads(self.ok("diff", empty, MAC1, "--json"))["differences"]
+        self.assertIn({"field": "password", "a": "", "b": "********"}, diff)
+        diff = json.loads(self.ok("diff", empty, MAC1, "--json", "--show-secrets"))["differences"]
+        self.assertIn({"field": "password", "a": "", "b": "admin"}, diff)
+        self.assertRegex(self.ok("diff", empty, MAC1), r"password\s+\*{8}")
+        # Change lists never hold it, whatever is asked.
+        for extra in ([], ["--show-secrets"]):
+            out = self.ok("set", MAC1, "password=n3w", "--dry-run", *extra)
+            self.assertIn("  password: changed\n", out)
+            self.assertNotIn("n3w", out)
+            data = self.ok("set", MAC1, "password=n3w", "--dry-run", "--json", *extra)
+            self.assertNotIn("n3w", data)
+            self.assertNotIn("admin", data)
+        out = self.ok("set", MAC1, "password=n3w", "--no-verify")
+        self.assertIn("  password: changed\n", out)
+        self.assertNotIn("n3w", out)
+        self.assertEqual(sim.record(MAC1)[56:60], b"n3w\0")
+        err = self.failed(2, "set", MAC1, "password=muchtoolong")
+        self.assertNotIn("muchtoolong", err)
+
+    def test_diff_exit_code(self):
+        sim = self.sim("--module", "name=D,ip=10.20.30.40,mac=%s" % MAC1)
+        cfg = self.path("same.cfg")
+        self.ok("get", MAC1, "-o", cfg)
+        self.assertIn("the records are the same", self.ok("diff", cfg, MAC1, "--exit-code"))
+        self.ok("set", MAC1, "port1.baudRate=9600", "--no-verify")
+        r = self.tool("diff", cfg, MAC1, "--exit-code")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertRegex(r.stdout.decode(), r"port1\.baudRate\s+115200\s+9600")
+        self.assertEqual(r.stderr, b"")
+        self.assertEqual(json.loads(self.tool("diff", cfg, MAC1, "--exit-code", "--json").stdout)["same"], False)
+        self.ok("diff", cfg, MAC1)  # without the option a difference still exits 0
+        self.assertGreater(len(sim.requests()), 0)
+
+
+class Idempotence(Base):
+    def sets(self, sim, since=0):
+        return [q for _, q in sim.requests()[since:] if q[16] in (1, 5, 6, 7)]
+
+    def test_a_second_apply_of_the_same_plan_writes_nothing(self):
+        sim = self.sim("--count", "2", "--reboot", "2000")
+        plan = self.path("again.csv")
+        with open(plan, "w") as f:
+            f.write("mac,ipAddress,port1.baudRate\n02:5A:51:00:00:01,192.168.60.1,9600\n"
+                    "02:5A:51:00:00:02,192.168.60.2,9600\n")
+        first = json.loads(self.ok("apply", plan, "--json"))
+        self.assertEqual((first["ok"], first["unchanged"]), (2, 0))
+        self.assertEqual(len(self.sets(sim)), 2)
+        n = len(sim.requests())
+        start = time.time()
+        second = json.loads(self.ok("apply", plan, "--json"))
+        self.assertLess(time.time() - start, 3.0)  # no write, no restart to wait out
+        self.assertEqual((second["ok"], second["failed"], second["unchanged"]), (2, 0, 2))
+        for m in second["modules"]:
+            self.assertEqual((m["unchanged"], m["written"], m["changes"]), (True, False, []))
+        self.assertEqual(self.sets(sim, n), [])  # read, never written
+        self.assertEqual(len(sim.requests()) - n, 2)
+        text = self.ok("apply", plan)
+        self.assertRegex(text, r"02:5A:51:00:00:01\s+unchanged\s+already holds the record; not written")
+        self.assertIn("2 modules: 2 ok, 0 failed (2 of the ok unchanged, not written)", text)
+        n = len(sim.requests())
+        forced = json.loads(self.ok("apply", plan, "--force", "--json"))
+        self.assertEqual((forced["ok"], forced["unchanged"]), (2, 0))
+        self.assertEqual(len(self.sets(sim, n)), 2)
+        # set as well
+        n = len(sim.requests())
+        out = self.ok("set", "02:5A:51:00:00:01", "port1.baudRate=9600")
+        self.assertIn("unchanged: the module already holds this record; nothing written", out)
+        self.assertEqual(self.sets(sim, n), [])
+        n = len(sim.requests())
+        self.assertIn("verified", self.ok("set", "02:5A:51:00:00:01", "port1.baudRate=9600", "--force"))
+        self.assertEqual(len(self.sets(sim, n)), 1)
+
+
 if __name__ == "__main__":
-    if os.geteuid() != 0:
-        print("these tests create network namespaces and need root")
-        sys.exit(1)
-    prog = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if prog.result.wasSuccessful() and prog.result.testsRun > 0 else 1)
+    netrig.main()

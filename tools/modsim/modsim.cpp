@@ -57,8 +57,12 @@ const char kUsage[] =
     "                       silent delay=MS dup=N wrongmac code=N datalen=N trunc=N overlong=N\n"
     "                       flip=N (data byte) pcmac=MAC stray for=search|get|set|reset|any\n"
     "                       reboot=MS (deaf for MS after answering a SetAll or SetBasic)\n"
+    "                       appear=MS (arrives MS after the start: hears nothing before)\n"
+    "                       corrupt=N (set: keeps and echoes the record with data byte N flipped)\n"
     "  --count N[,SPEC]     N generated modules (names ZQ-0001.., MACs 02:5A:51:00:xx:xx),\n"
-    "                       SPEC (faults, reply=, ver=) applied to each\n"
+    "                       SPEC (faults, reply=, ver=, ip= for one factory address) applied to each\n"
+    "  --arrive N:MS        the generated modules arrive N at a time, a batch every MS\n"
+    "                       (the first at the start)\n"
     "  --reply sender|broadcast   default reply address for all modules (sender)\n"
     "  --reboot MS          reboot time of every module after a SetAll or SetBasic (0)\n"
     "  --pace MS            gap between the replies of successive modules (0: none)\n"
@@ -129,6 +133,7 @@ struct ModuleSpec {
     bool hasReply = false;
     ReplyTo replyTo = ReplyTo::Sender;
     int rebootMs = -1;  // -1: the simulator's --reboot
+    int appearMs = -1;  // -1: from the start (or as --arrive says)
     Faults faults;
 };
 
@@ -181,6 +186,10 @@ void ApplyKey(ModuleSpec& s, const std::string& item) {
         f.stray = true;
     else if (key == "reboot")
         s.rebootMs = static_cast<int>(Number(key, v));
+    else if (key == "appear")
+        s.appearMs = static_cast<int>(Number(key, v));
+    else if (key == "corrupt")
+        f.corrupt = static_cast<std::size_t>(Number(key, v));
     else if (key == "for") {
         if (v == "any")
             f.scope = FaultScope::Any;
@@ -225,6 +234,7 @@ Module MakeModule(const ModuleSpec& s, ReplyTo defaultReply, int defaultRebootMs
     m.faults = s.faults;
     m.replyTo = s.hasReply ? s.replyTo : defaultReply;
     m.rebootMs = s.rebootMs >= 0 ? s.rebootMs : defaultRebootMs;
+    m.appearMs = s.appearMs >= 0 ? s.appearMs : 0;
     return m;
 }
 
@@ -238,6 +248,8 @@ struct Options {
     int rebootMs = 0;
     int foreignCount = 0;
     int foreignMs = 0;
+    int arriveBatch = 0;
+    int arriveEveryMs = 0;
     std::string stateDir;
     bool quiet = false;
 };
@@ -292,6 +304,13 @@ Options ParseArgs(int argc, char** argv) {
             if (colon == std::string::npos) Fail("--foreign needs N:MS");
             o.foreignCount = static_cast<int>(Number(a, v.substr(0, colon)));
             o.foreignMs = static_cast<int>(Number(a, v.substr(colon + 1)));
+        } else if (a == "--arrive") {
+            const std::string v = value();
+            const std::size_t colon = v.find(':');
+            if (colon == std::string::npos) Fail("--arrive needs N:MS");
+            o.arriveBatch = static_cast<int>(Number(a, v.substr(0, colon)));
+            o.arriveEveryMs = static_cast<int>(Number(a, v.substr(colon + 1)));
+            if (o.arriveBatch == 0) Fail("--arrive needs at least one module a batch");
         } else if (a == "--state-dir")
             o.stateDir = value();
         else if (a == "--quiet")
@@ -327,12 +346,15 @@ Options ParseArgs(int argc, char** argv) {
             s.name = name;
             s.mac = {0x02, 0x5A, 0x51, 0x00, static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g)};
             s.hasMac = true;
-            s.ip[0] = 192;
-            s.ip[1] = 168;
-            s.ip[2] = static_cast<std::uint8_t>(10 + g / 250);
-            s.ip[3] = static_cast<std::uint8_t>(1 + g % 250);
-            s.hasIp = true;
+            if (!s.hasIp) {  // ip= in SPEC: every module at that one (factory) address
+                s.ip[0] = 192;
+                s.ip[1] = 168;
+                s.ip[2] = static_cast<std::uint8_t>(10 + g / 250);
+                s.ip[3] = static_cast<std::uint8_t>(1 + g % 250);
+                s.hasIp = true;
+            }
             if (s.version < 0) s.version = 10 + g % 50;
+            if (s.appearMs < 0 && o.arriveBatch > 0) s.appearMs = (generated / o.arriveBatch) * o.arriveEveryMs;
             o.modules.push_back(s);
         }
     }
@@ -462,6 +484,7 @@ int Run(const Options& o) {
     for (const Module& m : modules) state.Record(m);
 
     const int sock = OpenSocket(o.bind, o.port);
+    const auto started = Clock::now();  // the modules' appearance times count from here
     std::printf("modsim: ready %s:%d modules=%zu\n", o.bind.c_str(), o.port, modules.size());
     std::fflush(stdout);
 
@@ -527,7 +550,8 @@ int Run(const Options& o) {
         int answered = 0;
         for (std::size_t k = 0; k < modules.size(); ++k) {
             Module& m = modules[k];
-            if (deafUntil[k] > start) continue;  // restarting
+            if (deafUntil[k] > start) continue;                                     // restarting
+            if (start < started + std::chrono::milliseconds(m.appearMs)) continue;  // not on the line yet
             bool changed = false;
             std::vector<Outgoing> out = Answer(m, buf.data(), size, &changed);
             if (changed) state.Record(m);

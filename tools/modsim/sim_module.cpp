@@ -127,6 +127,10 @@ std::vector<Outgoing> Answer(Module& m, const std::uint8_t* request, std::size_t
     if (code < 1 || code > 7) return out;
     if (code != static_cast<std::uint8_t>(ConfigCommand::Search) && req.ModuleMac() != m.mac) return out;
 
+    const bool faulty = InScope(m.faults, code);
+    const Faults none;
+    const Faults& f = faulty ? m.faults : none;
+
     ConfigPacket reply;
     reply.WriteFlag();
     reply.SetCommandByte(static_cast<std::uint8_t>(code + pk::kResponseBit));
@@ -153,8 +157,9 @@ std::vector<Outgoing> Answer(Module& m, const std::uint8_t* request, std::size_t
         reply.SetPcMac(req.PcMac());
         length = req.DataLength();
         std::memcpy(data, req.Data(), length);
+        if (f.corrupt && *f.corrupt < length) data[*f.corrupt] ^= 0x01;
         if (length == pk::kRecordSize) {
-            Apply(m.record, code, req.Data());
+            Apply(m.record, code, data);
             *recordChanged = true;
         }
         break;
@@ -162,9 +167,6 @@ std::vector<Outgoing> Answer(Module& m, const std::uint8_t* request, std::size_t
     }
     reply.SetDataLength(static_cast<std::uint8_t>(length));
 
-    const bool faulty = InScope(m.faults, code);
-    const Faults none;
-    const Faults& f = faulty ? m.faults : none;
     if (f.silent) return out;
     if (f.dataLength) {
         length = static_cast<std::size_t>(*f.dataLength) & 0xFF;

@@ -30,6 +30,8 @@ struct Faults {
     std::optional<std::size_t> truncate;  // send only this many bytes
     std::optional<std::size_t> overLong;  // send this many bytes (over 285), zero padded
     std::optional<std::size_t> flip;      // data byte whose low bit is flipped (get record, set echo)
+    std::optional<std::size_t> corrupt;   // set: the module keeps (and echoes) the record with this byte's low bit
+                                          // flipped, as a module that stores a wrong record
     std::optional<MacAddress> pcMac;      // PC MAC of a set reply instead of the request's
     bool stray = false;                   // send a foreign datagram before the reply
 };
@@ -46,6 +48,9 @@ struct Module {
     // After a SetAll or SetBasic it answers, the module restarts and hears
     // nothing for this long (0: it answers at once).
     int rebootMs = 0;
+    // Milliseconds after the simulator's start at which the module arrives
+    // (is switched on at the line); before it, it hears nothing.
+    int appearMs = 0;
 
     std::string Name() const;  // record bytes 5..25 up to the first zero
     const std::uint8_t* Ip() const { return record.data() + 32; }

@@ -1,7 +1,8 @@
 // A simulated network for the orchestration tests: a virtual clock, a fake
-// datagram link and simple fake modules that answer GetConfig and the set
-// commands after a delay, restart after SetAll / SetBasic, and show a few
-// faults. Time only moves when the code under test waits.
+// datagram link and simple fake modules that answer searches, GetConfig and
+// the set commands after a delay, arrive at a given time, restart after
+// SetAll / SetBasic, and show a few faults. Time only moves when the code
+// under test waits.
 #pragma once
 
 #include <algorithm>
@@ -26,8 +27,12 @@ struct FakeModule {
     bool badEcho = false;
     bool otherPcMac = false;
     bool shortGet = false;
+    bool silentGet = false;     // answers searches and sets, not GetConfig
+    bool corrupt = false;       // keeps (and echoes) a set's record with one byte changed
+    std::int64_t appearAt = 0;  // hears nothing before
     std::int64_t deafUntil = -1;
     int requests = 0;
+    int sets = 0;
 };
 
 inline MacAddress Mac(std::uint8_t last, std::uint8_t hi = 0) { return {0x02, 0x5A, 0x51, 0x00, hi, last}; }
@@ -84,23 +89,37 @@ private:
     };
 
     void Answer(FakeModule& m, const ConfigPacket& req) {
-        if (req.ModuleMac() != m.mac) return;
+        const std::uint8_t code = req.CommandByte();
+        if (now < m.appearAt) return;
+        if (code != 4 && req.ModuleMac() != m.mac) return;
         ++m.requests;
         if (m.silent || now < m.deafUntil) return;
-        const std::uint8_t code = req.CommandByte();
+        if (code == 2 && m.silentGet) return;
         ConfigPacket reply;
         reply.WriteFlag();
         reply.SetCommandByte(static_cast<std::uint8_t>(code + 0x80));
         reply.SetModuleMac(m.mac);
         std::size_t size = reply.Size();
-        if (code == 2) {
+        if (code == 4) {
+            std::uint8_t data[32] = {};
+            std::memcpy(data, m.record + 32, 4);
+            std::size_t n = 0;
+            while (n < 20 && m.record[5 + n] != 0) ++n;
+            std::memcpy(data + 4, m.record + 5, n);
+            reply.SetData(data, 4 + n + 1);
+        } else if (code == 2) {
             reply.SetData(m.record, 204);
             if (m.shortGet) size = 100;
         } else if (code == 1 || (code >= 5 && code <= 7)) {
+            ++m.sets;
             reply.SetPcMac(m.otherPcMac ? MacAddress{9, 9, 9, 9, 9, 9} : req.PcMac());
             reply.SetData(req.Data(), 204);
             if (m.badEcho) reply.MutableBytes()[30 + 50] ^= 1;
             std::memcpy(m.record, req.Data(), 204);
+            if (m.corrupt) {
+                m.record[100] ^= 1;
+                reply.MutableBytes()[30 + 100] ^= 1;
+            }
             if ((code == 1 || code == 5) && m.rebootMs > 0) m.deafUntil = now + m.delayMs + m.rebootMs;
         } else if (code == 3) {
             // reset: empty reply

@@ -2,22 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "modcfgctl/plan_csv.h"
+#include "test_codecs.h"
 
 namespace {
 
-struct Ascii : modcfgctl::TextCodec {
-    unsigned CodePage() const override { return 20127; }
-    bool Encode(std::string_view u, std::string* b) const override {
-        for (char c : u)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        *b = std::string(u);
-        return true;
-    }
-    bool Decode(std::string_view b, std::string* u) const override {
-        *u = std::string(b);
-        return true;
-    }
-};
+using modcfgctl_test::Ascii;
 
 TEST(PlanCsv, CellsQuotesAndLineEnds) {
     std::vector<modcfgctl::CsvRow> rows;
