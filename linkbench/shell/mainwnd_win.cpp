@@ -12,6 +12,7 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/ping/ping_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/sendtools/tools_win.h"
 #include "linkbench/serial/serial_win.h"
 #include "linkbench/shell/about_win.h"
 #include "platform/ui_thread_win.h"
@@ -22,12 +23,14 @@ struct MainWindow::Parts {
           netPane(panes::kNetPaneIds, wnd, ui),
           serial(wnd, serialPane),
           net(wnd, netPane),
-          ping(ui) {}
+          ping(ui),
+          tools(wnd, serialPane, netPane) {}
     panes::TerminalPane serialPane;
     panes::TerminalPane netPane;
     SerialSession serial;
     NetSession net;
     PingDialog ping;
+    sendtools::SendTools tools;
 };
 
 MainWindow::MainWindow() : dlgkit::Dialog(IDD_MAIN) {}
@@ -47,6 +50,7 @@ const dlgkit::MessageMap* MainWindow::GetMessageMap() const {
         dlgkit::Chain<&MainWindow::NetSessionPart>(),
         dlgkit::Chain<&MainWindow::SerialPanePart>(),
         dlgkit::Chain<&MainWindow::NetPanePart>(),
+        dlgkit::Chain<&MainWindow::SendToolsPart>(),
     };
     static const dlgkit::MessageMap map{dlgkit::Dialog::GetMessageMap(), entries};
     return &map;
@@ -56,11 +60,13 @@ dlgkit::MessageTarget* MainWindow::SerialSessionPart() { return parts_ ? &parts_
 dlgkit::MessageTarget* MainWindow::NetSessionPart() { return parts_ ? &parts_->net : nullptr; }
 dlgkit::MessageTarget* MainWindow::SerialPanePart() { return parts_ ? &parts_->serialPane : nullptr; }
 dlgkit::MessageTarget* MainWindow::NetPanePart() { return parts_ ? &parts_->netPane : nullptr; }
+dlgkit::MessageTarget* MainWindow::SendToolsPart() { return parts_ ? &parts_->tools : nullptr; }
 
-// Exit path: ask, then close the port and the session, release the sockets
-// library and end the window.
+// Exit path: ask, then stop the send tools' work, close the port and the
+// session, release the sockets library and end the window.
 void MainWindow::ExitPath() {
     if (::MessageBoxW(hwnd(), L"确定要退出吗？", L"提示", MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    parts_->tools.Shutdown();
     parts_->serial.ClosePort();
     parts_->net.CloseSession();
     WSACleanup();

@@ -1,0 +1,69 @@
+// What the send tools' dialogs share on Win32: their texts in the language
+// of the interface, the lists of choices, the boxes that refuse a field or
+// a file, reading and writing their files, and the bytes of a payload in
+// the system's ANSI code page.
+//
+// Threads: the window's thread, except PayloadBytes (any thread).
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "linkbench/sendtools/commands.h"
+#include "linkbench/sendtools/texts.h"
+#include "linkbench/sendtools/toolfiles.h"
+
+namespace sendtools {
+
+// In English, the dialog's caption and its controls' captions from its
+// table; in Chinese the template's own texts stay.
+void ApplyTexts(HWND dialog, const TextPair& caption, const ControlCaption* table, size_t count);
+template <size_t N>
+void ApplyTexts(HWND dialog, const TextPair& caption, const ControlCaption (&table)[N]) {
+    ApplyTexts(dialog, caption, table, N);
+}
+
+// A drop-down list of choices, with `selected` chosen.
+void FillChoices(HWND combo, const TextPair* choices, size_t count, int selected);
+template <size_t N>
+void FillChoices(HWND combo, const TextPair (&choices)[N], int selected) {
+    FillChoices(combo, choices, N, selected);
+}
+
+// The columns of a report list view, their widths in the dialog's units;
+// whole rows are selected.
+void AddColumns(HWND dialog, int listId, const TextPair* titles, const int* widths, size_t count);
+// The row selected in a list view, or -1.
+int SelectedRow(HWND dialog, int listId);
+
+// A text of the current language with printf-style fields, as UTF-16.
+std::wstring UiPrint(const TextPair& text, ...);
+// The text of the current language, as UTF-16.
+std::wstring Ui(const TextPair& text);
+// UTF-8 and UTF-16 (the controls' texts).
+std::wstring FromUtf8(const std::string& text);
+std::string ToUtf8(const std::wstring& text);
+
+// A message box owned by `owner`.
+int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon);
+// The box that refuses a field of a dialog (the field named in its text,
+// caption "提示"), then the field focused with its text selected.
+void RefuseField(HWND dialog, const FieldFault& fault, int fieldId);
+
+// The bytes a payload sends: hex as it is, text in the system's ANSI code
+// page. Any thread.
+std::string PayloadBytes(const Payload& payload);
+
+// The save and open dialogs of the tools' files; false when the user
+// cancels.
+bool AskToolFile(HWND owner, bool save, const TextPair& filter, const wchar_t* extension, std::wstring* path);
+// Writes a whole file (replacing one there); false after the box that says
+// why (" 信息提示 ", owned by `owner`).
+bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& bytes);
+// Reads a whole file; false after the box that says why.
+bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes);
+// The box of a file that did not load: its line and why.
+void RefuseFile(HWND owner, const LoadError& error, bool commandFile);
+
+}  // namespace sendtools
