@@ -263,8 +263,7 @@ void CommandListDialog::OnSave() {
 void CommandListDialog::OnLoad() {
     std::wstring path;
     std::string bytes;
-    if (!AskToolFile(hwnd(), false, kCommandFileFilter, L"lbcmd", &path) || !ReadToolFile(hwnd(), path, &bytes))
-        return;
+    if (!AskToolFile(hwnd(), false, kCommandFileFilter, L"lbcmd", &path) || !ReadToolFile(hwnd(), path, &bytes)) return;
     LoadError error;
     std::vector<CommandEntry> loaded;
     if (!LoadCommandFile(bytes, &loaded, &error)) {

@@ -96,12 +96,12 @@ private:
     panes::TerminalPane& pane_;
     ReplyHub& hub_;
     std::mutex lock_;
-    ReplyEngine engine_;              // (lock)
-    bool started_ = false;            // (lock)
-    bool haveRules_ = false;          // (lock)
+    ReplyEngine engine_;               // (lock)
+    bool started_ = false;             // (lock)
+    bool haveRules_ = false;           // (lock)
     std::atomic<bool> taking_{false};  // started with rules: received bytes are taken
-    HANDLE wake_;                     // auto-reset: the engine's next wake came earlier
-    platform::Worker worker_;         // window's thread
+    HANDLE wake_;                      // auto-reset: the engine's next wake came earlier
+    platform::Worker worker_;          // window's thread
 };
 
 // The send tools' part of one pane, and its receive tap.

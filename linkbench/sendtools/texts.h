@@ -42,12 +42,8 @@ inline constexpr TextPair kLoad{"载入...", "Load..."};
 inline constexpr TextPair kPaneNames[2] = {{"串口", "Serial port"}, {"网络", "Network"}};
 // The checksum choices, in the order of sendtools::Checksum.
 inline constexpr TextPair kChecksumNames[6] = {
-    {"无", "None"},
-    {"Modbus CRC16", "Modbus CRC16"},
-    {"CRC16-CCITT (XModem)", "CRC16-CCITT (XModem)"},
-    {"CRC32", "CRC32"},
-    {"累加和", "Sum (8-bit)"},
-    {"异或", "XOR (8-bit)"},
+    {"无", "None"},     {"Modbus CRC16", "Modbus CRC16"}, {"CRC16-CCITT (XModem)", "CRC16-CCITT (XModem)"},
+    {"CRC32", "CRC32"}, {"累加和", "Sum (8-bit)"},        {"异或", "XOR (8-bit)"},
 };
 
 // ---- the menu entries of the main window's 工具 menu
@@ -127,7 +123,7 @@ inline constexpr ControlCaption kAutoReplyControls[] = {
     {IDC_AR_SAVE, kSave}, {IDC_AR_LOAD, kLoad}, {IDC_AR_ENABLE, {"启用自动应答", "Enable auto-reply"}},
 };
 // The columns of IDC_AR_LIST.
-inline constexpr TextPair kRuleColumns[6] = {{"启用", "On"},   {"端口", "Port"},  {"匹配", "Match"},
+inline constexpr TextPair kRuleColumns[6] = {{"启用", "On"},    {"端口", "Port"},  {"匹配", "Match"},
                                              {"应答", "Reply"}, {"延时", "Delay"}, {"次数", "Times"}};
 inline constexpr TextPair kRuleOn{"是", "Yes"};
 inline constexpr TextPair kRuleOff{"否", "No"};

@@ -60,8 +60,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 // and not empty goes to `take`, which refuses it with a fault. Stops at the
 // first refused line.
 bool ReadLines(std::string_view file, const char* header,
-               const std::function<bool(const std::vector<std::string_view>&, LineFault*)>& take,
-               LoadError* error) {
+               const std::function<bool(const std::vector<std::string_view>&, LineFault*)>& take, LoadError* error) {
     if (file.substr(0, 3) == kBom) file.remove_prefix(3);
     size_t number = 0;
     size_t at = 0;
@@ -276,8 +275,7 @@ bool LoadRuleFile(std::string_view file, std::vector<ReplyRule>* rules, LoadErro
     std::vector<ReplyRule> read;
     const bool ok = ReadLines(
         file, kRuleFileHeader,
-        [&read](const std::vector<std::string_view>& f, LineFault* fault) { return TakeRule(f, &read, fault); },
-        error);
+        [&read](const std::vector<std::string_view>& f, LineFault* fault) { return TakeRule(f, &read, fault); }, error);
     if (ok) *rules = std::move(read);
     return ok;
 }

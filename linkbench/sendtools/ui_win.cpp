@@ -113,8 +113,8 @@ bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& byte
     bool ok = true;
     while (ok && at < bytes.size()) {
         DWORD written = 0;
-        ok = WriteFile(file, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &written, nullptr) &&
-             written > 0;
+        ok =
+            WriteFile(file, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &written, nullptr) && written > 0;
         at += written;
     }
     ok = CloseHandle(file) && ok;

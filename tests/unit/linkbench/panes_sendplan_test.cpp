@@ -155,11 +155,7 @@ TEST(RunTextSend, TrailerGoesWithTheLastChunk) {
         size_t length;
         std::vector<size_t> sizes;
     } cases[] = {
-        {300, {128, 128, 46}},
-        {127, {129}},
-        {128, {130}},
-        {129, {128, 3}},
-        {256, {128, 130}},
+        {300, {128, 128, 46}}, {127, {129}}, {128, {130}}, {129, {128, 3}}, {256, {128, 130}},
     };
     for (const Case& c : cases) {
         FakeLink f;

@@ -93,14 +93,10 @@ TEST(StreamMatcher, FindsPatternsAcrossPieces) {
         std::vector<std::string> pieces;
         int foundAt;  // index of the piece that completes the match, -1 for none
     } cases[] = {
-        {"OK", {"O", "K"}, 1},
-        {"OK", {"xxO", "Kyy"}, 1},
-        {"OK", {"OOK"}, 0},
-        {"abab", {"aba", "bab"}, 1},  // a partial match that must fall back
-        {"aab", {"aa", "ab"}, 1},
-        {"abc", {"ab", "xc", "abc"}, 2},
-        {"abc", {"acb", "bca"}, -1},
-        {std::string("\0\1", 2), {std::string("\0", 1), std::string("\1", 1)}, 1},
+        {"OK", {"O", "K"}, 1},       {"OK", {"xxO", "Kyy"}, 1},
+        {"OK", {"OOK"}, 0},          {"abab", {"aba", "bab"}, 1},  // a partial match that must fall back
+        {"aab", {"aa", "ab"}, 1},    {"abc", {"ab", "xc", "abc"}, 2},
+        {"abc", {"acb", "bca"}, -1}, {std::string("\0\1", 2), {std::string("\0", 1), std::string("\1", 1)}, 1},
     };
     for (const Case& c : cases) {
         StreamMatcher m(c.pattern);
