@@ -28,6 +28,13 @@ void SetMenuText(HMENU menu, UINT item, bool byPosition, const std::wstring& tex
 
 }  // namespace
 
+bool IsUnnamedControl(HWND control) {
+    // A template gives such a control the identifier -1: 0xFFFF in a plain
+    // template, 0xFFFFFFFF in an extended one.
+    const UINT id = static_cast<UINT>(GetDlgCtrlID(control));
+    return id == 0xFFFFu || id == 0xFFFFFFFFu;
+}
+
 void ChooseUiLanguage() { SetUiLanguage(LanguageForLangId(GetSystemDefaultLangID())); }
 
 std::wstring UiWide(const TextPair& text) {
@@ -39,8 +46,7 @@ HWND FindTextControl(HWND dialog, const ControlText& entry, const char* text, co
     if (entry.id != kUnnamedControl) return GetDlgItem(dialog, entry.id);
     const std::wstring wanted = text ? BytesToWide(text, CP_UTF8) : std::wstring();
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        // Unnamed controls carry the identifier 0xFFFF.
-        if (static_cast<UINT>(GetDlgCtrlID(c)) != 0xFFFFu || WindowText(c) != wanted) continue;
+        if (!IsUnnamedControl(c) || WindowText(c) != wanted) continue;
         if (std::find(taken.begin(), taken.end(), c) == taken.end()) return c;
     }
     return nullptr;

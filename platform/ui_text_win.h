@@ -27,6 +27,10 @@ std::wstring UiWide(const TextPair& text);
 // (kUnnamedControl) is found by its template text. Window's thread.
 void ApplyDialogTexts(HWND dialog, const DialogTexts& texts);
 
+// Whether a dialog's child is one of its template's unnamed controls
+// (kUnnamedControl).
+bool IsUnnamedControl(HWND control);
+
 // The child of `dialog` that `entry` names: by identifier, or for an unnamed
 // label the first such child not in `taken` whose text is `text` (UTF-8).
 // Null when none.

@@ -167,12 +167,13 @@ TEST(PingRun, EnglishRunWithRepliesTimeOutsAndFailedSends) {
         if (seq == 1) n.Deliver(12, Datagram(kPeer, kHost, Reply(req)), kPeer);
     };
     const PingTally t = RunPasses(net, kPeer, kId);
-    EXPECT_EQ(net.output, "Pinging 10.77.0.2 with 64 bytes of data:\r\n"
-                          "Reply from 10.77.0.2: bytes=64 time<1ms\r\n"
-                          "Reply from 10.77.0.2: bytes=64 time=12ms\r\n"
-                          "Request timed out.\r\n"
-                          "Send failed.\r\n"
-                          "\r\nPing statistics for 10.77.0.2:\r\n\tPackets: Sent = 3, Received = 2, Lost = 1\r\n\r\n\r\n");
+    EXPECT_EQ(net.output,
+              "Pinging 10.77.0.2 with 64 bytes of data:\r\n"
+              "Reply from 10.77.0.2: bytes=64 time<1ms\r\n"
+              "Reply from 10.77.0.2: bytes=64 time=12ms\r\n"
+              "Request timed out.\r\n"
+              "Send failed.\r\n"
+              "\r\nPing statistics for 10.77.0.2:\r\n\tPackets: Sent = 3, Received = 2, Lost = 1\r\n\r\n\r\n");
     EXPECT_EQ(t.sent, 3);
     EXPECT_EQ(t.received, 2);
 }
