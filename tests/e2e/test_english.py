@@ -15,7 +15,7 @@ import unittest
 
 import rig
 import lb_ids as lb
-from peers import SendingPeer, SerialPeer, TakingPeer, fresh_path, wait_count
+from peers import SendingPeer, SerialPeer, TakingPeer, expect_box, fresh_path, wait_count
 from smallfs import SmallFs
 from test_serial import DEVICE_CLASSES, ENUM_ROOT, COM_INTERFACE, reg_file
 from texts_table import LB, UNNAMED
@@ -82,15 +82,7 @@ class English(unittest.TestCase):
         """Waits for the box, checks its caption (the table's English one),
         text, owner (the main window unless given) and icon; answers it."""
         app = self.app
-        box = app.wait_box(caption=en(caption))
-        self.assertEqual(box.text, text)
-        self.assertEqual(box.owner, app.main if owner is None else owner)
-        if icon:
-            self.assertEqual(rig.box_icon(app, box), icon, text)
-        if answer:
-            box.answer(answer)
-            app.sync()
-        return box
+        return expect_box(self, app, en(caption), text, app.main if owner is None else owner, icon, answer)
 
     def menu_keys(self, bar_key, entry_key):
         """Opens a drop-down of the menu bar by its access key and, once it
