@@ -88,7 +88,16 @@ inline constexpr TextPair kAcceptFailed{"连接失败！", "Connection failed."}
 
 // ---- both panes
 inline constexpr TextPair kHex{"16进制", "Hex"};
+inline constexpr TextPair kSaveToFile{"保存至文件", "Save to file"};
+inline constexpr TextPair kPauseDisplay{"停止显示", "Pause"};
 inline constexpr TextPair kClear{"清空显示", "Clear"};
+inline constexpr TextPair kSendFile{"发送文件", "Send file"};
+inline constexpr TextPair kNewline{"发送新行", "Newline"};
+inline constexpr TextPair kRepeat{"循环发送", "Repeat"};
+inline constexpr TextPair kInterval{"间隔", "Gap"};
+inline constexpr TextPair kSentLabel{"发送:", "TX:"};
+inline constexpr TextPair kReceivedLabel{"接收:", "RX:"};
+inline constexpr TextPair kResetCounters{"清除", "Reset"};
 inline constexpr TextPair kMs{"ms", "ms"};
 inline constexpr TextPair kCounterStart{"0", "0"};
 inline constexpr TextPair kSend{"发送", "Send"};
@@ -149,42 +158,42 @@ inline constexpr ControlText kMainWindowControls[] = {
     {IDC_PING, {"Ping设备", "Ping"}},
     {IDC_S_RX_TITLE, {"串口接收区", "Serial RX"}},
     {IDC_S_RX_HEX, kHex},
-    {IDC_S_RX_SAVE, {"保存至文件", "Save to file"}},
-    {IDC_S_RX_STOP, {"停止显示", "Pause"}},
+    {IDC_S_RX_SAVE, kSaveToFile},
+    {IDC_S_RX_STOP, kPauseDisplay},
     {IDC_S_RX_CLEAR, kClear},
     {IDC_N_RX_TITLE, {"网络接收区", "Network RX"}},
     {IDC_N_RX_HEX, kHex},
-    {IDC_N_RX_SAVE, {"保存至文件", "Save to file"}},
-    {IDC_N_RX_STOP, {"停止显示", "Pause"}},
+    {IDC_N_RX_SAVE, kSaveToFile},
+    {IDC_N_RX_STOP, kPauseDisplay},
     {IDC_N_RX_CLEAR, kClear},
     {IDC_S_TX_TITLE, {"串口发送区", "Serial TX"}},
     {IDC_S_TX_HEX, kHex},
-    {IDC_S_TX_FILE, {"发送文件", "Send file"}},
-    {IDC_S_TX_NEWLINE, {"发送新行", "Newline"}},
-    {IDC_S_TX_LOOP, {"循环发送", "Repeat"}},
-    {IDC_S_LBL_INTERVAL, {"间隔", "Gap"}},
+    {IDC_S_TX_FILE, kSendFile},
+    {IDC_S_TX_NEWLINE, kNewline},
+    {IDC_S_TX_LOOP, kRepeat},
+    {IDC_S_LBL_INTERVAL, kInterval},
     {IDC_S_LBL_MS, kMs},
     {IDC_S_TX_CLEAR, kClear},
     {IDC_S_SEND, kSend},
-    {IDC_S_LBL_SENT, {"发送:", "TX:"}},
+    {IDC_S_LBL_SENT, kSentLabel},
     {IDC_S_SENT, kCounterStart},
-    {IDC_S_LBL_RECV, {"接收:", "RX:"}},
+    {IDC_S_LBL_RECV, kReceivedLabel},
     {IDC_S_RECV, kCounterStart},
-    {IDC_S_RESET, {"清除", "Reset"}},
+    {IDC_S_RESET, kResetCounters},
     {IDC_N_TX_TITLE, {"网络发送区", "Network TX"}},
     {IDC_N_TX_HEX, kHex},
-    {IDC_N_TX_FILE, {"发送文件", "Send file"}},
-    {IDC_N_TX_NEWLINE, {"发送新行", "Newline"}},
-    {IDC_N_TX_LOOP, {"循环发送", "Repeat"}},
-    {IDC_N_LBL_INTERVAL, {"间隔", "Gap"}},
+    {IDC_N_TX_FILE, kSendFile},
+    {IDC_N_TX_NEWLINE, kNewline},
+    {IDC_N_TX_LOOP, kRepeat},
+    {IDC_N_LBL_INTERVAL, kInterval},
     {IDC_N_LBL_MS, kMs},
     {IDC_N_TX_CLEAR, kClear},
     {IDC_N_SEND, kSend},
-    {IDC_N_LBL_SENT, {"发送:", "TX:"}},
+    {IDC_N_LBL_SENT, kSentLabel},
     {IDC_N_SENT, kCounterStart},
-    {IDC_N_LBL_RECV, {"接收:", "RX:"}},
+    {IDC_N_LBL_RECV, kReceivedLabel},
     {IDC_N_RECV, kCounterStart},
-    {IDC_N_RESET, {"清除", "Reset"}},
+    {IDC_N_RESET, kResetCounters},
 };
 inline constexpr MenuText kMainMenu[] = {
     {0, 0, {"文件", "&File"}},

@@ -125,7 +125,26 @@ class Window(English):
             _, items = app.combo(combo)
             self.assertTrue(items and all(i.isascii() for i in items), items)
 
-    def test_menu_entries_by_their_access_keys_open_english_dialogs(self):
+    def test_every_menu_command_opens_its_dialog_in_english(self):
+        # Each entry of the menu but Exit opens a dialog of the table: its
+        # caption and every control of its table show their English texts.
+        app = self.app
+        captions = {LB.dialog(d)["caption"][1]: d for d in LB.dialogs if d != lb.IDD_MAIN}
+        for _, command, (_, entry) in LB.dialog(lb.IDD_MAIN)["menu"]:
+            if command in (0, lb.IDM_EXIT):
+                continue
+            with self.subTest(entry=entry):
+                app.menu(command)
+                box = app.wait_until(lambda: next((b for b in app.boxes() if b.caption in captions), None),
+                                     what="the dialog of %r" % entry)
+                shown = shown_texts(app, box.hwnd)
+                for cid, text in controls_of(captions[box.caption]).items():
+                    self.assertEqual(shown.get(cid), text, "%s: control %d" % (box.caption, cid))
+                app.post(WM_COMMAND, 2, 0, win=box.hwnd)
+                app.wait_until(lambda: not app.boxes(), what="%s closed" % box.caption)
+                app.sync()
+
+    def test_menu_access_keys(self):
         app = self.app
         # File > Exit: the question, answered No.
         self.menu_keys("f", "x")
@@ -133,37 +152,28 @@ class Window(English):
         self.assertEqual([t for _, t in box.buttons], ["&Yes", "&No"])
         box.answer("No")
         self.assertTrue(app.alive())
+        # Help > About, Tools > Receive Settings..., Tools > Ping... (which
+        # checks the Ping box while the dialog is open).
+        for keys, dialog in ((("h", "a"), lb.IDD_ABOUT), (("t", "r"), lb.IDD_RECEIVE_SETTINGS),
+                             (("t", "p"), lb.IDD_PING)):
+            self.menu_keys(*keys)
+            box = app.wait_box(caption=LB.dialog(dialog)["caption"][1])
+            if dialog == lb.IDD_PING:
+                self.assertEqual(app.checked(lb.IDC_PING), 1)
+            app.post(WM_COMMAND, 2, 0, win=box.hwnd)
+            app.wait_until(lambda: not app.boxes(), what="dialog closed")
+            app.sync()
+        self.assertEqual(app.checked(lb.IDC_PING), 0)
 
-        # Help > About.
-        self.menu_keys("h", "a")
-        about = app.wait_box(caption=LB.dialog(lb.IDD_ABOUT)["caption"][1])
-        self.assertEqual(shown_texts(app, about.hwnd), controls_of(lb.IDD_ABOUT))
-        self.assertIn("V1.1.0.0", app.text(lb.IDC_ABOUT_TITLE, win=about.hwnd))
-        about.answer(2)
-
-        # Tools > Receive Settings..., and its refusal of a gap.
-        self.menu_keys("t", "r")
+    def test_receive_settings_refuse_a_gap_in_english(self):
+        app = self.app
+        app.menu(lb.IDM_RECEIVE_SETTINGS)
         rs = app.wait_box(caption=LB.dialog(lb.IDD_RECEIVE_SETTINGS)["caption"][1])
-        shown = shown_texts(app, rs.hwnd)
-        for cid, text in controls_of(lb.IDD_RECEIVE_SETTINGS).items():
-            self.assertEqual(shown[cid], text, "receive settings control %d" % cid)
         app.set_text(lb.IDC_RS_N_GAP, "x", win=rs.hwnd)
         app.post(WM_COMMAND, 1, 0, win=rs.hwnd)
         self.box("kNoticeCaption", en("kGapRefused"), owner=rs.hwnd)
         app.post(WM_COMMAND, 2, 0, win=rs.hwnd)
         app.wait_until(lambda: not app.boxes(), what="receive settings closed")
-
-        # Tools > Ping...: the Ping box is checked while the dialog is open.
-        self.menu_keys("t", "p")
-        ping = app.wait_box(caption=LB.dialog(lb.IDD_PING)["caption"][1])
-        self.assertEqual(app.checked(lb.IDC_PING), 1)
-        shown = shown_texts(app, ping.hwnd)
-        for cid, text in controls_of(lb.IDD_PING).items():
-            self.assertEqual(shown[cid], text, "Ping control %d" % cid)
-        app.click(lb.IDC_PING_EXIT, win=ping.hwnd)
-        app.wait_until(lambda: not app.boxes(), what="Ping dialog closed")
-        app.sync()
-        self.assertEqual(app.checked(lb.IDC_PING), 0)
 
 
 class SerialPane(English):
