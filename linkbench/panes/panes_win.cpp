@@ -196,6 +196,6 @@ void TerminalPane::OnStopBox() {
     Enable(wnd_, ids_.rxSave, !on);
 }
 
-void TerminalPane::OnLoopBox() { SetText(wnd_, ids_.sendButton, Checked(wnd_, ids_.txLoop) ? L"开始发送" : L"发送"); }
+void TerminalPane::OnLoopBox() { transmit_.ShowIdleCaption(); }
 
 }  // namespace panes

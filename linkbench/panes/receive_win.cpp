@@ -2,8 +2,10 @@
 #include "linkbench/panes/receive_win.h"
 
 #include "linkbench/panes/pane_win.h"
+#include "linkbench/resources/texts.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 
 namespace panes {
 
@@ -184,7 +186,10 @@ void ReceivePath::OnSaveWriteFailed(HANDLE failed) {
     if (failed == INVALID_HANDLE_VALUE || !Checked(wnd, ids.rxSave) || save_.file != failed) return;
     CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
     StopSaving();
-    pane_.Ui().Post([wnd] { MessageBoxW(wnd, L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR); });
+    pane_.Ui().Post([wnd] {
+        MessageBoxW(wnd, platform::UiWide(lbtext::kFileWriteFailed).c_str(),
+                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
+    });
 }
 
 // Window's thread: the boxes read again. Saving now: true (the caller writes
@@ -226,7 +231,8 @@ void ReceivePath::ChooseSaveFile() {
     HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxW(wnd, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+        MessageBoxW(wnd, platform::UiWide(lbtext::kFileOpenFailed).c_str(),
+                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
         CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
         return;
     }
