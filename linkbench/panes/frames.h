@@ -46,6 +46,12 @@ struct FrameStyle {
 // The idle gap that ends a received frame, in milliseconds.
 constexpr uint32_t kFrameGapDefault = 20;
 constexpr uint32_t kFrameGapMax = 60000;
+
+// What a pane's frames show and the gap that ends a received frame.
+struct FrameOptions {
+    FrameStyle style;
+    uint32_t gap = kFrameGapDefault;
+};
 constexpr size_t kFrameTimeChars = 15;   // "[HH:MM:SS.mmm] "
 constexpr size_t kFrameMarkerChars = 4;  // "TX> " or "RX< "
 constexpr size_t kFrameHeadMax = kFrameTimeChars + kFrameMarkerChars;

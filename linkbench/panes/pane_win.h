@@ -19,8 +19,9 @@ namespace panes {
 class TerminalPane {
 public:
     // Takes the pane's controls of `wnd`: the two text areas get their
-    // model and limit (1,048,576 characters, text), the receive boxes their
-    // mirrors. Controls missing from the window are left out.
+    // model and limit (1,048,576 characters, text), the receive path its
+    // record of the receive boxes. Controls missing from the window are left
+    // out.
     TerminalPane(PaneId id, HWND wnd, platform::UiThread& ui);
     ~TerminalPane();
     TerminalPane(const TerminalPane&) = delete;

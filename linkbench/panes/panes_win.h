@@ -72,6 +72,13 @@ public:
     void AppendText(const std::string& bytes);
     // Appends one received chunk (hex groups or text with listed zeros).
     void AppendReceived(const uint8_t* bytes, size_t count, bool hex);
+    // The appends made between BeginAppends and EndAppends (received chunks
+    // and frames) reach the control gathered: one call per pieceChars
+    // characters (plus a frame's lead) instead of one or more per append, as
+    // Wine's edit control takes pieces of a few KiB fastest. EndAppends
+    // returns the characters the control was given.
+    void BeginAppends(size_t pieceChars);
+    size_t EndAppends();
     void ConvertToHex();
     void ConvertToText();
 
@@ -97,6 +104,7 @@ private:
     void GiveControl(const char* bytes, size_t length, size_t maxPiece = kPieceChars);
     void ResetControl();
     void CutControl(size_t byteLength);
+    void GiveGathered();
 
     bool RunFilter(const HexEvent& event, bool rebuildCaret);
     void RebuildBlockCaret(const HexArea& area);
@@ -112,6 +120,12 @@ private:
     FrameDisplay frames_;
     std::wstring shown_;   // what the control was given, in full
     std::string pending_;  // bytes of an unfinished character held back from the control
+    // Between BeginAppends and EndAppends: the end of shown_ not yet given
+    // to the control, the most one call may take, and what was given.
+    bool gathering_ = false;
+    std::wstring gathered_;
+    size_t gatherLimit_ = 0;
+    size_t gatheredGiven_ = 0;
     WNDPROC original_ = nullptr;
     bool filterOn_ = false;
     HexEditFilter filter_;
@@ -151,6 +165,12 @@ public:
 // ---- the counters of a pane and their display
 // Sent and received bytes (unsigned 32-bit, wrapping), raised by any thread
 // and shown by the window's thread.
+//
+// Received bytes on their way to the display or the save file are held back
+// from the shown count: the receive path counts such a chunk with Hold and
+// settles it once the chunk is in the display or the file, so the count
+// shown never runs ahead of what the display and the file hold. A reset
+// starts a new epoch: bytes held before it settle nothing after it.
 class PaneCounters {
 public:
     PaneCounters(HWND wnd, const PaneIds& ids, platform::UiThread& ui) : wnd_(wnd), ids_(ids), ui_(ui) {}
@@ -159,9 +179,18 @@ public:
 
     // Any thread.
     void AddSent(uint32_t n) { sent_.fetch_add(n); }
-    void AddReceived(uint32_t n) { received_.fetch_add(n); }
+    // Counted, and shown from the next update on.
+    void AddReceived(uint32_t n);
+    // Counted, and held back from the shown count until settled; returns
+    // the epoch to settle it in.
+    uint32_t Hold(uint32_t n);
+    // Held bytes of that epoch reached the display or the file, or were
+    // dropped.
+    void Settle(uint32_t n, uint32_t epoch);
     uint32_t Sent() const { return sent_.load(); }
-    uint32_t Received() const { return received_.load(); }
+    uint32_t Received() const;
+    // The received count as it may be shown: without the bytes held.
+    uint32_t ShownReceived() const;
     ~PaneCounters();
     // Asks the window's thread to show the counters as they are then
     // (posted). A stream of chunks gets at most one update per
@@ -189,7 +218,10 @@ private:
     const PaneIds& ids_;
     platform::UiThread& ui_;
     std::atomic<uint32_t> sent_{0};
-    std::atomic<uint32_t> received_{0};
+    mutable std::mutex receivedLock_;  // guards the three below together
+    uint32_t received_ = 0;
+    uint32_t held_ = 0;
+    uint32_t epoch_ = 0;
     // A show request is waiting, or the gap after an update runs. Starts
     // false: while it reads true no further request is posted, so an
     // indeterminate start would freeze the display.

@@ -109,16 +109,38 @@ const MainWindow::Command MainWindow::kCommands[] = {
     {IDC_N_TX_CLEAR, Notify::Any, [](MainWindow& w) { w.parts_->netPane.ClearArea(IDC_N_TX_AREA); }},
     {IDC_S_RX_CLEAR, Notify::Any, [](MainWindow& w) { w.parts_->serialPane.ClearArea(IDC_S_RX_AREA); }},
     {IDC_N_RX_CLEAR, Notify::Any, [](MainWindow& w) { w.parts_->netPane.ClearArea(IDC_N_RX_AREA); }},
-    {IDC_S_RX_HEX, Notify::Any, [](MainWindow& w) { w.parts_->serialPane.OnHexBoxToggled(IDC_S_RX_HEX); }},
-    {IDC_N_RX_HEX, Notify::Any, [](MainWindow& w) { w.parts_->netPane.OnHexBoxToggled(IDC_N_RX_HEX); }},
+    {IDC_S_RX_HEX, Notify::Any,
+     [](MainWindow& w) {
+         w.parts_->serialPane.Receive().OnReceiveBoxChanged();
+         w.parts_->serialPane.OnHexBoxToggled(IDC_S_RX_HEX);
+     }},
+    {IDC_N_RX_HEX, Notify::Any,
+     [](MainWindow& w) {
+         w.parts_->netPane.Receive().OnReceiveBoxChanged();
+         w.parts_->netPane.OnHexBoxToggled(IDC_N_RX_HEX);
+     }},
     {IDC_S_TX_HEX, Notify::Any, [](MainWindow& w) { w.parts_->serialPane.OnHexBoxToggled(IDC_S_TX_HEX); }},
     {IDC_N_TX_HEX, Notify::Any, [](MainWindow& w) { w.parts_->netPane.OnHexBoxToggled(IDC_N_TX_HEX); }},
     {IDC_S_RX_STOP, Notify::Any,
-     [](MainWindow& w) { w.StopDisplayBox(IDC_S_RX_STOP, IDC_S_RX_HEX, IDC_S_RX_CLEAR, IDC_S_RX_SAVE); }},
+     [](MainWindow& w) {
+         w.parts_->serialPane.Receive().OnReceiveBoxChanged();
+         w.StopDisplayBox(IDC_S_RX_STOP, IDC_S_RX_HEX, IDC_S_RX_CLEAR, IDC_S_RX_SAVE);
+     }},
     {IDC_N_RX_STOP, Notify::Any,
-     [](MainWindow& w) { w.StopDisplayBox(IDC_N_RX_STOP, IDC_N_RX_HEX, IDC_N_RX_CLEAR, IDC_N_RX_SAVE); }},
-    {IDC_S_RX_SAVE, Notify::Any, [](MainWindow& w) { w.parts_->serialPane.Receive().OnSaveBoxToggled(); }},
-    {IDC_N_RX_SAVE, Notify::Any, [](MainWindow& w) { w.parts_->netPane.Receive().OnSaveBoxToggled(); }},
+     [](MainWindow& w) {
+         w.parts_->netPane.Receive().OnReceiveBoxChanged();
+         w.StopDisplayBox(IDC_N_RX_STOP, IDC_N_RX_HEX, IDC_N_RX_CLEAR, IDC_N_RX_SAVE);
+     }},
+    {IDC_S_RX_SAVE, Notify::Any,
+     [](MainWindow& w) {
+         w.parts_->serialPane.Receive().OnReceiveBoxChanged();
+         w.parts_->serialPane.Receive().OnSaveBoxToggled();
+     }},
+    {IDC_N_RX_SAVE, Notify::Any,
+     [](MainWindow& w) {
+         w.parts_->netPane.Receive().OnReceiveBoxChanged();
+         w.parts_->netPane.Receive().OnSaveBoxToggled();
+     }},
     {IDC_S_TX_FILE, Notify::Any, [](MainWindow& w) { w.parts_->serialPane.Transmit().OnSendFileBoxToggled(); }},
     {IDC_N_TX_FILE, Notify::Any, [](MainWindow& w) { w.parts_->netPane.Transmit().OnSendFileBoxToggled(); }},
     {IDC_S_TX_LOOP, Notify::Any, [](MainWindow& w) { w.LoopBox(IDC_S_TX_LOOP, IDC_S_SEND); }},
