@@ -18,7 +18,7 @@ constexpr size_t kRefusedBytesPerTurn = 256 * 1024;
 // While the display drains a backlog, its turns follow each other as posted
 // messages, which the window's thread takes before painting: a turn paints
 // the window itself when this long has passed since the last paint.
-constexpr DWORD kTurnPaintGapMs = 100;
+constexpr DWORD kTurnPaintGapMs = 250;
 // How long a worker waiting for room sleeps before it looks at its stop and
 // at the window again.
 constexpr auto kRoomWaitSlice = std::chrono::milliseconds(5);
