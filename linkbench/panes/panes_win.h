@@ -3,10 +3,11 @@
 // bytes), the links the send path reads, and small control helpers.
 //
 // Threads: the window's thread owns every control and every TextArea; the
-// receive and send workers touch them only inside calls into the window's
-// thread (platform::UiThread), which they give up once their stop is
-// requested. Counters and flags are atomics; the file slots have their own
-// locks.
+// send workers touch them only inside calls into the window's thread
+// (platform::UiThread), which they give up once their stop is requested, and
+// the receive path hands the window its chunks through a queue
+// (receive_win.h). Counters and flags are atomics or have their own lock;
+// the send-file slot has its own lock.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -24,8 +25,8 @@
 // The two twin halves of the window.
 enum class PaneId { Serial = 0, Net = 1 };
 
-// A pane's save-file or send-file slot. The window's thread opens and closes
-// the file; a worker writes or reads it. Both hold the lock for the call.
+// A pane's send-file slot. The window's thread opens and closes the file;
+// the send worker reads it. Both hold the lock for the call.
 struct FileSlot {
     std::mutex lock;
     HANDLE file = INVALID_HANDLE_VALUE;

@@ -14,7 +14,6 @@ constexpr size_t kFrameLeadMax = 2 + kFrameHeadMax;
 }  // namespace
 
 ChunkRoute RouteChunk(const ReceiveBoxStates& boxes, bool fileOpen, ChunkKind kind, bool marker) {
-    if (kind == ChunkKind::EndLine) return ChunkRoute::Drop;
     if (boxes.save) {
         if (!fileOpen) return ChunkRoute::Drop;
         if (kind == ChunkKind::Sent && !(boxes.hex && marker)) return ChunkRoute::Drop;
@@ -76,25 +75,20 @@ std::vector<QueuedChunk> ChunkQueue::TakePiece(size_t pieceChars, bool hex, Fram
     return out;
 }
 
-void SaveRenderer::Render(const QueuedChunk& chunk, const PieceSink& sink) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.bytes.data());
-    const size_t count = chunk.bytes.size();
-    switch (chunk.kind) {
-    case ChunkKind::Received:
-        if (!chunk.hex) {
-            if (count > 0) sink(chunk.bytes.data(), count);
-        } else if (chunk.frames.style.On()) {
-            lines_.Received(bytes, count, chunk.at, chunk.frames.gap, chunk.frames.style, sink);
-        } else {
-            FormatHexPieces(bytes, count, sink);
-        }
-        break;
-    case ChunkKind::Sent:
-        // Only a hex file takes sent passes, as lines of their own.
-        if (chunk.hex) lines_.Sent(bytes, count, chunk.at, chunk.frames.style, sink);
-        break;
-    case ChunkKind::EndLine: lines_.Finish(sink); break;
-    }
+void SaveRenderer::Received(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at,
+                            const SaveSink& sink) {
+    if (count == 0) return;
+    if (!hex)
+        sink.write(reinterpret_cast<const char*>(bytes), count);
+    else if (frames.style.On())
+        lines_.Received(bytes, count, at, frames.gap, frames.style, sink);
+    else
+        FormatHexPieces(bytes, count, sink.write);
+}
+
+void SaveRenderer::Sent(const uint8_t* bytes, size_t count, const FrameOptions& frames, FrameStamp at,
+                        const SaveSink& sink) {
+    lines_.Sent(bytes, count, at, frames.style, sink);
 }
 
 }  // namespace panes

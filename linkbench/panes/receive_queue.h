@@ -1,16 +1,15 @@
-// Where a pane's received chunks (and its sent frames) go once read, and
-// the queues that carry them there: the display's queue, which the window's
-// thread drains in pieces, and the save file's queue, which the save writer
-// drains. Nothing here locks or waits; the receive path does that.
+// Where a pane's received chunks (and its sent frames) go once read, the
+// queue that carries the ones to show to the display, and the bytes that
+// the ones to save put into the save file. Nothing here locks or waits; the
+// receive path does that.
 //
 // The receive path decides each chunk's way once, with RouteChunk, from its
 // record of the receive boxes (hex, stop display, save). A chunk to show
 // waits in the display's queue with the received count it adds; the window's
 // thread takes it in pieces of about kDisplayPieceChars rendered characters
 // (Wine's edit control takes one piece of that size fastest: the cost of one
-// append grows faster than its length). A chunk to save waits in the save
-// queue with what the file's rendering needs (hex or raw, the frame
-// settings), and SaveRenderer gives the bytes that go into the file.
+// append grows faster than its length). A chunk to save is written at once
+// by the worker that read it, as SaveRenderer renders it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +22,8 @@
 
 namespace panes {
 
-// A queue holding this many bytes or more makes the next chunk's worker wait
-// for room (the display's thread or the save writer taking some).
+// A display queue holding this many bytes or more makes the next chunk's
+// worker wait for room (the window's thread taking some).
 constexpr size_t kQueueBoundBytes = 4u << 20;
 // Most characters the display is given in one turn of its thread, apart
 // from the lead (line break, time, marker) of frames.
@@ -42,7 +41,6 @@ struct ReceiveBoxStates {
 enum class ChunkKind : uint8_t {
     Received = 0,  // a read of the link
     Sent = 1,      // a completed send pass, shown as a frame of its own
-    EndLine = 2,   // save queue only: frames stopped, the open line of a hex file ends
 };
 
 enum class ChunkRoute { Save, Show, Drop };
@@ -54,7 +52,7 @@ enum class ChunkRoute { Save, Show, Drop };
 // sent data (`marker`); raw save files stay raw.
 ChunkRoute RouteChunk(const ReceiveBoxStates& boxes, bool fileOpen, ChunkKind kind, bool marker);
 
-// One chunk on its way.
+// One chunk on its way to the display.
 struct QueuedChunk {
     ChunkKind kind = ChunkKind::Received;
     std::string bytes;
@@ -62,13 +60,9 @@ struct QueuedChunk {
     // are on, so `stamped` tells whether it was.
     FrameStamp at;
     bool stamped = false;
-    // Saving only: as the chunk is written (hex groups or raw bytes; frame
-    // lines of a hex file while frames are on).
-    bool hex = false;
-    FrameOptions frames;
     // Received chunks: the counters' reset count when they were counted (see
     // PaneCounters::Hold); the bytes are held back from the shown count
-    // until they have reached the display or the file.
+    // until they are in the display.
     uint32_t epoch = 0;
 };
 
@@ -80,7 +74,7 @@ public:
     // Bytes of the chunks still queued (of a chunk partly taken, its rest).
     size_t Bytes() const { return bytes_; }
 
-    // Takes every chunk, in order (the save writer; or dropping them all).
+    // Takes every chunk, in order (to drop them all).
     std::deque<QueuedChunk> TakeAll();
 
     // Takes one piece for the display, in order: chunks whose rendering in
@@ -99,14 +93,17 @@ private:
     size_t bytes_ = 0;
 };
 
-// The bytes that chunks from the save queue put into the save file: a raw
-// chunk as it came, a hex chunk as its groups, or, while frames are on, hex
-// frame lines (FrameSaver); an EndLine ends the open line, as Finish does
-// when the file is closed.
+// The bytes that saved chunks put into the save file: a raw chunk as it
+// came, whatever the frame settings; a hex chunk as its groups, or, while
+// frames are on, as hex frame lines (FrameSaver), which a sent pass joins
+// with a line of its own (hex files only). EndLine: frames are off, the open
+// line has ended (nothing is written; its CR LF is there already).
 class SaveRenderer {
 public:
-    void Render(const QueuedChunk& chunk, const PieceSink& sink);
-    void Finish(const PieceSink& sink) { lines_.Finish(sink); }
+    void Received(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at,
+                  const SaveSink& sink);
+    void Sent(const uint8_t* bytes, size_t count, const FrameOptions& frames, FrameStamp at, const SaveSink& sink);
+    void EndLine() { lines_.Finish(); }
 
 private:
     FrameSaver lines_;

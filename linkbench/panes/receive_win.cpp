@@ -35,16 +35,25 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     return true;
 }
 
+// Moves the file's write position back over its last bytes.
+bool StepBack(HANDLE file, size_t count) {
+    LARGE_INTEGER move;
+    move.QuadPart = -static_cast<LONGLONG>(count);
+    return SetFilePointerEx(file, move, nullptr, FILE_CURRENT) != FALSE;
+}
+
 }  // namespace
 
-// One open save file and what waits to be written to it. The queue and the
-// failed flag are guarded by the path's lock; the file belongs to the save
-// writer, which closes it.
-struct ReceivePath::SaveRun {
-    explicit SaveRun(HANDLE f) : file(f) {}
+// The open save file: opened and closed (by its destructor) on the window's
+// thread, written by the workers; all of it guarded by the path's lock.
+struct ReceivePath::SaveFile {
+    explicit SaveFile(HANDLE f) : file(f) {}
+    ~SaveFile() { CloseHandle(file); }
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
     HANDLE file;
-    ChunkQueue queue;
-    bool failed = false;  // a write failed: nothing more is written, nothing more is queued
+    SaveRenderer renderer;
+    bool failed = false;  // a write failed: nothing more is written
 };
 
 ReceivePath::ReceivePath(TerminalPane& pane) : pane_(pane) {
@@ -57,10 +66,6 @@ ReceivePath::~ReceivePath() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         save_.reset();
-    }
-    if (saver_) {
-        saver_->RequestStop();
-        saver_->Finish("save writer");
     }
     KillTimer(pane_.Window(), reinterpret_cast<UINT_PTR>(this));
 }
@@ -95,76 +100,101 @@ void ReceivePath::Settle(const QueuedChunk& chunk) {
 
 void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop) {
     if (count == 0) return;
-    QueuedChunk chunk;
     // A frame's time is the moment its read returned, taken here, on the
     // worker, before anything else.
-    if (frames_.Get().style.On()) {
-        chunk.at = FrameStampNow();
-        chunk.stamped = true;
-    }
-    chunk.bytes.assign(reinterpret_cast<const char*>(bytes), count);
-    Take(std::move(chunk), stop);
+    const bool stamped = frames_.Get().style.On();
+    Take(ChunkKind::Received, bytes, count, stamped ? FrameStampNow() : FrameStamp{}, stamped, stop);
 }
 
 void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop) {
     if (!frames_.Get().style.marker || bytes.empty()) return;
-    QueuedChunk chunk;
-    chunk.kind = ChunkKind::Sent;
-    chunk.bytes = bytes;
-    chunk.at = at;
-    chunk.stamped = true;
-    Take(std::move(chunk), stop);
+    Take(ChunkKind::Sent, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at, true, stop);
 }
 
-void ReceivePath::Take(QueuedChunk chunk, const platform::StopSignal* stop) {
+void ReceivePath::Take(ChunkKind kind, const uint8_t* bytes, size_t count, FrameStamp at, bool stamped,
+                       const platform::StopSignal* stop) {
     PaneCounters& counters = pane_.Counters();
-    const bool received = chunk.kind == ChunkKind::Received;
-    const auto count = static_cast<uint32_t>(chunk.bytes.size());
+    const bool received = kind == ChunkKind::Received;
+    const auto n = static_cast<uint32_t>(count);
     ChunkRoute route = ChunkRoute::Drop;
     {
         std::unique_lock<std::mutex> hold(lock_);
+        FrameOptions frames;
+        ReceiveBoxStates boxes;
         for (;;) {
-            const FrameOptions frames = frames_.Get();
-            // Once a write failed saving has stopped for the chunks, though
+            frames = frames_.Get();
+            // Once a write failed, saving has stopped for the chunks, though
             // the box stays checked until the window's thread unchecks it.
-            SaveRun* run = save_ && !save_->failed ? save_.get() : nullptr;
-            ReceiveBoxStates boxes = boxes_;
+            boxes = boxes_;
             if (save_ && save_->failed) boxes.save = false;
-            route = RouteChunk(boxes, run != nullptr, chunk.kind, frames.style.marker);
-            ChunkQueue* queue = route == ChunkRoute::Save   ? &run->queue
-                                : route == ChunkRoute::Show ? &display_
-                                                            : nullptr;
+            route = RouteChunk(boxes, save_ != nullptr, kind, frames.style.marker);
             // Room is waited for while the worker runs and the window is
             // there to drain; the way is decided again once there is room.
-            if (queue && queue->Bytes() >= kQueueBoundBytes && !(stop && stop->Raised()) && IsWindow(pane_.Window())) {
+            if (route == ChunkRoute::Show && display_.Bytes() >= kQueueBoundBytes && !(stop && stop->Raised()) &&
+                IsWindow(pane_.Window())) {
                 ++waiting_;
                 room_.wait_for(hold, kRoomWaitSlice);
                 --waiting_;
                 continue;
             }
-            if (!queue) {
-                if (received) counters.AddReceived(count);
-                break;
-            }
-            if (received) chunk.epoch = counters.Hold(count);
-            if (route == ChunkRoute::Save) {
-                // Written as the boxes and settings are now: the hex box is
-                // disabled while saving, so it keeps its state.
-                chunk.hex = boxes_.hex;
-                chunk.frames = frames;
-                if (frames.style.On() && !chunk.stamped) {
-                    chunk.at = FrameStampNow();
-                    chunk.stamped = true;
-                }
-                run->queue.Push(std::move(chunk));
-            } else {
-                display_.Push(std::move(chunk));
-                AskDrainLocked();
+            break;
+        }
+        switch (route) {
+        case ChunkRoute::Save: {
+            if (frames.style.On() && !stamped) at = FrameStampNow();
+            // The hex box is disabled while saving: it keeps its state.
+            const bool ok = WriteSaveLocked(kind, bytes, count, boxes.hex, frames, at);
+            // Counted once written, so the count shown is never ahead of
+            // the file.
+            if (received) counters.AddReceived(n);
+            if (!ok) {
+                // The first failed write stops saving; the window's thread is
+                // told by a posted call (a worker never waits for it), and
+                // later chunks are shown once it has emptied the display,
+                // which names the file.
+                save_->failed = true;
+                const std::weak_ptr<Alive> alive = alive_;
+                const uint32_t file = saves_;
+                pane_.Ui().Post([this, alive, file] {
+                    if (alive.lock()) OnSaveWriteFailed(file);
+                });
             }
             break;
         }
+        case ChunkRoute::Show: {
+            QueuedChunk chunk;
+            chunk.kind = kind;
+            chunk.bytes.assign(reinterpret_cast<const char*>(bytes), count);
+            chunk.at = at;
+            chunk.stamped = stamped;
+            if (received) chunk.epoch = counters.Hold(n);
+            display_.Push(std::move(chunk));
+            AskDrainLocked();
+            break;
+        }
+        case ChunkRoute::Drop:
+            if (received) counters.AddReceived(n);
+            break;
+        }
     }
-    if (route == ChunkRoute::Drop && received) counters.ShowSoon();
+    if (received && route != ChunkRoute::Show) counters.ShowSoon();
+}
+
+bool ReceivePath::WriteSaveLocked(ChunkKind kind, const uint8_t* bytes, size_t count, bool hex,
+                                  const FrameOptions& frames, FrameStamp at) {
+    const HANDLE file = save_->file;
+    bool ok = true;
+    const SaveSink sink{[file, &ok](const char* piece, size_t length) {
+                            if (ok) ok = WriteAll(file, piece, length);
+                        },
+                        [file, &ok](size_t back) {
+                            if (ok) ok = StepBack(file, back);
+                        }};
+    if (kind == ChunkKind::Sent)
+        save_->renderer.Sent(bytes, count, frames, at, sink);
+    else
+        save_->renderer.Received(bytes, count, hex, frames, at, sink);
+    return ok;
 }
 
 // ---- the display's turns (window's thread)
@@ -260,71 +290,16 @@ void CALLBACK ReceivePath::OnTurnTimer(HWND wnd, UINT, UINT_PTR id, DWORD) {
 
 // ---- saving
 
-// The save writer: writes what the save queue holds, in order, until saving
-// stops (its stop request); then it ends the open frame line of a hex file
-// and closes the file. A stop is looked at before the queue is taken: once it
-// is requested nothing more is queued, so the last take holds the rest.
-void ReceivePath::WriteSaveFile(const std::shared_ptr<SaveRun>& run, const platform::StopSignal& stop) {
-    SaveRenderer renderer;
-    bool ok = true;
-    const HANDLE file = run->file;
-    const PieceSink write = [file, &ok](const char* piece, size_t length) {
-        if (ok) ok = WriteAll(file, piece, length);
-    };
-    for (;;) {
-        const bool stopping = stop.Raised();
-        std::deque<QueuedChunk> batch;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            batch = run->queue.TakeAll();
-            if (waiting_ > 0 && !batch.empty()) room_.notify_all();
-        }
-        if (batch.empty()) {
-            if (stopping) break;
-            stop.Sleep(1);
-            continue;
-        }
-        size_t done = 0;
-        while (done < batch.size() && ok) renderer.Render(batch[done++], write);
-        for (size_t i = 0; i < done; ++i) Settle(batch[i]);
-        if (!ok) HandBackAfterFailure(run, batch, done);
-        pane_.Counters().ShowSoon();
-    }
-    if (ok) renderer.Finish(write);
-    CloseHandle(file);
-}
-
-// Save writer, after the first failed write: nothing more goes to the file.
-// What was still on its way there is shown instead, once the window's thread
-// has stopped saving (it empties the display, which names the file, first),
-// so that no chunk after the failed one is lost; the window's thread is told
-// by a posted call, since the writer never waits for it.
-void ReceivePath::HandBackAfterFailure(const std::shared_ptr<SaveRun>& run, std::deque<QueuedChunk>& batch,
-                                       size_t from) {
-    std::lock_guard<std::mutex> hold(lock_);
-    run->failed = true;
-    std::deque<QueuedChunk> rest = run->queue.TakeAll();
-    for (size_t i = from; i < batch.size(); ++i)
-        if (batch[i].kind != ChunkKind::EndLine) display_.Push(std::move(batch[i]));
-    for (QueuedChunk& c : rest)
-        if (c.kind != ChunkKind::EndLine) display_.Push(std::move(c));
-    const std::weak_ptr<Alive> alive = alive_;
-    pane_.Ui().Post([this, alive, run] {
-        if (alive.lock()) OnSaveWriteFailed(run);
-    });
-    if (!display_.Empty()) AskDrainLocked();
-}
-
 // Window's thread: saving stops as unchecking the save box stops it, then a
 // box of its own says so, posted, so that the workers go on counting (and
 // the display showing) while the box is open.
-void ReceivePath::OnSaveWriteFailed(const std::shared_ptr<SaveRun>& run) {
+void ReceivePath::OnSaveWriteFailed(uint32_t file) {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
     {
         // Unchecked meanwhile, or saving to another file by now: nothing to stop.
         std::lock_guard<std::mutex> hold(lock_);
-        if (save_ != run) return;
+        if (!save_ || saves_ != file) return;
     }
     if (!Checked(wnd, ids.rxSave)) return;
     CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
@@ -347,23 +322,17 @@ void ReceivePath::ChooseSaveFile() {
     }
     HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    auto run = file != INVALID_HANDLE_VALUE ? std::make_shared<SaveRun>(file) : nullptr;
-    auto writer = std::make_unique<platform::Worker>();
-    if (run && !writer->Start([this, run](const platform::StopSignal& stop) { WriteSaveFile(run, stop); })) {
-        CloseHandle(file);
-        run.reset();
-    }
-    if (!run) {
+    if (file == INVALID_HANDLE_VALUE) {
         MessageBoxW(wnd, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
         CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
         OnReceiveBoxChanged();
         return;
     }
-    saver_ = std::move(writer);
     pathShown_ = true;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        save_ = run;
+        save_ = std::make_unique<SaveFile>(file);  // a new file starts with its first line
+        ++saves_;
     }
     if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
@@ -390,16 +359,11 @@ void ReceivePath::StopSaving() {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
     {
+        // Closed under the lock, so never during a worker's write. A hex
+        // file's last line has its CR LF already.
         std::lock_guard<std::mutex> hold(lock_);
         save_.reset();
         if (waiting_ > 0) room_.notify_all();
-    }
-    // The writer writes what is queued, ends the open line and closes the
-    // file; once it has, the file is complete for whoever opens it next.
-    if (saver_) {
-        saver_->RequestStop();
-        saver_->Finish("save writer");
-        saver_.reset();
     }
     pathShown_ = false;
     Enable(wnd, ids.rxArea, true);
@@ -418,14 +382,10 @@ void ReceivePath::ApplyFrameSettings(const FrameOptions& options) {
     ReceiveBoxStates boxes;
     {
         // A hex save file gets no more frame lines once frames are off: its
-        // open line ends, after what is queued before it.
+        // open line has ended (its CR LF is written with it).
         std::lock_guard<std::mutex> hold(lock_);
         frames_.Set(options);
-        if (!after.On() && save_ && !save_->failed) {
-            QueuedChunk end;
-            end.kind = ChunkKind::EndLine;
-            save_->queue.Push(std::move(end));
-        }
+        if (!after.On() && save_) save_->renderer.EndLine();
         boxes = boxes_;
     }
     if (before.time == after.time && before.marker == after.marker) return;

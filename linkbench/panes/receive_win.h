@@ -2,23 +2,23 @@
 // reads (count, then save, show or drop), saving to a file chosen with the
 // save dialog, and the record of the receive boxes.
 //
-// Threads. OnChunk (and ShowSentFrame) run on a worker: the link's reader,
-// or the send job. Each chunk's way is decided there, once, under the path's
-// lock, from the record of the receive boxes that the window's thread keeps
-// (OnReceiveBoxChanged):
-//   - saved: it goes into the save queue, which the save writer (a worker
-//     that lives as long as the file is open) writes to the file; no other
-//     thread writes the file, and the writer ends the file's last frame line
-//     and closes it when saving stops;
+// Threads. OnChunk runs on the link's receive worker, ShowSentFrame on the
+// send job's worker. Each chunk's way is decided there, once, under the
+// path's lock, from the record of the receive boxes that the window's thread
+// keeps (OnReceiveBoxChanged):
+//   - saved: the worker writes it to the save file under the same lock (the
+//     file is opened and closed by the window's thread, which never writes
+//     to it: a hex file's frame lines are written with their CR LF, so
+//     nothing is left to write when saving stops or frames are turned off);
 //   - shown: it goes into the display's queue, which the window's thread
 //     drains in pieces of kDisplayPieceChars characters, each turn showing
 //     the received count as far as the display then holds it;
 //   - dropped: counted only (display stopped, or the save dialog still open).
-// A worker waits only while the queue it adds to holds kQueueBoundBytes or
-// more, so a busy window (a long append, a repaint) no longer stops a reader
-// from emptying its link, memory stays bounded and TCP keeps its
-// back-pressure; a worker being stopped never waits (its chunks still go
-// their way).
+// A worker waits for the window only while the display's queue holds
+// kQueueBoundBytes or more, so a busy window (a long append, a repaint) no
+// longer stops a reader from emptying its link, memory stays bounded and TCP
+// keeps its back-pressure; a worker being stopped never waits (its chunks
+// are still shown).
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -39,7 +39,7 @@ class TerminalPane;
 class ReceivePath {
 public:
     explicit ReceivePath(TerminalPane& pane);
-    // Ends saving's writer (the file is finished and closed).
+    // Closes an open save file.
     ~ReceivePath();
     ReceivePath(const ReceivePath&) = delete;
     ReceivePath& operator=(const ReceivePath&) = delete;
@@ -74,11 +74,16 @@ public:
     ReceiveBoxStates RecordedBoxes() const;
 
 private:
-    struct SaveRun;
+    struct SaveFile;
     struct Alive {};
 
     // The one decision: routes the chunk and takes it there (any worker).
-    void Take(QueuedChunk chunk, const platform::StopSignal* stop);
+    void Take(ChunkKind kind, const uint8_t* bytes, size_t count, FrameStamp at, bool stamped,
+              const platform::StopSignal* stop);
+    // Caller holds the lock: writes a chunk to the open save file; false
+    // when a write failed.
+    bool WriteSaveLocked(ChunkKind kind, const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
+                         FrameStamp at);
     // Caller holds the lock: has the window's thread take a turn unless one
     // is asked for already.
     void AskDrainLocked();
@@ -86,35 +91,32 @@ private:
     void DrainTurn();
     void NextTurn();
     static void CALLBACK OnTurnTimer(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
-    // Counted bytes of chunks that have reached the display or the file, or
-    // were dropped, are no longer held back.
+    // Counted bytes of a chunk that has reached the display, or was dropped
+    // from its queue, are no longer held back.
     void Settle(const QueuedChunk& chunk);
 
     void ChooseSaveFile();
-    // Saving off, as unchecking the save box leaves it: the writer has ended
-    // the file and closed it, the display is enabled and emptied, its boxes
-    // and button usable again (window's thread).
+    // Saving off, as unchecking the save box leaves it: file closed, display
+    // enabled and emptied, its boxes and button usable again (window's
+    // thread).
     void StopSaving();
-    void OnSaveWriteFailed(const std::shared_ptr<SaveRun>& run);
-    // The save writer's body.
-    void WriteSaveFile(const std::shared_ptr<SaveRun>& run, const platform::StopSignal& stop);
-    void HandBackAfterFailure(const std::shared_ptr<SaveRun>& run, std::deque<QueuedChunk>& batch, size_t from);
+    void OnSaveWriteFailed(uint32_t file);
 
     TerminalPane& pane_;
     FrameSettings frames_;
-    // Guards the fields marked (lock): the decision of every chunk, both
-    // queues and the save run are taken together under it.
+    // Guards the fields marked (lock): the decision of every chunk, the
+    // display's queue and the save file are taken together under it.
     mutable std::mutex lock_;
-    std::condition_variable room_;             // a queue gave up bytes, or the record changed
-    ReceiveBoxStates boxes_;                   // (lock) written by the window's thread only
-    ChunkQueue display_;                       // (lock) drained by the window's thread
-    std::shared_ptr<SaveRun> save_;            // (lock) the open save file; null while none is open
-    bool drainAsked_ = false;                  // (lock) a turn of the display is posted or its timer set
-    int waiting_ = 0;                          // (lock) workers waiting for room
-    std::unique_ptr<platform::Worker> saver_;  // window's thread: the writer of the open file
-    bool pathShown_ = false;                   // window's thread: the display holds the save file's path
-    DWORD lastPaint_ = 0;                      // window's thread: when a turn last painted the window
-    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();  // posted turns run only while it lives
+    std::condition_variable room_;    // the display's queue gave up bytes, or the record changed
+    ReceiveBoxStates boxes_;          // (lock) written by the window's thread only
+    ChunkQueue display_;              // (lock) drained by the window's thread
+    std::unique_ptr<SaveFile> save_;  // (lock) the open save file; null while none is open
+    uint32_t saves_ = 0;              // (lock) save files opened so far: the number of the open one
+    bool drainAsked_ = false;         // (lock) a turn of the display is posted or its timer set
+    int waiting_ = 0;                 // (lock) workers waiting for room
+    bool pathShown_ = false;          // window's thread: the display holds the save file's path
+    DWORD lastPaint_ = 0;             // window's thread: when a turn last painted the window
+    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();  // posted calls run only while it lives
 };
 
 }  // namespace panes

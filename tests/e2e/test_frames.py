@@ -336,11 +336,15 @@ class NetFrames(FramesCommon, unittest.TestCase):
         self.assertEqual(app.text(N_RX), "T:\\" + name)
         return target
 
+    def hex_save_with_frames(self, name):
+        """Frames with time and marker (gap 300 ms), hex display, saving to name."""
+        self.settings(time=True, sent=True, gap="300")
+        self.app.click(N_RX_HEX)
+        return self.save_to(name)
+
     def test_hex_save_with_timestamps_has_one_line_per_frame(self):
         app = self.app
-        self.settings(time=True, sent=True, gap="300")
-        app.click(N_RX_HEX)
-        target = self.save_to("frames.txt")
+        target = self.hex_save_with_frames("frames.txt")
         self.feed(b"abc")
         self.feed(b"\x00")             # the same frame
         self.received += 4
@@ -366,9 +370,7 @@ class NetFrames(FramesCommon, unittest.TestCase):
 
     def test_hex_save_lines_end_when_frames_stop_and_when_saving_stops_after_the_link(self):
         app = self.app
-        self.settings(time=True, sent=True, gap="300")
-        app.click(N_RX_HEX)
-        target = self.save_to("ends.txt")
+        target = self.hex_save_with_frames("ends.txt")
         self.receive(b"ab")
         self.settings(time=False, sent=False)   # the open line ends here
         self.receive(b"c")

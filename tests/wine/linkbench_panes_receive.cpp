@@ -8,6 +8,8 @@
 // without losing a chunk.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <atomic>
 #include <string>
@@ -27,7 +29,7 @@ using panes::TerminalPane;
 TerminalPane* g_pane = nullptr;
 
 // The receive boxes' commands, routed as the main window's table routes them.
-LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RouteCommands(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (msg == WM_COMMAND && g_pane) {
         const int id = LOWORD(wParam);
         if (id == IDC_S_RX_HEX || id == IDC_S_RX_STOP || id == IDC_S_RX_SAVE) g_pane->Receive().OnReceiveBoxChanged();
@@ -35,7 +37,7 @@ LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (id == IDC_S_RX_SAVE) g_pane->Receive().OnSaveBoxToggled();
         return 0;
     }
-    return DefWindowProcW(wnd, msg, wParam, lParam);
+    return DefSubclassProc(wnd, msg, wParam, lParam);
 }
 
 std::string Printable(size_t n, size_t from = 0) {
@@ -47,20 +49,17 @@ std::string Printable(size_t n, size_t from = 0) {
 class ReceiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ReceivePaneTest";
-        RegisterClassW(&wc);
-        wnd_ = CreateWindowExW(0, L"ReceivePaneTest", L"pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+        wnd_ = CreateWindowExW(0, L"STATIC", L"pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_TRUE(wnd_);
+        ASSERT_TRUE(SetWindowSubclass(wnd_, RouteCommands, 1, 0));
     }
     void TearDown() override {
         // Whatever a test left posted for the pane runs before it goes.
         Pump(100);
         g_pane = nullptr;
         delete pane_;
+        RemoveWindowSubclass(wnd_, RouteCommands, 1);
         DestroyWindow(wnd_);
     }
     // The pane over the receive controls (the display only when asked for).

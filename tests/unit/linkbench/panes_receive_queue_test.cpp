@@ -81,7 +81,6 @@ TEST(ReceiveRoute, EveryStateOfTheBoxesGivesOneWay) {
                                         << c.fileOpen << " marker " << c.marker);
         EXPECT_EQ(RouteChunk(boxes, c.fileOpen, ChunkKind::Received, c.marker), c.received);
         EXPECT_EQ(RouteChunk(boxes, c.fileOpen, ChunkKind::Sent, c.marker), c.sent);
-        EXPECT_EQ(RouteChunk(boxes, c.fileOpen, ChunkKind::EndLine, c.marker), R::Drop);
     }
 }
 
@@ -195,65 +194,57 @@ TEST(ChunkQueue, SentPassesWithoutMarkerAndModeChangesBetweenPieces) {
 }
 
 // What a save file gets: raw chunks stay raw whatever the frame settings;
-// hex chunks are groups, or lines while frames are on; an EndLine (frames
-// turned off) and Finish (file closed) end the open line with CR LF.
+// hex chunks are groups, or lines while frames are on, each line written with
+// its CR LF; frames turned off (EndLine) end the line without a write, and
+// plain groups follow it.
 TEST(SaveRenderer, RawStaysRawHexGetsGroupsOrFrameLines) {
     FrameOptions framed;
     framed.style = FrameStyle{true, true};
     framed.gap = 50;
-    auto chunk = [&](const std::string& bytes, bool hex, bool frames, uint64_t tick, ChunkKind kind) {
-        QueuedChunk c = Chunk(bytes, kind);
-        c.hex = hex;
-        if (frames) c.frames = framed;
-        c.at = FrameStamp{tick, 1000};
-        c.stamped = frames;
-        return c;
-    };
+    const FrameOptions off;
+    const auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+    const auto at = [](uint64_t tick) { return FrameStamp{tick, 1000}; };
     {
         SaveRenderer r;
-        Control file;
-        r.Render(chunk(std::string("1\0"
-                                   "2",
-                                   3),
-                       false, true, 0, ChunkKind::Received),
-                 file.Sink());
-        r.Render(chunk("\r\n", false, true, 100, ChunkKind::Received), file.Sink());
-        r.Finish(file.Sink());
-        EXPECT_EQ(file.text, std::string("1\0"
-                                         "2\r\n",
-                                         5));
+        panes_test::File file;
+        const std::string a(
+            "1\0"
+            "2",
+            3),
+            b("\r\n");
+        r.Received(bytes(a), a.size(), false, framed, at(0), file.Sink());
+        r.Received(bytes(b), b.size(), false, framed, at(100), file.Sink());
+        EXPECT_EQ(file.bytes, std::string("1\0"
+                                          "2\r\n",
+                                          5));
     }
     {
         SaveRenderer r;
-        Control file;
-        r.Render(chunk(std::string(2000, '\xab'), true, false, 0, ChunkKind::Received), file.Sink());
-        r.Finish(file.Sink());
-        EXPECT_EQ(file.text.size(), 6000u);
-        EXPECT_EQ(file.text.substr(0, 6), "AB AB ");
-        EXPECT_LE(file.maxPiece, kPieceChars);
+        panes_test::File file;
+        const std::string chunk(2000, '\xab');
+        r.Received(bytes(chunk), chunk.size(), true, off, at(0), file.Sink());
+        EXPECT_EQ(file.bytes.size(), 6000u);
+        EXPECT_EQ(file.bytes.substr(0, 6), "AB AB ");
+        for (const std::string& w : file.writes) EXPECT_LE(w.size(), kPieceChars);
     }
     {
         SaveRenderer r;
-        Control file;
-        r.Render(chunk("ab", true, true, 0, ChunkKind::Received), file.Sink());
-        r.Render(chunk("c", true, true, 10, ChunkKind::Received), file.Sink());   // within the gap
-        r.Render(chunk("hi", true, true, 20, ChunkKind::Sent), file.Sink());      // a line of its own
-        r.Render(chunk("d", true, true, 30, ChunkKind::Received), file.Sink());   // after a pass: a new line
-        r.Render(chunk("", false, false, 0, ChunkKind::EndLine), file.Sink());    // frames off
-        r.Render(chunk("e", true, false, 40, ChunkKind::Received), file.Sink());  // plain groups after it
-        r.Finish(file.Sink());                                                    // no line open: nothing more
-        EXPECT_EQ(file.text,
+        panes_test::File file;
+        const auto rx = [&](const char* s, uint64_t tick, const FrameOptions& f) {
+            const std::string chunk(s);
+            r.Received(bytes(chunk), chunk.size(), true, f, at(tick), file.Sink());
+        };
+        rx("ab", 0, framed);
+        rx("c", 10, framed);  // within the gap
+        const std::string pass("hi");
+        r.Sent(bytes(pass), pass.size(), framed, at(20), file.Sink());  // a line of its own
+        rx("d", 30, framed);                                            // after a pass: a new line
+        r.EndLine();                                                    // frames off
+        rx("e", 40, off);                                               // plain groups after it
+        EXPECT_EQ(file.bytes,
                   "[00:00:01.000] RX< 61 62 63 \r\n[00:00:01.000] TX> 68 69 \r\n[00:00:01.000] RX< 64 \r\n65 ");
-    }
-    {
-        SaveRenderer r;
-        Control file;
-        r.Render(chunk("x", true, true, 0, ChunkKind::Received), file.Sink());
-        r.Finish(file.Sink());
-        EXPECT_EQ(file.text, "[00:00:01.000] RX< 78 \r\n");
-        // Raw files never get sent passes.
-        Control raw;
-        r.Render(chunk("hi", false, true, 5, ChunkKind::Sent), raw.Sink());
-        EXPECT_EQ(raw.text, "");
+        // Frames on again: a new line, with no CR LF before it.
+        rx("f", 50, framed);
+        EXPECT_EQ(file.bytes.substr(file.bytes.size() - 27), "65 [00:00:01.000] RX< 66 \r\n");
     }
 }
