@@ -21,6 +21,7 @@ receive   the rate a peer streams into the network pane (TCP, UDP) and the
 transmit  bytes per second of one large send and of a file send on each pane,
           beside the ceiling the chunk sizes and 1 ms pauses allow
 memory    the working set after streaming 100 MB into a pane, saving on and off
+          (PROGRAM as for display)
 """
 import os
 import select
@@ -486,7 +487,7 @@ class Bench:
         print("== working set after streaming 100 MB into the network pane")
         size = 100 * 1000 * 1000
         for save in (True, False):
-            app = self.app()
+            app = self.program()
             try:
                 before = app.memory()["working_set"]
                 if save:

@@ -11,7 +11,9 @@
 // after windows.h
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,22 @@ LRESULT CALLBACK RouteCommands(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
         if (id == IDC_S_RX_HEX) g_pane->OnHexBoxToggled(id);
         if (id == IDC_S_RX_SAVE) g_pane->Receive().OnSaveBoxToggled();
         return 0;
+    }
+    return DefSubclassProc(wnd, msg, wParam, lParam);
+}
+
+// What the display control was given: the number of appends and the
+// longest one.
+struct Appends {
+    size_t calls = 0;
+    size_t longest = 0;
+};
+
+LRESULT CALLBACK CountAppends(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (msg == EM_REPLACESEL) {
+        auto* seen = reinterpret_cast<Appends*>(data);
+        ++seen->calls;
+        seen->longest = std::max(seen->longest, wcslen(reinterpret_cast<const wchar_t*>(lParam)));
     }
     return DefSubclassProc(wnd, msg, wParam, lParam);
 }
@@ -187,10 +205,14 @@ TEST_F(ReceiveTest, BoxRecordFollowsClicksPostedClicksAndTheProgramsOwnChecks) {
 }
 
 // The window's thread serves nothing while the reader reads 200 chunks: the
-// reader never waits for it. Then every chunk shows, in order, and at no
-// moment does the counter show more than the display holds.
+// reader never waits for it. Then every chunk shows, in order, given to the
+// control in pieces of kDisplayPieceChars characters (never in one large
+// append), and at no moment does the counter show more than the display
+// holds.
 TEST_F(ReceiveTest, ReaderKeepsReadingWhileTheWindowIsBusyAndNothingIsLost) {
     MakePane(true);
+    Appends appends;
+    ASSERT_TRUE(SetWindowSubclass(Item(IDC_S_RX_AREA), CountAppends, 1, reinterpret_cast<DWORD_PTR>(&appends)));
     const size_t kChunk = 1000, kChunks = 200;
     std::atomic<size_t> read{0};
     std::thread reader([&] {
@@ -220,6 +242,10 @@ TEST_F(ReceiveTest, ReaderKeepsReadingWhileTheWindowIsBusyAndNothingIsLost) {
     }
     EXPECT_EQ(Shown(), kChunk * kChunks);
     EXPECT_EQ(Display(), Printable(kChunk * kChunks));
+    RemoveWindowSubclass(Item(IDC_S_RX_AREA), CountAppends, 1);
+    const size_t piece = panes::kDisplayPieceChars;
+    EXPECT_EQ(appends.longest, piece);
+    EXPECT_EQ(appends.calls, (kChunk * kChunks + piece - 1) / piece);
 }
 
 // While the window does not drain, a reader adds chunks until the queue
