@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/serial/port_config.h"
 #include "linkbench/serial/serial_reader.h"
 #include "linkbench/serial/serial_system_win.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 
 namespace {
 
@@ -99,8 +101,9 @@ std::string SerialSession::SelectedText(int id) {
 
 int SerialSession::Selected(int id) { return static_cast<int>(Combo(id, CB_GETCURSEL)); }
 
-void SerialSession::Warn(const wchar_t* text) {
-    SerialSystemCalls().messageBox(wnd_, text, L"提示", MB_OK | MB_ICONWARNING);
+void SerialSession::Warn(const platform::TextPair& text) {
+    SerialSystemCalls().messageBox(wnd_, platform::UiWide(text).c_str(),
+                                   platform::UiWide(lbtext::kNoticeCaption).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void SerialSession::EnableSettings(bool on) {
@@ -126,14 +129,14 @@ void SerialSession::ReadPort(HANDLE port, const platform::StopSignal& stop) {
 void SerialSession::OpenPort() {
     SerialSystem& sys = SerialSystemCalls();
     if (!ports_.portsListed) {
-        Warn(L"未发现可用串口设备，打开失败！");
+        Warn(lbtext::kNoPortFound);
         return;
     }
     const std::string name = SelectedText(IDC_PORT_LIST);
     const std::string path = SerialDevicePath(name);
     HANDLE port = sys.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        Warn(L"串口不存在或者被占用！");
+        Warn(lbtext::kPortUnavailable);
         return;
     }
     // Queue sizes, time-outs and the read of the configuration report
@@ -148,12 +151,16 @@ void SerialSession::OpenPort() {
     sys.getCommState(port, &config);
     ApplySerialSettings(config, ReadSerialSettings());
     if (!sys.setCommState(port, &config)) {
-        Warn(L"串口配置失败!");
+        Warn(lbtext::kPortConfigFailed);
         sys.closeHandle(port);
         return;
     }
-    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"关闭");
-    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, (L"串口状态：串口" + platform::BytesToWide(name) + L"已打开").c_str());
+    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kClose).c_str());
+    // The port's name is text of the ANSI code page, the status's format UTF-8.
+    const std::string nameUtf8 = platform::WideToBytes(platform::BytesToWide(name), CP_UTF8);
+    SetDlgItemTextW(
+        wnd_, IDC_SERIAL_STATUS,
+        platform::BytesToWide(platform::UiFormat(lbtext::kSerialOpened, nameUtf8.c_str()), CP_UTF8).c_str());
     port_.store(port);
     open_.store(true);
     EnableSettings(false);
@@ -251,8 +258,8 @@ void SerialSession::ClosePort() {
     // The reader gives up any call into this thread once stopped, so the
     // wait cannot hang here.
     if (reader_) reader_->Finish("serial reader");
-    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"打开");
-    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, L"串口状态：串口已关闭");
+    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kOpen).c_str());
+    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, platform::UiWide(lbtext::kSerialClosed).c_str());
     SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
     EnableSettings(true);
 }

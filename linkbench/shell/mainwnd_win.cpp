@@ -12,9 +12,11 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/ping/ping_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/sendtools/tools_win.h"
 #include "linkbench/serial/serial_win.h"
 #include "linkbench/shell/about_win.h"
+#include "platform/ui_text_win.h"
 #include "platform/ui_thread_win.h"
 
 struct MainWindow::Parts {
@@ -65,7 +67,9 @@ dlgkit::MessageTarget* MainWindow::SendToolsPart() { return parts_ ? &parts_->to
 // Exit path: ask, then stop the send tools' work, close the port and the
 // session, release the sockets library and end the window.
 void MainWindow::ExitPath() {
-    if (::MessageBoxW(hwnd(), L"确定要退出吗？", L"提示", MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    if (::MessageBoxW(hwnd(), platform::UiWide(lbtext::kExitQuestion).c_str(),
+                      platform::UiWide(lbtext::kNoticeCaption).c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
     parts_->tools.Shutdown();
     parts_->serial.ClosePort();
     parts_->net.CloseSession();
@@ -92,7 +96,7 @@ void MainWindow::PingLaunch() {
     }
 }
 
-// The menu's "Ping设备" checks the radio button before the launch.
+// The menu's Ping entry checks the radio button before the launch.
 void MainWindow::OnPingMenu() {
     SetChecked(IDC_PING, true);
     PingLaunch();
