@@ -8,7 +8,6 @@
 #include "linkbench/panes/sendplan.h"
 #include "linkbench/resources/texts.h"
 #include "linkbench/sendtools/message.h"
-#include "linkbench/sendtools/texts.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
 #include "platform/ui_text_win.h"
@@ -265,8 +264,8 @@ void TransmitPath::OnSendButton() {
         return;
     }
     if (MessageJobRunning()) {
-        MessageBoxW(wnd, platform::UiWide(sendtools::kCommandListRunning).c_str(),
-                    platform::UiWide(sendtools::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
+        MessageBoxW(wnd, platform::UiWide(lbtext::kCommandListRunning).c_str(),
+                    platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (ReadInterval(wnd, ids.interval) <= 0 && Checked(wnd, ids.txLoop)) {

@@ -51,8 +51,7 @@ void AutoReplyDialog::Show() {
 }
 
 BOOL AutoReplyDialog::OnInitDialog() {
-    ApplyTexts(hwnd(), kAutoReplyCaption, kAutoReplyControls);
-    AddColumns(hwnd(), IDC_AR_LIST, kRuleColumns, kColumnWidths, 6);
+    AddColumns(hwnd(), IDC_AR_LIST, lbtext::kRuleColumns, kColumnWidths);
     SetChecked(IDC_AR_ENABLE, false);
     Refill(-1);
     return TRUE;
@@ -71,17 +70,17 @@ void AutoReplyDialog::Refill(int select) {
     list.DeleteAllItems();
     for (size_t i = 0; i < rules_.size(); ++i) {
         const ReplyRule& r = rules_[i];
-        const int row = list.InsertItem(static_cast<int>(i), Ui(r.on ? kRuleOn : kRuleOff));
-        list.SetItemText(row, 1, Ui(kRulePanes[static_cast<size_t>(r.pane)]));
+        const int row = list.InsertItem(static_cast<int>(i), Ui(r.on ? lbtext::kRuleOn : lbtext::kRuleOff));
+        list.SetItemText(row, 1, Ui(lbtext::kPaneChoices[static_cast<size_t>(r.pane)]));
         list.SetItemText(row, 2, FromUtf8(PayloadDisplay(r.pattern)));
         const std::string reply = PayloadDisplay(r.reply);
         list.SetItemText(row, 3,
                          r.checksum == Checksum::None
                              ? FromUtf8(reply)
-                             : UiPrint(kReplyWithChecksum, reply.c_str(),
-                                       platform::UiText(kChecksumNames[static_cast<size_t>(r.checksum)])));
-        list.SetItemText(row, 4, UiPrint(kDelayCell, r.delayMs));
-        list.SetItemText(row, 5, Ui(r.once ? kRuleOnce : kRuleEvery));
+                             : Formatted(lbtext::kReplyWithChecksum, reply.c_str(),
+                                         platform::UiText(lbtext::kChecksumChoices[static_cast<size_t>(r.checksum)])));
+        list.SetItemText(row, 4, Formatted(lbtext::kDelayCell, r.delayMs));
+        list.SetItemText(row, 5, Ui(r.once ? lbtext::kRuleOnce : lbtext::kRuleEvery));
     }
     list.Select(select < static_cast<int>(rules_.size()) ? select : -1);
     UpdateButtons();
@@ -180,7 +179,7 @@ void AutoReplyDialog::OnStorm() {
         // Both panes may trip: the first one unchecks the box and says so.
         if (!hwnd() || !IsChecked(IDC_AR_ENABLE)) return;
         TurnOff();
-        Box(hwnd(), Ui(kReplyStorm), kWarningCaption, MB_ICONWARNING);
+        Box(hwnd(), Ui(lbtext::kReplyStorm), lbtext::kWarningCaption, MB_ICONWARNING);
     });
 }
 
@@ -189,7 +188,8 @@ void AutoReplyDialog::OnTooLong(size_t bytes) {
         // One box at a time: a stream of frames would raise one each.
         if (tooLongShown_ || !hwnd()) return;
         tooLongShown_ = true;
-        Box(hwnd(), UiPrint(kDatagramTooLong, static_cast<unsigned>(bytes)), kWarningCaption, MB_ICONWARNING);
+        Box(hwnd(), Formatted(lbtext::kDatagramTooLong, static_cast<unsigned>(bytes)), lbtext::kWarningCaption,
+            MB_ICONWARNING);
         tooLongShown_ = false;
     });
 }
@@ -198,14 +198,15 @@ void AutoReplyDialog::OnTooLong(size_t bytes) {
 
 void AutoReplyDialog::OnSave() {
     std::wstring path;
-    if (!AskToolFile(hwnd(), true, kRuleFileFilter, L"lbrule", &path)) return;
+    if (!AskToolFile(hwnd(), true, lbtext::kRuleFileFilter, L"lbrule", &path)) return;
     WriteToolFile(hwnd(), path, SaveRuleFile(rules_));
 }
 
 void AutoReplyDialog::OnLoad() {
     std::wstring path;
     std::string bytes;
-    if (!AskToolFile(hwnd(), false, kRuleFileFilter, L"lbrule", &path) || !ReadToolFile(hwnd(), path, &bytes)) return;
+    if (!AskToolFile(hwnd(), false, lbtext::kRuleFileFilter, L"lbrule", &path) || !ReadToolFile(hwnd(), path, &bytes))
+        return;
     LoadError error;
     std::vector<ReplyRule> loaded;
     if (!LoadRuleFile(bytes, &loaded, &error)) {

@@ -58,8 +58,8 @@ struct CommandListDialog::Run : RunReport, std::enable_shared_from_this<Run> {
     }
     void TooLong(size_t bytes, const platform::StopSignal& stop) override {
         HWND w = window->hwnd();
-        const std::wstring text = UiPrint(kDatagramTooLong, static_cast<unsigned>(bytes));
-        ui->CallOwned([w, text] { Box(w, text, kWarningCaption, MB_ICONWARNING); }, &stop);
+        const std::wstring text = Formatted(lbtext::kDatagramTooLong, static_cast<unsigned>(bytes));
+        ui->CallOwned([w, text] { Box(w, text, lbtext::kWarningCaption, MB_ICONWARNING); }, &stop);
     }
 };
 
@@ -94,9 +94,8 @@ void CommandListDialog::Show() {
 }
 
 BOOL CommandListDialog::OnInitDialog() {
-    ApplyTexts(hwnd(), kCommandListCaption, kCommandListControls);
-    AddColumns(hwnd(), IDC_CL_LIST, kCommandColumns, kColumnWidths, 4);
-    FillChoices(Item(IDC_CL_TARGET), kPaneNames, 0);
+    AddColumns(hwnd(), IDC_CL_LIST, lbtext::kCommandColumns, kColumnWidths);
+    FillChoices(Item(IDC_CL_TARGET), lbtext::kPaneChoices, 0);
     SetItemText(IDC_CL_REPEAT, L"1");
     Refill(-1);
     return TRUE;
@@ -118,8 +117,9 @@ void CommandListDialog::Refill(int select) {
         const int row = list.InsertItem(static_cast<int>(i), FromUtf8(EscapeText(e.name)));
         list.SetItemText(row, 1, FromUtf8(PayloadDisplay(e.data)));
         const bool wait = e.kind == EntryKind::Wait;
-        list.SetItemText(row, 2, wait ? std::wstring() : Ui(kChecksumNames[static_cast<size_t>(e.checksum)]));
-        list.SetItemText(row, 3, wait ? UiPrint(kTimeoutCell, e.timeoutMs) : UiPrint(kPauseCell, e.pauseMs));
+        list.SetItemText(row, 2, wait ? std::wstring() : Ui(lbtext::kChecksumChoices[static_cast<size_t>(e.checksum)]));
+        list.SetItemText(
+            row, 3, wait ? Formatted(lbtext::kTimeoutCell, e.timeoutMs) : Formatted(lbtext::kPauseCell, e.pauseMs));
     }
     list.Select(select < static_cast<int>(entries_.size()) ? select : -1);
     UpdateButtons();
@@ -225,10 +225,10 @@ void CommandListDialog::Start(std::vector<CommandEntry> entries, uint32_t passes
         UpdateButtons();
         return;
     case panes::TransmitPath::JobStart::SendJobRunning:
-        Box(hwnd(), Ui(kPaneSendRunning), kWarningCaption, MB_ICONWARNING);
+        Box(hwnd(), Ui(lbtext::kPaneSendRunning), lbtext::kWarningCaption, MB_ICONWARNING);
         return;
     case panes::TransmitPath::JobStart::MessageJobRunning:
-        Box(hwnd(), Ui(kCommandListRunning), kWarningCaption, MB_ICONWARNING);
+        Box(hwnd(), Ui(lbtext::kCommandListRunning), lbtext::kWarningCaption, MB_ICONWARNING);
         return;
     case panes::TransmitPath::JobStart::NotReady: return;  // the pane's own warning was shown
     }
@@ -256,14 +256,15 @@ void CommandListDialog::StopRun() {
 
 void CommandListDialog::OnSave() {
     std::wstring path;
-    if (!AskToolFile(hwnd(), true, kCommandFileFilter, L"lbcmd", &path)) return;
+    if (!AskToolFile(hwnd(), true, lbtext::kCommandFileFilter, L"lbcmd", &path)) return;
     WriteToolFile(hwnd(), path, SaveCommandFile(entries_));
 }
 
 void CommandListDialog::OnLoad() {
     std::wstring path;
     std::string bytes;
-    if (!AskToolFile(hwnd(), false, kCommandFileFilter, L"lbcmd", &path) || !ReadToolFile(hwnd(), path, &bytes)) return;
+    if (!AskToolFile(hwnd(), false, lbtext::kCommandFileFilter, L"lbcmd", &path) || !ReadToolFile(hwnd(), path, &bytes))
+        return;
     LoadError error;
     std::vector<CommandEntry> loaded;
     if (!LoadCommandFile(bytes, &loaded, &error)) {

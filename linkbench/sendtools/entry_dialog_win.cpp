@@ -39,9 +39,8 @@ const dlgkit::MessageMap* EntryDialog::GetMessageMap() const {
 }
 
 BOOL EntryDialog::OnInitDialog() {
-    ApplyTexts(hwnd(), kEntryCaption, kEntryControls);
-    FillChoices(Item(IDC_CE_KIND), kEntryKinds, static_cast<int>(entry_.kind));
-    FillChoices(Item(IDC_CE_CHECKSUM), kChecksumNames, static_cast<int>(entry_.checksum));
+    FillChoices(Item(IDC_CE_KIND), lbtext::kEntryKinds, static_cast<int>(entry_.kind));
+    FillChoices(Item(IDC_CE_CHECKSUM), lbtext::kChecksumChoices, static_cast<int>(entry_.checksum));
     SetItemText(IDC_CE_NAME, FromUtf8(entry_.name));
     SetItemText(IDC_CE_DATA, PayloadField(entry_.data));
     SetChecked(IDC_CE_HEX, entry_.data.hex);

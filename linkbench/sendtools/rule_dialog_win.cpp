@@ -28,9 +28,8 @@ int RuleFieldControl(Field field) {
 RuleDialog::RuleDialog(const ReplyRule& rule) : dlgkit::Dialog(IDD_REPLY_RULE), rule_(rule) {}
 
 BOOL RuleDialog::OnInitDialog() {
-    ApplyTexts(hwnd(), kRuleCaption, kRuleControls);
-    FillChoices(Item(IDC_RR_PANE), kPaneNames, static_cast<int>(rule_.pane));
-    FillChoices(Item(IDC_RR_CHECKSUM), kChecksumNames, static_cast<int>(rule_.checksum));
+    FillChoices(Item(IDC_RR_PANE), lbtext::kPaneChoices, static_cast<int>(rule_.pane));
+    FillChoices(Item(IDC_RR_CHECKSUM), lbtext::kChecksumChoices, static_cast<int>(rule_.checksum));
     SetChecked(IDC_RR_ON, rule_.on);
     SetItemText(IDC_RR_PATTERN, PayloadField(rule_.pattern));
     SetChecked(IDC_RR_PATTERN_HEX, rule_.pattern.hex);

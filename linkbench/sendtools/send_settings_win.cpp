@@ -43,9 +43,9 @@ const dlgkit::MessageMap* SendSettingsDialog::GetMessageMap() const {
 }
 
 BOOL SendSettingsDialog::OnInitDialog() {
-    ApplyTexts(hwnd(), kSendSettingsCaption, kSendSettingsControls);
     for (int i = 0; i < 2; ++i) {
-        FillChoices(Item(kGroups[i].checksum), kChecksumNames, static_cast<int>(panes_[i]->Transmit().GetChecksum()));
+        FillChoices(Item(kGroups[i].checksum), lbtext::kChecksumChoices,
+                    static_cast<int>(panes_[i]->Transmit().GetChecksum()));
         ShowPreview(i);
     }
     return TRUE;

@@ -51,49 +51,49 @@ void RunCommands(PaneTools& tools, const std::vector<CommandEntry>& entries, uin
     // The pane's own warning for a link that no longer passes, then the end.
     auto lost = [&] {
         if (transmit.CheckLink(SendCheck::TextStart, stop)) transmit.CheckLink(SendCheck::TextWrite, stop);
-        report.Ended(Ui(kStateStopped));
+        report.Ended(Ui(lbtext::kRunStopped));
     };
     for (;;) {
-        if (stop.Raised()) return report.Ended(Ui(kStateStopped));
+        if (stop.Raised()) return report.Ended(Ui(lbtext::kRunStopped));
         const SequenceStep step = plan.Next();
-        if (step.kind == SequenceStep::Kind::Done) return report.Ended(Ui(kStateDone));
+        if (step.kind == SequenceStep::Kind::Done) return report.Ended(Ui(lbtext::kRunDone));
         const CommandEntry& e = entries[step.entry];
         switch (step.kind) {
         case SequenceStep::Kind::Send: {
-            report.State(UiPrint(kStateSending, e.name.c_str()));
+            report.State(Formatted(lbtext::kRunSending, e.name.c_str()));
             const std::string message = BuildMessage(PayloadBytes(e.data), e.newLine, e.checksum);
             if (message.empty()) break;
             if (!transmit.CheckLink(SendCheck::TextStart, stop) || !transmit.CheckLink(SendCheck::TextWrite, stop))
-                return report.Ended(Ui(kStateStopped));
+                return report.Ended(Ui(lbtext::kRunStopped));
             switch (transmit.WriteMessage(message, &stop)) {
             case TransmitPath::MessageResult::Sent:
             case TransmitPath::MessageResult::Nothing: break;
             case TransmitPath::MessageResult::TooLong:
                 report.TooLong(message.size(), stop);
-                return report.Ended(Ui(kStateStopped));
+                return report.Ended(Ui(lbtext::kRunStopped));
             case TransmitPath::MessageResult::LinkLost: return lost();
-            case TransmitPath::MessageResult::Stopped: return report.Ended(Ui(kStateStopped));
+            case TransmitPath::MessageResult::Stopped: return report.Ended(Ui(lbtext::kRunStopped));
             }
             break;
         }
         case SequenceStep::Kind::Pause:
             switch (WaitOut(transmit, step.ms, nullptr, stop)) {
-            case Outcome::Stopped: return report.Ended(Ui(kStateStopped));
+            case Outcome::Stopped: return report.Ended(Ui(lbtext::kRunStopped));
             case Outcome::LinkLost: return lost();
             default: break;
             }
             break;
         case SequenceStep::Kind::Wait: {
-            report.State(UiPrint(kStateWaiting, e.name.c_str()));
+            report.State(Formatted(lbtext::kRunWaiting, e.name.c_str()));
             WaitWatch& watch = tools.Waits();
             watch.Arm(PayloadBytes(e.data));
             const Outcome outcome = WaitOut(transmit, e.timeoutMs, watch.FoundEvent(), stop);
             watch.Disarm();
             switch (outcome) {
             case Outcome::Found: break;
-            case Outcome::TimedOut: return report.Ended(UiPrint(kStateTimedOut, e.name.c_str()));
+            case Outcome::TimedOut: return report.Ended(Formatted(lbtext::kRunTimedOut, e.name.c_str()));
             case Outcome::LinkLost: return lost();
-            default: return report.Ended(Ui(kStateStopped));
+            default: return report.Ended(Ui(lbtext::kRunStopped));
             }
             break;
         }

@@ -7,7 +7,8 @@ namespace sendtools {
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
+// The UTF-8 byte order mark.
+constexpr char kBom[] = {'\xEF', '\xBB', '\xBF'};
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no UTF-16
 // surrogates, nothing above U+10FFFF).
@@ -61,7 +62,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 // first refused line.
 bool ReadLines(std::string_view file, const char* header,
                const std::function<bool(const std::vector<std::string_view>&, LineFault*)>& take, LoadError* error) {
-    if (file.substr(0, 3) == kBom) file.remove_prefix(3);
+    if (file.substr(0, 3) == std::string_view(kBom, 3)) file.remove_prefix(3);
     size_t number = 0;
     size_t at = 0;
     while (at < file.size() || number == 0) {

@@ -3,9 +3,7 @@
 
 #include <commdlg.h>
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
+#include <iterator>
 
 #include "dlgkit/controls.h"
 #include "dlgkit/file_dialog.h"
@@ -14,6 +12,12 @@
 
 namespace sendtools {
 
+// The table's lists follow the cores' orders.
+static_assert(std::size(lbtext::kChecksumChoices) == kChecksumCount, "a text for every checksum");
+static_assert(std::size(lbtext::kLineFaults) == static_cast<size_t>(LineFault::EmptyPattern) + 1,
+              "a text for every refused line");
+static_assert(std::size(lbtext::kEntryKinds) == 2 && std::size(lbtext::kPaneChoices) == 2, "two of each");
+
 namespace {
 
 // The largest file the tools read: far more than any list a person keeps.
@@ -21,25 +25,19 @@ constexpr DWORD kMaxToolFileBytes = 16u << 20;
 
 const TextPair& FieldText(const FieldFault& f) {
     switch (f.field) {
-    case Field::Name: return kNameEmpty;
-    case Field::Data: return f.fault == Fault::Empty ? kDataEmpty : kDataBadHex;
-    case Field::Pause: return kPauseRange;
-    case Field::Timeout: return kTimeoutRange;
-    case Field::Repeat: return kRepeatRange;
-    case Field::Pattern: return f.fault == Fault::Empty ? kPatternEmpty : kPatternBadHex;
-    case Field::Reply: return kReplyBadHex;
-    case Field::Delay: return kDelayRange;
+    case Field::Name: return lbtext::kNameEmpty;
+    case Field::Data: return f.fault == Fault::Empty ? lbtext::kDataEmpty : lbtext::kDataBadHex;
+    case Field::Pause: return lbtext::kPauseRefused;
+    case Field::Timeout: return lbtext::kTimeoutRefused;
+    case Field::Repeat: return lbtext::kRepeatRefused;
+    case Field::Pattern: return f.fault == Fault::Empty ? lbtext::kMatchEmpty : lbtext::kMatchBadHex;
+    case Field::Reply: return lbtext::kReplyBadHex;
+    case Field::Delay: return lbtext::kDelayRefused;
     }
-    return kNameEmpty;
+    return lbtext::kNameEmpty;
 }
 
 }  // namespace
-
-void ApplyTexts(HWND dialog, const TextPair& caption, const ControlCaption* table, size_t count) {
-    if (platform::UiChinese()) return;
-    SetWindowTextW(dialog, Ui(caption).c_str());
-    for (size_t i = 0; i < count; ++i) SetDlgItemTextW(dialog, table[i].id, Ui(table[i].text).c_str());
-}
 
 void FillChoices(HWND combo, const TextPair* choices, size_t count, int selected) {
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -60,31 +58,14 @@ void AddColumns(HWND dialog, int listId, const TextPair* titles, const int* widt
 
 int SelectedRow(HWND dialog, int listId) { return dlgkit::ListCtrl(GetDlgItem(dialog, listId)).NextSelected(-1); }
 
-std::wstring UiPrint(const TextPair& text, ...) {
-    va_list args, again;
-    va_start(args, text);
-    va_copy(again, args);
-    const char* format = platform::UiText(text);
-    const int n = vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) vsnprintf(&out[0], out.size() + 1, format, again);
-    va_end(again);
-    return FromUtf8(out);
-}
-
 std::wstring Ui(const TextPair& text) { return platform::UiWide(text); }
-
-std::wstring FromUtf8(const std::string& text) { return platform::BytesToWide(text, CP_UTF8); }
-
-std::string ToUtf8(const std::wstring& text) { return platform::WideToBytes(text, CP_UTF8); }
 
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon) {
     return MessageBoxW(owner, text.c_str(), Ui(caption).c_str(), MB_OK | icon);
 }
 
 void RefuseField(HWND dialog, const FieldFault& fault, int fieldId) {
-    Box(dialog, Ui(FieldText(fault)), kNoticeCaption, MB_ICONEXCLAMATION);
+    Box(dialog, Ui(FieldText(fault)), lbtext::kNoticeCaption, MB_ICONEXCLAMATION);
     HWND field = GetDlgItem(dialog, fieldId);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
     SendMessageW(field, EM_SETSEL, 0, -1);
@@ -106,7 +87,7 @@ bool AskToolFile(HWND owner, bool save, const TextPair& filter, const wchar_t* e
 bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        Box(owner, Ui(kFileOpenFailed), kFileErrorCaption, MB_ICONERROR);
+        Box(owner, Ui(lbtext::kFileOpenFailed), lbtext::kFileErrorCaption, MB_ICONERROR);
         return false;
     }
     size_t at = 0;
@@ -118,7 +99,7 @@ bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& byte
         at += written;
     }
     ok = CloseHandle(file) && ok;
-    if (!ok) Box(owner, Ui(kFileWriteFailed), kFileErrorCaption, MB_ICONERROR);
+    if (!ok) Box(owner, Ui(lbtext::kToolFileWriteFailed), lbtext::kFileErrorCaption, MB_ICONERROR);
     return ok;
 }
 
@@ -140,7 +121,7 @@ bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes) {
         CloseHandle(file);
     }
     if (!ok) {
-        Box(owner, Ui(kFileOpenFailed), kFileErrorCaption, MB_ICONERROR);
+        Box(owner, Ui(lbtext::kFileOpenFailed), lbtext::kFileErrorCaption, MB_ICONERROR);
         return false;
     }
     *bytes = std::move(read);
@@ -149,11 +130,11 @@ bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes) {
 
 void RefuseFile(HWND owner, const LoadError& error, bool commandFile) {
     const auto fault = static_cast<size_t>(error.fault);
-    const TextPair& why = error.fault == LineFault::Header ? (commandFile ? kCommandHeaderFault : kRuleHeaderFault)
-                          : fault < sizeof kLineFaults / sizeof kLineFaults[0] ? kLineFaults[fault]
-                                                                               : kLineFaults[0];
-    Box(owner, UiPrint(kFileRefused, static_cast<unsigned>(error.line), platform::UiText(why)), kFileErrorCaption,
-        MB_ICONERROR);
+    const TextPair& why = error.fault != LineFault::Header ? lbtext::kLineFaults[fault]
+                          : commandFile                    ? lbtext::kCommandHeaderFault
+                                                           : lbtext::kRuleHeaderFault;
+    Box(owner, Formatted(lbtext::kFileRefused, static_cast<unsigned>(error.line), platform::UiText(why)),
+        lbtext::kFileErrorCaption, MB_ICONERROR);
 }
 
 }  // namespace sendtools

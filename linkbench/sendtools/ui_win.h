@@ -1,5 +1,6 @@
-// What the send tools' dialogs share on Win32: their texts in the language
-// of the interface, the lists of choices, the boxes that refuse a field or
+// What the send tools' dialogs share on Win32: texts of the program's table
+// (linkbench/resources/texts.h) in the language of the interface, the lists
+// of choices and the list views' columns, the boxes that refuse a field or
 // a file, reading and writing their files, and the bytes of a payload in
 // the system's ANSI code page.
 //
@@ -10,19 +11,15 @@
 #include <cstddef>
 #include <string>
 
+#include "linkbench/resources/texts.h"
 #include "linkbench/sendtools/commands.h"
-#include "linkbench/sendtools/texts.h"
 #include "linkbench/sendtools/toolfiles.h"
+#include "platform/codepage_win.h"
+#include "platform/ui_text.h"
 
 namespace sendtools {
 
-// In English, the dialog's caption and its controls' captions from its
-// table; in Chinese the template's own texts stay.
-void ApplyTexts(HWND dialog, const TextPair& caption, const ControlCaption* table, size_t count);
-template <size_t N>
-void ApplyTexts(HWND dialog, const TextPair& caption, const ControlCaption (&table)[N]) {
-    ApplyTexts(dialog, caption, table, N);
-}
+using platform::TextPair;
 
 // A drop-down list of choices, with `selected` chosen.
 void FillChoices(HWND combo, const TextPair* choices, size_t count, int selected);
@@ -34,16 +31,23 @@ void FillChoices(HWND combo, const TextPair (&choices)[N], int selected) {
 // The columns of a report list view, their widths in the dialog's units;
 // whole rows are selected.
 void AddColumns(HWND dialog, int listId, const TextPair* titles, const int* widths, size_t count);
+template <size_t N>
+void AddColumns(HWND dialog, int listId, const TextPair (&titles)[N], const int (&widths)[N]) {
+    AddColumns(dialog, listId, titles, widths, N);
+}
 // The row selected in a list view, or -1.
 int SelectedRow(HWND dialog, int listId);
 
-// A text of the current language with printf-style fields, as UTF-16.
-std::wstring UiPrint(const TextPair& text, ...);
-// The text of the current language, as UTF-16.
+// The text of the current language, as UTF-16; with printf-style fields
+// filled in (platform::UiFormat).
 std::wstring Ui(const TextPair& text);
+template <class... Args>
+std::wstring Formatted(const TextPair& text, Args... args) {
+    return platform::BytesToWide(platform::UiFormat(text, args...), CP_UTF8);
+}
 // UTF-8 and UTF-16 (the controls' texts).
-std::wstring FromUtf8(const std::string& text);
-std::string ToUtf8(const std::wstring& text);
+inline std::wstring FromUtf8(const std::string& text) { return platform::BytesToWide(text, CP_UTF8); }
+inline std::string ToUtf8(const std::wstring& text) { return platform::WideToBytes(text, CP_UTF8); }
 
 // A message box owned by `owner`.
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon);
