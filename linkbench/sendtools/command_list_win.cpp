@@ -18,7 +18,7 @@ namespace sendtools {
 
 namespace {
 
-const int kColumnWidths[4] = {60, 100, 44, 42};  // dialog units
+const int kColumnWidths[4] = {54, 90, 56, 46};  // dialog units
 
 }  // namespace
 
