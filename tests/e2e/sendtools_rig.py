@@ -15,7 +15,7 @@ import termios
 import threading
 import time
 
-import rig
+import rig  # noqa: F401 (puts the control identifiers on the path)
 import lb_ids as lb
 from peers import LinkbenchCase, ScriptPeer, open_serial
 
@@ -410,5 +410,3 @@ class Tcp:
     def disconnect(self):
         self.peer.close()
         self.app.wait_text(lb.IDC_NET_STATUS, "客户端断开连接，服务器监听中...", timeout=5)
-
-
