@@ -67,20 +67,24 @@ void AutoReplyDialog::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 void AutoReplyDialog::Refill(int select) {
     dlgkit::ListCtrl list(Item(IDC_AR_LIST));
-    list.DeleteAllItems();
-    for (size_t i = 0; i < rules_.size(); ++i) {
-        const ReplyRule& r = rules_[i];
-        const int row = list.InsertItem(static_cast<int>(i), Ui(r.on ? lbtext::kRuleOn : lbtext::kRuleOff));
-        list.SetItemText(row, 1, Ui(lbtext::kPaneChoices[static_cast<size_t>(r.pane)]));
-        list.SetItemText(row, 2, FromUtf8(PayloadDisplay(r.pattern)));
-        const std::string reply = PayloadDisplay(r.reply);
-        list.SetItemText(row, 3,
-                         r.checksum == Checksum::None
-                             ? FromUtf8(reply)
-                             : Formatted(lbtext::kReplyWithChecksum, reply.c_str(),
-                                         platform::UiText(lbtext::kChecksumChoices[static_cast<size_t>(r.checksum)])));
-        list.SetItemText(row, 4, Formatted(lbtext::kDelayCell, r.delayMs));
-        list.SetItemText(row, 5, Ui(r.once ? lbtext::kRuleOnce : lbtext::kRuleEvery));
+    {
+        DrawingHeld held(list.hwnd());
+        list.DeleteAllItems();
+        for (size_t i = 0; i < rules_.size(); ++i) {
+            const ReplyRule& r = rules_[i];
+            const int row = list.InsertItem(static_cast<int>(i), Ui(r.on ? lbtext::kRuleOn : lbtext::kRuleOff));
+            list.SetItemText(row, 1, Ui(lbtext::kPaneChoices[static_cast<size_t>(r.pane)]));
+            list.SetItemText(row, 2, FromUtf8(PayloadDisplay(r.pattern)));
+            const std::string reply = PayloadDisplay(r.reply);
+            list.SetItemText(
+                row, 3,
+                r.checksum == Checksum::None
+                    ? FromUtf8(reply)
+                    : Formatted(lbtext::kReplyWithChecksum, reply.c_str(),
+                                platform::UiText(lbtext::kChecksumChoices[static_cast<size_t>(r.checksum)])));
+            list.SetItemText(row, 4, Formatted(lbtext::kDelayCell, r.delayMs));
+            list.SetItemText(row, 5, Ui(r.once ? lbtext::kRuleOnce : lbtext::kRuleEvery));
+        }
     }
     list.Select(select < static_cast<int>(rules_.size()) ? select : -1);
     UpdateButtons();

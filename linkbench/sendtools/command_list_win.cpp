@@ -111,15 +111,19 @@ void CommandListDialog::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 void CommandListDialog::Refill(int select) {
     dlgkit::ListCtrl list(Item(IDC_CL_LIST));
-    list.DeleteAllItems();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const CommandEntry& e = entries_[i];
-        const int row = list.InsertItem(static_cast<int>(i), FromUtf8(EscapeText(e.name)));
-        list.SetItemText(row, 1, FromUtf8(PayloadDisplay(e.data)));
-        const bool wait = e.kind == EntryKind::Wait;
-        list.SetItemText(row, 2, wait ? std::wstring() : Ui(lbtext::kChecksumChoices[static_cast<size_t>(e.checksum)]));
-        list.SetItemText(
-            row, 3, wait ? Formatted(lbtext::kTimeoutCell, e.timeoutMs) : Formatted(lbtext::kPauseCell, e.pauseMs));
+    {
+        DrawingHeld held(list.hwnd());
+        list.DeleteAllItems();
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const CommandEntry& e = entries_[i];
+            const int row = list.InsertItem(static_cast<int>(i), FromUtf8(EscapeText(e.name)));
+            list.SetItemText(row, 1, FromUtf8(PayloadDisplay(e.data)));
+            const bool wait = e.kind == EntryKind::Wait;
+            list.SetItemText(row, 2,
+                             wait ? std::wstring() : Ui(lbtext::kChecksumChoices[static_cast<size_t>(e.checksum)]));
+            list.SetItemText(
+                row, 3, wait ? Formatted(lbtext::kTimeoutCell, e.timeoutMs) : Formatted(lbtext::kPauseCell, e.pauseMs));
+        }
     }
     list.Select(select < static_cast<int>(entries_.size()) ? select : -1);
     UpdateButtons();

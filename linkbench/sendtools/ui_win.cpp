@@ -56,6 +56,13 @@ void AddColumns(HWND dialog, int listId, const TextPair* titles, const int* widt
     }
 }
 
+DrawingHeld::DrawingHeld(HWND control) : control_(control) { SendMessageW(control_, WM_SETREDRAW, FALSE, 0); }
+
+DrawingHeld::~DrawingHeld() {
+    SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(control_, nullptr, TRUE);
+}
+
 int SelectedRow(HWND dialog, int listId) { return dlgkit::ListCtrl(GetDlgItem(dialog, listId)).NextSelected(-1); }
 
 std::wstring Ui(const TextPair& text) { return platform::UiWide(text); }

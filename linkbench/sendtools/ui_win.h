@@ -35,6 +35,19 @@ template <size_t N>
 void AddColumns(HWND dialog, int listId, const TextPair (&titles)[N], const int (&widths)[N]) {
     AddColumns(dialog, listId, titles, widths, N);
 }
+// Holds a control's drawing back while many rows go in, then draws it once:
+// a list view that draws after every row takes seconds for a long list.
+class DrawingHeld {
+public:
+    explicit DrawingHeld(HWND control);
+    ~DrawingHeld();
+    DrawingHeld(const DrawingHeld&) = delete;
+    DrawingHeld& operator=(const DrawingHeld&) = delete;
+
+private:
+    HWND control_;
+};
+
 // The row selected in a list view, or -1.
 int SelectedRow(HWND dialog, int listId);
 

@@ -99,12 +99,15 @@ class SerialDuplex:
         self.send2(reply[:split], reply[split:], 5) if split else self.send(reply)
 
     def send(self, data):
+        """Writes the bytes; returns the host time the write began."""
+        at = time.time()
         view = memoryview(data)
         while view:
             try:
                 view = view[os.write(self.fd, view):]
             except BlockingIOError:
                 select.select([], [self.fd], [], 1)
+        return at
 
     def send2(self, first, second, gap_ms):
         """Two writes, gap_ms apart."""
@@ -125,6 +128,11 @@ class SerialDuplex:
 
     def first_time(self, needle):
         return self.arrivals.first_time(needle)
+
+    def span(self):
+        with self.arrivals.lock:
+            reads = list(self.arrivals.reads)
+        return (reads[0][0], reads[-1][0], sum(len(d) for _, d in reads)) if reads else None
 
     def clear(self):
         self.arrivals.clear()
@@ -190,7 +198,10 @@ for line in sys.stdin:
                     t = repr(at); break
         print(t, flush=True)
     elif cmd[0] == "send":
-        s.sendall(binascii.unhexlify(cmd[1])); print("ok", flush=True)
+        at = time.time(); s.sendall(binascii.unhexlify(cmd[1])); print(repr(at), flush=True)
+    elif cmd[0] == "span":
+        with lock:
+            print("%r %r %d" % (reads[0][0], reads[-1][0], len(data())) if reads else "-", flush=True)
     elif cmd[0] == "send2":
         s.sendall(binascii.unhexlify(cmd[1])); time.sleep(int(cmd[3]) / 1000.0)
         s.sendall(binascii.unhexlify(cmd[2])); print("ok", flush=True)
@@ -219,7 +230,16 @@ class TcpDuplex(ScriptPeer):
             raise AssertionError("the TCP peer did not connect")
 
     def send(self, data):
-        self.say("send " + data.hex())
+        """Sends the bytes; returns the host time the send began."""
+        return float(self.say("send " + data.hex()))
+
+    def span(self):
+        """(time of the first read, time of the last read, bytes taken)."""
+        r = self.say("span")
+        if r == "-":
+            return None
+        first, last, n = r.split()
+        return float(first), float(last), int(n)
 
     def send2(self, first, second, gap_ms):
         self.say("send2 %s %s %d" % (first.hex(), second.hex(), gap_ms))
