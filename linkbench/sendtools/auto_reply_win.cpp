@@ -21,8 +21,7 @@ const int kColumnWidths[6] = {24, 30, 66, 76, 30, 30};  // dialog units
 
 }  // namespace
 
-AutoReplyDialog::AutoReplyDialog(HWND owner, platform::UiThread& ui)
-    : dlgkit::Dialog(IDD_AUTO_REPLY), owner_(owner), ui_(ui) {}
+AutoReplyDialog::AutoReplyDialog(HWND owner, platform::UiThread& ui) : ToolWindow(IDD_AUTO_REPLY, owner), ui_(ui) {}
 
 void AutoReplyDialog::SetPanes(PaneTools* serial, PaneTools* net) {
     panes_[0] = serial;
@@ -44,12 +43,6 @@ const dlgkit::MessageMap* AutoReplyDialog::GetMessageMap() const {
     return &map;
 }
 
-void AutoReplyDialog::Show() {
-    if (!hwnd() && !CreateModeless(owner_)) return;
-    ShowWindow(hwnd(), IsIconic(hwnd()) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(hwnd());
-}
-
 BOOL AutoReplyDialog::OnInitDialog() {
     AddColumns(hwnd(), IDC_AR_LIST, lbtext::kRuleColumns, kColumnWidths);
     SetChecked(IDC_AR_ENABLE, false);
@@ -60,8 +53,6 @@ BOOL AutoReplyDialog::OnInitDialog() {
 void AutoReplyDialog::OnOK() {
     if (GetFocus() == Item(IDC_AR_LIST)) OnEdit();
 }
-
-void AutoReplyDialog::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 // ---- the list
 

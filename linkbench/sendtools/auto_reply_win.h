@@ -13,20 +13,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "dlgkit/dialog.h"
 #include "linkbench/sendtools/commands.h"
 #include "linkbench/sendtools/pane_tools_win.h"
+#include "linkbench/sendtools/ui_win.h"
 
 namespace sendtools {
 
-class AutoReplyDialog : public dlgkit::Dialog, public ReplyHub {
+class AutoReplyDialog : public ToolWindow, public ReplyHub {
 public:
     AutoReplyDialog(HWND owner, platform::UiThread& ui);
     // The panes' tools, in the order of the rules' "端口" (before Show).
     void SetPanes(PaneTools* serial, PaneTools* net);
 
-    // Makes the window on first use, shows it and brings it to the front.
-    void Show();
     // Auto-replies off (the exit path): both repliers stopped.
     void TurnOff();
 
@@ -40,8 +38,6 @@ protected:
     BOOL OnInitDialog() override;
     // Enter on the list edits the selected rule.
     void OnOK() override;
-    // Esc and the close box hide the window.
-    void OnCancel() override;
 
 private:
     void OnAdd();
@@ -60,7 +56,6 @@ private:
     void PushRules();
     uint64_t NewId() { return ++lastId_; }
 
-    HWND owner_;
     platform::UiThread& ui_;
     PaneTools* panes_[2] = {nullptr, nullptr};
     std::vector<ReplyRule> rules_;

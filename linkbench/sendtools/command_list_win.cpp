@@ -64,7 +64,7 @@ struct CommandListDialog::Run : RunReport, std::enable_shared_from_this<Run> {
 };
 
 CommandListDialog::CommandListDialog(HWND owner, PaneTools* const (&tools)[2])
-    : dlgkit::Dialog(IDD_COMMAND_LIST), owner_(owner), tools_{tools[0], tools[1]} {}
+    : ToolWindow(IDD_COMMAND_LIST, owner), tools_{tools[0], tools[1]} {}
 
 CommandListDialog::~CommandListDialog() = default;
 
@@ -87,12 +87,6 @@ const dlgkit::MessageMap* CommandListDialog::GetMessageMap() const {
     return &map;
 }
 
-void CommandListDialog::Show() {
-    if (!hwnd() && !CreateModeless(owner_)) return;
-    ShowWindow(hwnd(), IsIconic(hwnd()) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(hwnd());
-}
-
 BOOL CommandListDialog::OnInitDialog() {
     AddColumns(hwnd(), IDC_CL_LIST, lbtext::kCommandColumns, kColumnWidths);
     FillChoices(Item(IDC_CL_TARGET), lbtext::kPaneChoices, 0);
@@ -104,8 +98,6 @@ BOOL CommandListDialog::OnInitDialog() {
 void CommandListDialog::OnOK() {
     if (GetFocus() == Item(IDC_CL_LIST)) OnSend();
 }
-
-void CommandListDialog::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 // ---- the list
 

@@ -14,20 +14,18 @@
 #include <memory>
 #include <vector>
 
-#include "dlgkit/dialog.h"
 #include "linkbench/sendtools/commands.h"
 #include "linkbench/sendtools/pane_tools_win.h"
+#include "linkbench/sendtools/ui_win.h"
 
 namespace sendtools {
 
-class CommandListDialog : public dlgkit::Dialog {
+class CommandListDialog : public ToolWindow {
 public:
     // `tools`: the serial and the network pane's tools, in the order of "发送到".
     CommandListDialog(HWND owner, PaneTools* const (&tools)[2]);
     ~CommandListDialog() override;
 
-    // Makes the window on first use, shows it and brings it to the front.
-    void Show();
     // Stops a run and waits for it (the exit path).
     void StopRun();
 
@@ -37,8 +35,6 @@ protected:
     BOOL OnInitDialog() override;
     // Enter on the list sends the selected entry; elsewhere it does nothing.
     void OnOK() override;
-    // Esc and the close box hide the window.
-    void OnCancel() override;
 
 private:
     struct Run;
@@ -61,7 +57,6 @@ private:
     void UpdateButtons();
     void Move(int from, int to);
 
-    HWND owner_;
     PaneTools* tools_[2];
     std::vector<CommandEntry> entries_;
     std::shared_ptr<Run> run_;  // the run under way, or null

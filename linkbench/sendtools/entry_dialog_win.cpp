@@ -10,12 +10,6 @@ namespace sendtools {
 
 namespace {
 
-// The field's text as typed (UTF-8).
-std::string FieldText(const dlgkit::Dialog& d, int id) { return ToUtf8(d.ItemText(id)); }
-
-// A payload as its field shows it: the text as typed, or hex tokens.
-std::wstring PayloadField(const Payload& p) { return FromUtf8(p.hex ? FormatHexTokens(p.value) : p.value); }
-
 int EntryFieldControl(Field field) {
     switch (field) {
     case Field::Name: return IDC_CE_NAME;
@@ -61,14 +55,14 @@ void EntryDialog::OnKindChanged() {
 
 void EntryDialog::OnOK() {
     EntryInput in;
-    in.name = FieldText(*this, IDC_CE_NAME);
+    in.name = FieldText(hwnd(), IDC_CE_NAME);
     in.kind = SendDlgItemMessageW(hwnd(), IDC_CE_KIND, CB_GETCURSEL, 0, 0) == 1 ? EntryKind::Wait : EntryKind::Send;
-    in.data = FieldText(*this, IDC_CE_DATA);
+    in.data = FieldText(hwnd(), IDC_CE_DATA);
     in.hex = IsChecked(IDC_CE_HEX);
     in.newLine = IsChecked(IDC_CE_NEWLINE);
     in.checksum = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_CE_CHECKSUM, CB_GETCURSEL, 0, 0));
-    in.pause = FieldText(*this, IDC_CE_PAUSE);
-    in.timeout = FieldText(*this, IDC_CE_TIMEOUT);
+    in.pause = FieldText(hwnd(), IDC_CE_PAUSE);
+    in.timeout = FieldText(hwnd(), IDC_CE_TIMEOUT);
     CommandEntry checked;
     if (const FieldFault fault = CheckEntry(in, &checked)) {
         RefuseField(hwnd(), fault, EntryFieldControl(fault.field));

@@ -10,10 +10,6 @@ namespace sendtools {
 
 namespace {
 
-std::string FieldText(const dlgkit::Dialog& d, int id) { return ToUtf8(d.ItemText(id)); }
-
-std::wstring PayloadField(const Payload& p) { return FromUtf8(p.hex ? FormatHexTokens(p.value) : p.value); }
-
 int RuleFieldControl(Field field) {
     switch (field) {
     case Field::Pattern: return IDC_RR_PATTERN;
@@ -44,12 +40,12 @@ void RuleDialog::OnOK() {
     RuleInput in;
     in.on = IsChecked(IDC_RR_ON);
     in.pane = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_RR_PANE, CB_GETCURSEL, 0, 0));
-    in.pattern = FieldText(*this, IDC_RR_PATTERN);
+    in.pattern = FieldText(hwnd(), IDC_RR_PATTERN);
     in.patternHex = IsChecked(IDC_RR_PATTERN_HEX);
-    in.reply = FieldText(*this, IDC_RR_REPLY);
+    in.reply = FieldText(hwnd(), IDC_RR_REPLY);
     in.replyHex = IsChecked(IDC_RR_REPLY_HEX);
     in.checksum = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_RR_CHECKSUM, CB_GETCURSEL, 0, 0));
-    in.delay = FieldText(*this, IDC_RR_DELAY);
+    in.delay = FieldText(hwnd(), IDC_RR_DELAY);
     in.once = IsChecked(IDC_RR_ONCE);
     ReplyRule checked;
     if (const FieldFault fault = CheckRule(in, &checked)) {

@@ -220,6 +220,20 @@ bool TakeRule(const std::vector<std::string_view>& f, std::vector<ReplyRule>* ou
     return true;
 }
 
+// The lines of a file of one kind, each taken by `take`; the list is
+// replaced only when every line was taken.
+template <class Item>
+bool LoadList(std::string_view file, const char* header,
+              bool (*take)(const std::vector<std::string_view>&, std::vector<Item>*, LineFault*),
+              std::vector<Item>* list, LoadError* error) {
+    std::vector<Item> read;
+    const bool ok = ReadLines(
+        file, header, [&](const std::vector<std::string_view>& f, LineFault* fault) { return take(f, &read, fault); },
+        error);
+    if (ok) *list = std::move(read);
+    return ok;
+}
+
 }  // namespace
 
 std::string SaveCommandFile(const std::vector<CommandEntry>& entries) {
@@ -244,13 +258,7 @@ std::string SaveCommandFile(const std::vector<CommandEntry>& entries) {
 }
 
 bool LoadCommandFile(std::string_view file, std::vector<CommandEntry>* entries, LoadError* error) {
-    std::vector<CommandEntry> read;
-    const bool ok = ReadLines(
-        file, kCommandFileHeader,
-        [&read](const std::vector<std::string_view>& f, LineFault* fault) { return TakeCommand(f, &read, fault); },
-        error);
-    if (ok) *entries = std::move(read);
-    return ok;
+    return LoadList(file, kCommandFileHeader, TakeCommand, entries, error);
 }
 
 std::string SaveRuleFile(const std::vector<ReplyRule>& rules) {
@@ -273,12 +281,7 @@ std::string SaveRuleFile(const std::vector<ReplyRule>& rules) {
 }
 
 bool LoadRuleFile(std::string_view file, std::vector<ReplyRule>* rules, LoadError* error) {
-    std::vector<ReplyRule> read;
-    const bool ok = ReadLines(
-        file, kRuleFileHeader,
-        [&read](const std::vector<std::string_view>& f, LineFault* fault) { return TakeRule(f, &read, fault); }, error);
-    if (ok) *rules = std::move(read);
-    return ok;
+    return LoadList(file, kRuleFileHeader, TakeRule, rules, error);
 }
 
 }  // namespace sendtools

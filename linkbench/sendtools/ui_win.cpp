@@ -7,6 +7,7 @@
 
 #include "dlgkit/controls.h"
 #include "dlgkit/file_dialog.h"
+#include "dlgkit/text.h"
 #include "platform/codepage_win.h"
 #include "platform/ui_text_win.h"
 
@@ -66,6 +67,20 @@ DrawingHeld::~DrawingHeld() {
 int SelectedRow(HWND dialog, int listId) { return dlgkit::ListCtrl(GetDlgItem(dialog, listId)).NextSelected(-1); }
 
 std::wstring Ui(const TextPair& text) { return platform::UiWide(text); }
+
+std::string FieldText(HWND dialog, int id) { return ToUtf8(dlgkit::GetText(GetDlgItem(dialog, id))); }
+
+std::wstring PayloadField(const Payload& payload) {
+    return FromUtf8(payload.hex ? FormatHexTokens(payload.value) : payload.value);
+}
+
+void ToolWindow::Show() {
+    if (!hwnd() && !CreateModeless(owner_)) return;
+    ShowWindow(hwnd(), IsIconic(hwnd()) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(hwnd());
+}
+
+void ToolWindow::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon) {
     return MessageBoxW(owner, text.c_str(), Ui(caption).c_str(), MB_OK | icon);

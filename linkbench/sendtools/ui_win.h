@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "dlgkit/dialog.h"
 #include "linkbench/resources/texts.h"
 #include "linkbench/sendtools/commands.h"
 #include "linkbench/sendtools/toolfiles.h"
@@ -61,6 +62,27 @@ std::wstring Formatted(const TextPair& text, Args... args) {
 // UTF-8 and UTF-16 (the controls' texts).
 inline std::wstring FromUtf8(const std::string& text) { return platform::BytesToWide(text, CP_UTF8); }
 inline std::string ToUtf8(const std::wstring& text) { return platform::WideToBytes(text, CP_UTF8); }
+
+// A field's text as typed (UTF-8).
+std::string FieldText(HWND dialog, int id);
+// A payload as its field shows it: the text as typed, or hex tokens.
+std::wstring PayloadField(const Payload& payload);
+
+// A modeless window of the send tools: top-level, owned by the main window,
+// made on its first Show; Esc and the close box hide it, and what it holds
+// stays for the next Show.
+class ToolWindow : public dlgkit::Dialog {
+public:
+    ToolWindow(UINT templateId, HWND owner) : dlgkit::Dialog(templateId), owner_(owner) {}
+    // Makes the window on first use, shows it and brings it to the front.
+    void Show();
+
+protected:
+    void OnCancel() override;
+
+private:
+    HWND owner_;
+};
 
 // A message box owned by `owner`.
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon);

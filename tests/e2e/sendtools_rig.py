@@ -11,13 +11,12 @@ them, and test cases that run once on a pty and once on TCP.
 """
 import os
 import select
-import termios
 import threading
 import time
 
 import rig  # noqa: F401 (puts the control identifiers on the path)
 import lb_ids as lb
-from peers import LinkbenchCase, ScriptPeer, open_serial
+from peers import LinkbenchCase, ScriptPeer, SerialPeer, open_serial
 
 IDOK, IDCANCEL = 1, 2
 WM_COMMAND = 0x0111
@@ -71,11 +70,12 @@ class Arrivals:
 
 
 class SerialDuplex:
-    """The far end of COM7's pty pair, read by a thread of this process."""
+    """The far end of COM7's pty pair (peers.SerialPeer), read by a thread of
+    this process."""
 
     def __init__(self, s, name="COM7"):
-        self.fd = os.open(s.com[name], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        termios.tcflush(self.fd, termios.TCIOFLUSH)
+        self.port = SerialPeer(s, name)
+        self.fd = self.port.fd
         self.arrivals = Arrivals()
         self.running = True
         self.thread = threading.Thread(target=self._pump, daemon=True)
@@ -101,12 +101,7 @@ class SerialDuplex:
     def send(self, data):
         """Writes the bytes; returns the host time the write began."""
         at = time.time()
-        view = memoryview(data)
-        while view:
-            try:
-                view = view[os.write(self.fd, view):]
-            except BlockingIOError:
-                select.select([], [self.fd], [], 1)
+        self.port.write(data)
         return at
 
     def send2(self, first, second, gap_ms):
@@ -140,7 +135,7 @@ class SerialDuplex:
     def stop(self):
         self.running = False
         self.thread.join()
-        os.close(self.fd)
+        self.port.close()
 
 
 # The TCP peer in the peer namespace: a client of the program's server that
@@ -368,6 +363,23 @@ def expect_refusal(test, app, dlg, text, field):
     test.assertTrue(any(b.hwnd == dlg for b in app.boxes()), "the dialog stays open")
     length = len(app.text(field, win=dlg))
     test.assertEqual(app.get_sel(field, win=dlg), (0, length), "the refused field is selected")
+
+
+def refuse_each(test, app, window, add_button, caption, fill, cases, listed):
+    """Each case (what, fields, box text, field) of the dialog that
+    `add_button` of `window` opens: filled in with `fill`, refused by 确定
+    with its box and the field selected, then cancelled; `listed()` stays
+    empty."""
+    for what, fields, text, field in cases:
+        with test.subTest(what):
+            app.click(add_button, win=window)
+            dlg = app.wait_dialog(caption)
+            fill(app, dlg, **fields)
+            app.click(IDOK, win=dlg)
+            expect_refusal(test, app, dlg, text, field)
+            app.click(IDCANCEL, win=dlg)
+            closed(app, dlg)
+            test.assertEqual(listed(), [])
 
 
 # ---- the cases

@@ -12,8 +12,8 @@ import time
 import rig
 import lb_ids as lb
 from peers import SerialPaneCase, expect_box, fresh_path, wait_count
-from sendtools_rig import (IDCANCEL, IDOK, WARNING, Serial, SerialDuplex, Tcp, ToolsCase, add_rule, closed,
-                           expect_refusal, fill_rule, open_auto_reply)
+from sendtools_rig import (WARNING, Serial, SerialDuplex, Tcp, ToolsCase, add_rule, fill_rule, open_auto_reply,
+                           refuse_each)
 from test_frames import set_frames
 
 
@@ -133,16 +133,8 @@ class Rules(SerialPaneCase):
     def test_each_bad_field_of_a_rule_is_named_and_nothing_is_added(self):
         app = self.app
         ar = open_auto_reply(app)
-        for what, fields, text, field in RULE_FIELDS:
-            with self.subTest(what):
-                app.click(lb.IDC_AR_ADD, win=ar)
-                dlg = app.wait_dialog("应答规则")
-                fill_rule(app, dlg, **fields)
-                app.click(IDOK, win=dlg)
-                expect_refusal(self, app, dlg, text, field)
-                app.click(IDCANCEL, win=dlg)
-                closed(app, dlg)
-                self.assertEqual(app.lv_rows(lb.IDC_AR_LIST, win=ar), [])
+        refuse_each(self, app, ar, lb.IDC_AR_ADD, "应答规则", fill_rule, RULE_FIELDS,
+                    lambda: app.lv_rows(lb.IDC_AR_LIST, win=ar))
 
     def test_a_saved_rule_set_loads_back_equal_with_auto_replies_off(self):
         app = self.app

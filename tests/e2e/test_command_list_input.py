@@ -9,8 +9,7 @@ import os
 import rig
 import lb_ids as lb
 from peers import SerialPaneCase, expect_box, fresh_path
-from sendtools_rig import (IDCANCEL, IDOK, NOTICE, SerialDuplex, add_entry, closed, expect_refusal, fill_entry,
-                           open_command_list, rows)
+from sendtools_rig import NOTICE, SerialDuplex, add_entry, fill_entry, open_command_list, refuse_each, rows
 
 ENTRY_FIELDS = [
     # (what, fields of fill_entry, the box, the field named)
@@ -45,16 +44,7 @@ class Input(SerialPaneCase):
     def test_each_bad_field_of_a_command_is_named_and_nothing_is_added(self):
         app = self.app
         cl = open_command_list(app)
-        for what, fields, text, field in ENTRY_FIELDS:
-            with self.subTest(what):
-                app.click(lb.IDC_CL_ADD, win=cl)
-                dlg = app.wait_dialog("命令")
-                fill_entry(app, dlg, **fields)
-                app.click(IDOK, win=dlg)
-                expect_refusal(self, app, dlg, text, field)
-                app.click(IDCANCEL, win=dlg)
-                closed(app, dlg)
-                self.assertEqual(rows(app, cl), [])
+        refuse_each(self, app, cl, lb.IDC_CL_ADD, "命令", fill_entry, ENTRY_FIELDS, lambda: rows(app, cl))
         self.assertEqual(self.duplex.got(1, 0.2), b"")
 
     def test_a_bad_repeat_count_is_named_and_nothing_is_sent(self):

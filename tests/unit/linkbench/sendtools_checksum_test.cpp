@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "piece_control.h"
+
 #include <string>
 
 using namespace sendtools;
+using panes_test::Bytes;
 
 namespace {
 
@@ -21,12 +24,6 @@ std::string AllBytes() {
 }
 
 const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 }  // namespace
 

@@ -7,20 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "piece_control.h"
+
 #include <string>
 #include <vector>
 
 using namespace sendtools;
-
-namespace {
-
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-}  // namespace
+using panes_test::Bytes;
 
 TEST(HexTokens, StrictTokensOfOneOrTwoDigits) {
     struct Case {

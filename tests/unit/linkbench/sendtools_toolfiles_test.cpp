@@ -6,18 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "piece_control.h"
+
 #include <string>
 #include <vector>
 
 using namespace sendtools;
+using panes_test::Bytes;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 std::vector<CommandEntry> SomeEntries() {
     std::vector<CommandEntry> list(3);
