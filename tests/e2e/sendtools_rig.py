@@ -16,7 +16,7 @@ import time
 
 import rig  # noqa: F401 (puts the control identifiers on the path)
 import lb_ids as lb
-from peers import LinkbenchCase, ScriptPeer, SerialPeer, open_serial
+from peers import LinkbenchCase, SerialPeer, TakingPeer, open_serial
 
 IDOK, IDCANCEL = 1, 2
 WM_COMMAND = 0x0111
@@ -138,95 +138,28 @@ class SerialDuplex:
         self.port.close()
 
 
-# The TCP peer in the peer namespace: a client of the program's server that
-# keeps what it takes with the time of each read, sends what it is told and
-# answers what it is told to answer.
-DUPLEX = r'''
-import binascii, socket, sys, threading, time
-host, port = sys.argv[1], int(sys.argv[2])
-s = socket.create_connection((host, port), timeout=5)
-s.settimeout(None)
-s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-lock = threading.Lock()
-reads, answers = [], []
-def data():
-    return b"".join(d for _, d in reads)
-def answer(reply, split, delay):
-    time.sleep(delay / 1000.0)
-    if split:
-        s.sendall(reply[:split]); time.sleep(0.005); s.sendall(reply[split:])
-    else:
-        s.sendall(reply)
-def pump():
-    while True:
-        try:
-            d = s.recv(65536)
-        except OSError:
-            return
-        if not d:
-            return
-        with lock:
-            reads.append((time.time(), d))
-            got = data()
-            for a in list(answers):
-                if got.find(a[0], a[4]) >= 0:
-                    answers.remove(a)
-                    threading.Thread(target=answer, args=(a[1], a[2], a[3]), daemon=True).start()
-threading.Thread(target=pump, daemon=True).start()
-print("ready", flush=True)
-for line in sys.stdin:
-    cmd = line.split()
-    if cmd[0] == "got":
-        deadline = time.time() + float(cmd[2])
-        while time.time() < deadline:
-            with lock:
-                if len(data()) >= int(cmd[1]): break
-            time.sleep(0.01)
-        with lock:
-            print(data().hex() or "-", flush=True)
-    elif cmd[0] == "first":
-        needle, t, got = binascii.unhexlify(cmd[1]), "-", b""
-        with lock:
-            for at, d in reads:
-                got += d
-                if needle in got:
-                    t = repr(at); break
-        print(t, flush=True)
-    elif cmd[0] == "send":
-        at = time.time(); s.sendall(binascii.unhexlify(cmd[1])); print(repr(at), flush=True)
-    elif cmd[0] == "span":
-        with lock:
-            print("%r %r %d" % (reads[0][0], reads[-1][0], len(data())) if reads else "-", flush=True)
-    elif cmd[0] == "send2":
-        s.sendall(binascii.unhexlify(cmd[1])); time.sleep(int(cmd[3]) / 1000.0)
-        s.sendall(binascii.unhexlify(cmd[2])); print("ok", flush=True)
-    elif cmd[0] == "answer":
-        with lock:
-            trigger = binascii.unhexlify(cmd[1])
-            answers.append([trigger, binascii.unhexlify(cmd[2]), int(cmd[3]), int(cmd[4]),
-                            max(0, len(data()) - len(trigger) + 1)])
-        print("ok", flush=True)
-    elif cmd[0] == "clear":
-        with lock:
-            reads.clear()
-        print("ok", flush=True)
-    elif cmd[0] == "close":
-        s.shutdown(socket.SHUT_RDWR); s.close(); print("closed", flush=True)
-'''
-
-
-class TcpDuplex(ScriptPeer):
-    """A client of the program's TCP server (the peer namespace); the same
-    calls as SerialDuplex. Its clock is the host's, as the namespaces share it."""
+class TcpDuplex(TakingPeer):
+    """A client of the program's TCP server (peers.TAKER in the peer
+    namespace); the same calls as SerialDuplex."""
 
     def __init__(self, s, port=8801):
-        super().__init__(s.peer_popen, DUPLEX, [s.ADDR, port])
+        super().__init__(s.peer_popen, "tcp-client", s.ADDR, port)
         if self.line() != "ready":
             raise AssertionError("the TCP peer did not connect")
 
     def send(self, data):
         """Sends the bytes; returns the host time the send began."""
         return float(self.say("send " + data.hex()))
+
+    def send2(self, first, second, gap_ms):
+        return float(self.say("send2 %s %s %d" % (first.hex(), second.hex(), gap_ms)))
+
+    def answer(self, trigger, reply, split=0, delay_ms=0):
+        self.say("answer %s %s %d %d" % (trigger.hex(), reply.hex(), split, delay_ms))
+
+    def first_time(self, needle):
+        t = self.say("first " + needle.hex())
+        return None if t == "-" else float(t)
 
     def span(self):
         """(time of the first read, time of the last read, bytes taken)."""
@@ -235,20 +168,6 @@ class TcpDuplex(ScriptPeer):
             return None
         first, last, n = r.split()
         return float(first), float(last), int(n)
-
-    def send2(self, first, second, gap_ms):
-        self.say("send2 %s %s %d" % (first.hex(), second.hex(), gap_ms))
-
-    def answer(self, trigger, reply, split=0, delay_ms=0):
-        self.say("answer %s %s %d %d" % (trigger.hex(), reply.hex(), split, delay_ms))
-
-    def got(self, size=1, timeout=3):
-        h = self.say("got %d %f" % (size, timeout), timeout + 5)
-        return b"" if h == "-" else bytes.fromhex(h)
-
-    def first_time(self, needle):
-        t = self.say("first " + needle.hex())
-        return None if t == "-" else float(t)
 
     def clear(self):
         self.say("clear")

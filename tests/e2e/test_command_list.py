@@ -109,7 +109,7 @@ class CommandList:
         add_entry(app, cl, "never", data="N")
         app.click(lb.IDC_CL_SEND_ALL, win=cl)
         self.assertEqual(peer.got(1), b"T")
-        self.assertEqual(self.state(cl), "正在发送：tick")
+        self.wait_state(cl, "正在发送：tick")
         self.assertFalse(app.enabled(lb.IDC_CL_SEND_ALL, win=cl))
         started = time.time()
         app.click(lb.IDC_CL_STOP, win=cl)
