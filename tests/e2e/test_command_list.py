@@ -14,7 +14,7 @@ import rig
 import lb_ids as lb
 from sendtools_rig import (WARNING, Serial, Tcp, ToolsCase, add_entry, dblclick_row, open_command_list, rows,
                            select_row)
-from peers import expect_box, wait_count
+from peers import LinkbenchCase, TakingPeer, expect_box, wait_count
 from test_frames import set_frames
 
 EVERY_BYTE = bytes(range(256))
@@ -177,6 +177,29 @@ class CommandList:
         wait_count(app, self.counter, len(want))
         app.click(self.rx_hex)
         app.wait_text(self.rx_area, "TX> 0D 0A 70 69 6E 67 AE \r\nTX> 41 42 B1 D1 ")
+
+
+class ClientLost(LinkbenchCase):
+    def test_a_client_whose_server_goes_away_stops_the_run_with_the_in_send_warning(self):
+        app, s = self.app, self.s
+        server = TakingPeer(s.peer_popen, "tcp-server", s.PEER, 47040)
+        self.addCleanup(server.stop)
+        self.assertEqual(server.line(), "listening")
+        app.select(lb.IDC_PROTOCOL, 2)
+        app.ip_set(lb.IDC_TARGET_IP, s.PEER)
+        app.set_text(lb.IDC_TARGET_PORT, "47040")
+        app.click(lb.IDC_SESSION)
+        self.assertEqual(server.line(), "ready")
+        cl = open_command_list(app)
+        app.select(lb.IDC_CL_TARGET, 1, win=cl)
+        add_entry(app, cl, "one", data="1", pause=3000)
+        add_entry(app, cl, "two", data="2")
+        app.click(lb.IDC_CL_SEND_ALL, win=cl)
+        self.assertEqual(server.got(1), b"1")
+        server.say("close")
+        expect_box(self, app, WARNING, "无网络连接，无法发送数据", app.main, icon="warning")
+        app.wait_text(lb.IDC_CL_STATE, "已停止", win=cl)
+        self.assertEqual(app.text(lb.IDC_NET_STATUS), "网络状态：服务器已断开连接")
 
 
 class CommandListSerial(Serial, CommandList, ToolsCase):

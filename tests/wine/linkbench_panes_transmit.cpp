@@ -353,6 +353,18 @@ TEST_F(ToolsTest, APatternSplitAcrossReadsOfAFrameIsAnsweredOnceAfterTheGap) {
     EXPECT_EQ(link_.Offered().size(), 1u);
 }
 
+TEST_F(ToolsTest, AReplyTooLongForOneDatagramIsNotSentAndTheHubIsTold) {
+    RecordingLink udp(panes::LinkKind::Udp);
+    pane_->Transmit().SetLink(&udp);
+    Start({Rule(1, "Q", std::string(1473, 'r')), Rule(2, "Q", "short")});
+    Receive("Q");
+    ASSERT_TRUE(PumpUntil([&] { return !udp.Offered().empty(); }, 3000));
+    EXPECT_EQ(hub_.tooLong.load(), 1);
+    EXPECT_EQ(udp.Offered(), std::vector<std::string>{"short"});
+    tools_->Replies().Stop();
+    pane_->Transmit().SetLink(&link_);
+}
+
 TEST_F(ToolsTest, TheStormGuardLetsAHundredRepliesGoInASecondAndTellsTheHub) {
     panes::FrameOptions everyRead;
     everyRead.gap = 0;
