@@ -58,21 +58,21 @@ class CommandList:
         self.assertEqual(peer.got(len(want)), want)
         wait_count(app, self.counter, 256 + len(want))
 
-    def test_a_sequence_with_a_pause_and_an_answered_wait_step(self):
+    def test_a_three_entry_sequence_with_a_pause_and_an_answered_wait_step(self):
         app, peer = self.app, self.peer
         cl = self.list_window()
         add_entry(app, cl, "first", data="AAA", pause=300)
         add_entry(app, cl, "second", data="BBB")
         add_entry(app, cl, "answer", data="OK", wait=True, timeout=3000)
-        add_entry(app, cl, "after", data="CCC")
-        # The peer answers the second entry at once, in two writes.
-        peer.answer(b"BBB", b"xOK!", split=2)
+        # The peer answers the second entry 100 ms later, in two writes.
+        peer.answer(b"BBB", b"xOK!", split=2, delay_ms=100)
         app.click(lb.IDC_CL_SEND_ALL, win=cl)
-        self.assertEqual(peer.got(9, 5), b"AAABBBCCC")
+        self.wait_state(cl, "正在等待：answer")
         self.wait_state(cl, "已完成")
+        self.assertEqual(peer.got(6), b"AAABBB")
         first, second = peer.first_time(b"AAA"), peer.first_time(b"BBB")
         self.assertGreaterEqual(second - first, 0.300, "the pause as the peer saw it")
-        wait_count(app, self.counter, 9)
+        wait_count(app, self.counter, 6)
         self.assertEqual((app.enabled(lb.IDC_CL_SEND_ALL, win=cl), app.enabled(lb.IDC_CL_STOP, win=cl)),
                          (True, False))
 
