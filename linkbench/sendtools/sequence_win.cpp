@@ -22,10 +22,12 @@ bool LinkHolds(TransmitPath& transmit) {
     return transmit.LinkPasses(SendCheck::TextStart) && transmit.LinkPasses(SendCheck::TextWrite);
 }
 
-// Waits until `ms` have passed by the tick (never less), or until `found` is
-// signalled (when given), the run is stopped or the link is lost.
+// Waits until `ms` have passed (never less), or until `found` is signalled
+// (when given), the run is stopped or the link is lost. The tick counts whole
+// milliseconds, cut down: the start may lie up to one below the true time, so
+// the wait runs to one tick more than `ms` after it.
 Outcome WaitOut(TransmitPath& transmit, uint32_t ms, HANDLE found, const platform::StopSignal& stop) {
-    const uint64_t end = panes::FrameTickNow() + ms;
+    const uint64_t end = panes::FrameTickNow() + ms + 1;
     const HANDLE handles[2] = {stop.Event(), found};
     const DWORD count = found ? 2 : 1;
     for (;;) {
