@@ -12,12 +12,14 @@
 #define IDD_ABOUT            111
 #define IDD_PING             121
 #define IDD_RECEIVE_SETTINGS 131
+#define IDD_SERIAL_LINES     146
 
 // ---- menu commands
 #define IDM_EXIT             8
 #define IDM_ABOUT            40006
 #define IDM_PING             40008
 #define IDM_RECEIVE_SETTINGS 40010
+#define IDM_SERIAL_LINES     40014
 
 // ---- main window: serial pane settings
 #define IDC_SERIAL_GROUP  1151
@@ -129,3 +131,21 @@
 #define IDC_RS_N_SENT      1313
 #define IDC_RS_N_GAP_LABEL 1314
 #define IDC_RS_N_GAP_UNIT  1315
+
+// ---- serial settings dialog 146: flow control, modem lines, reconnecting
+#define IDC_SL_FLOW           1701
+#define IDC_SL_DTR_OPEN       1702
+#define IDC_SL_RTS_OPEN       1703
+#define IDC_SL_DTR            1704
+#define IDC_SL_RTS            1705
+#define IDC_SL_CTS            1706
+#define IDC_SL_DSR            1707
+#define IDC_SL_RI             1708
+#define IDC_SL_DCD            1709
+#define IDC_SL_RECONNECT      1710
+#define IDC_SL_REFUSED        1711
+#define IDC_SL_FLOW_LABEL     1712
+#define IDC_SL_DTR_OPEN_LABEL 1713
+#define IDC_SL_RTS_OPEN_LABEL 1714
+#define IDC_SL_LINES_GROUP    1715
+#define IDC_SL_LAMPS_GROUP    1716

@@ -1,18 +1,19 @@
 // The serial port as a link of the serial pane (see serial_link_win.h).
 #include "linkbench/serial/serial_link_win.h"
 
+#include "linkbench/serial/serial_port_win.h"
+#include "linkbench/serial/serial_system_win.h"
+
 const char* SerialLink::Check(panes::SendCheck point) const {
     if (point != panes::SendCheck::TextWrite) return nullptr;
     if (!PortOpen()) return "未连接串口，无法发送数据";
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(PortHandle(), &errors, &status)) return "发送数据失败!\n";
+    if (!SerialSystemCalls().clearCommError(PortHandle(), &errors, &status)) return "发送数据失败!\n";
     return nullptr;
 }
 
 long SerialLink::Write(const char* bytes, size_t count) {
     if (!PortOpen()) return 0;
-    DWORD written = 0;
-    if (!WriteFile(PortHandle(), bytes, static_cast<DWORD>(count), &written, nullptr)) return 0;
-    return static_cast<long>(written);
+    return WritePort(PortHandle(), bytes, count, WriteAbortEvent());
 }
