@@ -2,8 +2,15 @@
 """Window-level benchmarks of linkbench's panes, run by hand (never by the
 test command) inside the end-to-end session:
 
-    E2E_BUILD=build/win python3 bench/panes_window_bench.py [convert] [receive] [transmit] [memory]
+    E2E_BUILD=build/win python3 bench/panes_window_bench.py [display] [convert] [receive] [transmit] [memory]
 
+display   the display's speed: a TCP peer streams DISPLAY_KIB (768) KiB of text
+          into the network pane's display (time until the counter shows it
+          all, the display then checked), ROUNDS (3) times, each beside the
+          edit control alone taking the same text in pieces of 4096 (the
+          floor); before them the floor for every piece size of PIECES
+          (256 to 262144) and with the control hidden. PROGRAM: the
+          linkbench.exe to measure (default: the build's)
 convert   converting a full receive display to hex and back at 128 KiB,
           512 KiB and 1 MiB, beside the time the same edit control takes for
           the same text on its own (bench/panes_editctl_win.cpp, built here)
@@ -14,6 +21,7 @@ receive   the rate a peer streams into the network pane (TCP, UDP) and the
 transmit  bytes per second of one large send and of a file send on each pane,
           beside the ceiling the chunk sizes and 1 ms pauses allow
 memory    the working set after streaming 100 MB into a pane, saving on and off
+          (PROGRAM as for display)
 """
 import os
 import select
@@ -116,6 +124,11 @@ class Bench:
     def app(self):
         return self.s.start("linkbench", locale="zh_CN.UTF-8")
 
+    def program(self):
+        """linkbench as PROGRAM names it (an earlier build), else the build's."""
+        exe = os.path.abspath(os.environ.get("PROGRAM") or self.s.exe("linkbench"))
+        return rig.App(self.s, exe, "zh_CN.UTF-8", "", None, "-all", None)
+
     def sender(self, *argv):
         p = self.s.peer_popen([sys.executable, "-c", SENDER] + [str(a) for a in argv], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -143,6 +156,47 @@ class Bench:
         a few seconds counts as hung and refuses messages meanwhile)."""
         while app.sync(timeout_ms=60000, allow_timeout=True) is None:
             time.sleep(0.05)
+
+    # ---- display -------------------------------------------------------------
+    def display(self):
+        size = int(os.environ.get("DISPLAY_KIB", "768")) * 1024
+        rounds = int(os.environ.get("ROUNDS", "3"))
+        pieces = [int(x) for x in os.environ.get("PIECES", "256,512,1024,2048,4096,8192,16384,65536,262144").split(",")]
+        print("== %d KiB of text into the display (MB/s)" % (size // 1024), flush=True)
+        floor = {}
+        for piece in pieces:
+            floor[piece] = size / self.control_alone("text", size, piece)[0] / 1e6
+            print("control alone, pieces of %6d: %.3f" % (piece, floor[piece]), flush=True)
+        print("control alone, hidden, pieces of 4096: %.3f" % (size / self.control_alone("text-hidden", size)[0] / 1e6),
+              flush=True)
+        mine, alone = [], []
+        for _ in range(rounds):
+            mine.append(self.display_run(size))
+            alone.append(size / self.control_alone("text", size, 4096)[0] / 1e6)
+            print("linkbench %.3f, control alone at 4096 %.3f, ratio %.0f %%" % (
+                mine[-1], alone[-1], 100 * mine[-1] / alone[-1]), flush=True)
+        m, f = statistics.median(mine), statistics.median(alone)
+        print("display: linkbench %.3f MB/s, floor (4096) %.3f MB/s, ratio %.0f %% (median of the rounds' ratios "
+              "%.0f %%)" % (m, f, 100 * m / f, 100 * statistics.median(a / b for a, b in zip(mine, alone))),
+              flush=True)
+
+    def display_run(self, size):
+        """MB/s from the peer's start until the counter shows every byte."""
+        app = self.program()
+        try:
+            self.serve(app)
+            p = self.sender("text", self.s.ADDR, 8801, size)
+            app.wait_text(NET_STATUS, lambda t: t.startswith("客户端IP:"), timeout=5)
+            t0 = time.time()
+            p.stdin.write(b"go\n")
+            p.stdin.flush()
+            t1 = self.wait_count(app, N_RECV, size, 900)
+            assert app.text(N_RX) == pattern(size, "text").decode("ascii"), "the display lost data"
+            p.kill()
+            p.wait()
+        finally:
+            app.close()
+        return size / (t1 - t0) / 1e6
 
     # ---- convert -------------------------------------------------------------
     def convert(self):
@@ -424,7 +478,7 @@ class Bench:
         print("== working set after streaming 100 MB into the network pane")
         size = 100 * 1000 * 1000
         for save in (True, False):
-            app = self.app()
+            app = self.program()
             try:
                 before = app.memory()["working_set"]
                 if save:
@@ -451,7 +505,7 @@ class Bench:
 
 
 def main():
-    which = sys.argv[1:] or ["convert", "receive", "transmit", "memory"]
+    which = sys.argv[1:] or ["display", "convert", "receive", "transmit", "memory"]
     b = Bench()
     for w in which:
         getattr(b, w)()

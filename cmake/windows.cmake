@@ -104,6 +104,8 @@ function(add_glue_tests name prefix library)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 add_glue_tests(glue_linkbench linkbench linkbench_glue)
+# The text tests read the dialog templates of the program file itself.
+add_dependencies(linkbench_glue_tests linkbench)
 add_glue_tests(glue_modcfg modcfg modcfg_glue)
 add_glue_tests(glue_platform platform platform)
 add_glue_tests(glue_dlgkit dlgkit dlgkit)

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace platform {
+struct DialogTexts;
+}
+
 namespace dlgkit {
 
 class Dialog;
@@ -31,6 +35,12 @@ public:
     // field holds something else. Programs with more than one language
     // override it.
     virtual std::wstring NumberPrompt() const;
+
+    // The texts of dialog template `templateId` in both languages, or null.
+    // A dialog made from a template that has them shows their English halves
+    // in English (platform::ApplyDialogTexts) before its own initialisation
+    // runs. Programs that keep such a table override it.
+    virtual const platform::DialogTexts* DialogTextsOf(UINT /*templateId*/) const { return nullptr; }
 
     // Three-dimensional control look: the common controls draw it already,
     // so there is nothing to switch on; kept so that start-up reads as the

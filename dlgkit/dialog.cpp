@@ -9,6 +9,7 @@
 #include "dlgkit/number_text.h"
 #include "dlgkit/text.h"
 #include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 #include "platform/ui_thread_win.h"
 
 namespace dlgkit {
@@ -130,6 +131,7 @@ Dialog::~Dialog() {
 
 INT_PTR Dialog::DoModal(HWND owner) {
     modal_ = true;
+    shownTemplate_ = templateId_;
     const INT_PTR r = DialogBoxParamW(ResourceInstance(), MAKEINTRESOURCEW(templateId_), owner, EntryProc,
                                       reinterpret_cast<LPARAM>(this));
     hwnd_ = nullptr;
@@ -139,6 +141,7 @@ INT_PTR Dialog::DoModal(HWND owner) {
 bool Dialog::Create(HWND parent, UINT templateId) {
     modal_ = false;
     const UINT id = templateId ? templateId : templateId_;
+    shownTemplate_ = id;
     HWND wnd =
         CreateDialogParamW(ResourceInstance(), MAKEINTRESOURCEW(id), parent, EntryProc, reinterpret_cast<LPARAM>(this));
     return wnd != nullptr;
@@ -238,7 +241,12 @@ void Dialog::OnOK() {
 void Dialog::OnCancel() { EndDialog(IDCANCEL); }
 
 INT_PTR Dialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) return OnInitDialog();
+    if (msg == WM_INITDIALOG) {
+        if (const App* app = App::Current())
+            if (const platform::DialogTexts* texts = app->DialogTextsOf(shownTemplate_))
+                platform::ApplyDialogTexts(hwnd(), *texts);
+        return OnInitDialog();
+    }
     if (msg == WM_DESTROY) OnDestroy();
     LRESULT result = 0;
     if (!RouteMessage(*this, msg, wParam, lParam, result)) return FALSE;

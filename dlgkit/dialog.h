@@ -227,7 +227,8 @@ public:
 
 protected:
     // WM_INITDIALOG: the framework's initialisation moves the data values into
-    // the controls. Return TRUE for the default focus.
+    // the controls. Return TRUE for the default focus. The application's
+    // texts of the template are in place before it runs (App::DialogTextsOf).
     virtual BOOL OnInitDialog();
     // Lists the control/value pairs of the data exchange, in exchange order.
     virtual void DoDataExchange(DataExchange&) {}
@@ -245,6 +246,7 @@ private:
     void OnCancelCommand() { OnCancel(); }
 
     UINT templateId_;
+    UINT shownTemplate_ = 0;  // the template the window was made from
     // Read by other threads (RunOnUiThread); written by the window's thread.
     std::atomic<HWND> hwnd_{nullptr};
     // The facility of the window's thread, taken when the window is created.

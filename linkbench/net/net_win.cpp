@@ -11,16 +11,14 @@
 #include "linkbench/net/net_system_win.h"
 #include "linkbench/net/port_field.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/shell/messages_win.h"
 #include "platform/adapters_win.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 
 namespace {
-
-const wchar_t kPortError[] = L"本地端口号输入有误！\n请重新输入。(建议使用:5000~65535)";
-const wchar_t kConnectError[] = L"连接至服务器失败！\n请检查服务器IP及端口号是否正确。";
-const wchar_t kPortInUse[] = L"本地端口已使用，请更换端口号！";
 
 std::atomic<int> g_receiversRunning{0};
 
@@ -86,9 +84,13 @@ LRESULT NetSession::OnNetEventMessage(WPARAM wParam, LPARAM lParam) {
 
 void NetSession::Enable(int id, bool on) { EnableWindow(GetDlgItem(wnd_, id), on ? TRUE : FALSE); }
 void NetSession::SetText(int id, const wchar_t* text) { SetDlgItemTextW(wnd_, id, text); }
-void NetSession::SetStatus(const wchar_t* text) { SetText(IDC_NET_STATUS, text); }
+void NetSession::SetText(int id, const platform::TextPair& text) { SetText(id, platform::UiWide(text).c_str()); }
+void NetSession::SetStatus(const platform::TextPair& text) { SetText(IDC_NET_STATUS, text); }
 bool NetSession::BoxChecked() { return IsDlgButtonChecked(wnd_, IDC_LOCAL_PORT_BOX) == BST_CHECKED; }
-void NetSession::Error(const wchar_t* text) { NetSystemCalls().messageBox(wnd_, text, L"错误", MB_OK | MB_ICONERROR); }
+void NetSession::Error(const platform::TextPair& text) {
+    NetSystemCalls().messageBox(wnd_, platform::UiWide(text).c_str(), platform::UiWide(lbtext::kErrorCaption).c_str(),
+                                MB_OK | MB_ICONERROR);
+}
 
 ProtocolMode NetSession::SelectedMode() {
     const LRESULT sel = SendDlgItemMessageW(wnd_, IDC_PROTOCOL, CB_GETCURSEL, 0, 0);
@@ -164,8 +166,8 @@ void NetSession::Unlock(const std::vector<int>& ids) {
 
 void NetSession::OnConnected() {
     Lock(ControlsLockedOnOpen(ProtocolMode::TcpClient));
-    SetText(IDC_SESSION, L"断开");
-    SetStatus(L"网络状态：已连接至目标IP服务器");
+    SetText(IDC_SESSION, lbtext::kDisconnect);
+    SetStatus(lbtext::kNetConnected);
     // Registered before the worker starts, so that its first receive already
     // finds the socket non-blocking and never waits inside recv.
     WSAAsyncSelect(net_.data.load(), wnd_, WM_NET_EVENT, FD_CLOSE);
@@ -182,7 +184,7 @@ void NetSession::OpenSession() {
     if (mode == ProtocolMode::Udp || mode == ProtocolMode::TcpClient) {
         const int port = ReadPortField(IDC_TARGET_PORT);
         if (!PortInRange(port)) {
-            Error(kPortError);
+            Error(lbtext::kBadPort);
             return;
         }
         targetPort = htons(static_cast<u_short>(port));
@@ -194,7 +196,7 @@ void NetSession::OpenSession() {
         const LRESULT filled =
             SendDlgItemMessageW(wnd_, IDC_TARGET_IP, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
         if (filled != 4) {
-            Error(L"IP地址输入有误，请重新输入。");
+            Error(lbtext::kBadAddress);
             return;
         }
         targetAddress = htonl(address);
@@ -203,7 +205,7 @@ void NetSession::OpenSession() {
     if (BoxChecked()) {
         localPort = ReadPortField(IDC_LOCAL_PORT);
         if (!PortInRange(localPort)) {
-            Error(kPortError);
+            Error(lbtext::kBadPort);
             return;
         }
     }
@@ -212,7 +214,7 @@ void NetSession::OpenSession() {
                                                : sys.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     net_.endpoint.store(s);
     if (s == INVALID_SOCKET) {
-        Error(L"创建套接字失败！");
+        Error(lbtext::kSocketFailed);
         return;
     }
     net_.mode = mode;
@@ -234,29 +236,29 @@ void NetSession::OpenSession() {
     case ProtocolMode::TcpServer: {
         if (sys.bind(s, localAddr, sizeof local) != 0) {
             const bool inUse = GetLastError() == WSAEADDRINUSE;
-            Error(inUse ? kPortInUse : kConnectError);
+            Error(inUse ? lbtext::kPortInUse : lbtext::kConnectFailed);
             closesocket(s);
             net_.endpoint.store(INVALID_SOCKET);
             return;
         }
         WSAAsyncSelect(s, wnd_, WM_NET_EVENT, FD_ACCEPT | FD_CLOSE);
         if (sys.listen(s, 5) != 0) {
-            Error(L"监听失败！");
+            Error(lbtext::kListenFailed);
             closesocket(s);
             net_.endpoint.store(INVALID_SOCKET);
             return;
         }
         net_.active.store(true);
         net_.state = NextNetState(net_.state, mode, NetEvent::Opened);
-        SetStatus(L"网络状态：TCP服务器监听中...");
+        SetStatus(lbtext::kNetListening);
         Lock(ControlsLockedOnOpen(mode));
-        SetText(IDC_SESSION, L"断开");
+        SetText(IDC_SESSION, lbtext::kDisconnect);
         return;
     }
     case ProtocolMode::TcpClient: {
         net_.data.store(s);
         if (BoxChecked() && bind(s, localAddr, sizeof local) != 0) {
-            Error(L"地址或端口号绑定失败！");
+            Error(lbtext::kClientBindFailed);
             closesocket(s);
             net_.data.store(INVALID_SOCKET);  // the endpoint field still names the closed socket
             return;
@@ -269,7 +271,7 @@ void NetSession::OpenSession() {
         // Waits for the outcome on the window's thread: the socket is still blocking.
         if (connect(s, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
             const bool inUse = GetLastError() == WSAEADDRINUSE;
-            Error(inUse ? kPortInUse : kConnectError);
+            Error(inUse ? lbtext::kPortInUse : lbtext::kConnectFailed);
             closesocket(s);
             net_.endpoint.store(INVALID_SOCKET);
             net_.data.store(INVALID_SOCKET);
@@ -280,7 +282,7 @@ void NetSession::OpenSession() {
     }
     case ProtocolMode::Udp: {
         if (bind(s, localAddr, sizeof local) != 0) {
-            Error(L"地址绑定失败！");
+            Error(lbtext::kUdpBindFailed);
             closesocket(s);
             net_.endpoint.store(INVALID_SOCKET);
             return;
@@ -290,8 +292,8 @@ void NetSession::OpenSession() {
         StartNetReceiver();
         net_.active.store(true);
         net_.state = NextNetState(net_.state, mode, NetEvent::Opened);
-        SetStatus(L"网络状态：UDP服务器创建成功");
-        SetText(IDC_SESSION, L"断开");
+        SetStatus(lbtext::kNetUdpOpen);
+        SetText(IDC_SESSION, lbtext::kDisconnect);
         return;
     }
     }
@@ -302,7 +304,7 @@ void NetSession::AcceptClient() {
     int length = sizeof peer;
     const SOCKET client = NetSystemCalls().accept(net_.endpoint.load(), reinterpret_cast<sockaddr*>(&peer), &length);
     if (client == INVALID_SOCKET) {
-        Error(L"连接失败！");
+        Error(lbtext::kAcceptFailed);
         return;
     }
     // One client is served at a time: a newer client replaces the earlier
@@ -315,14 +317,14 @@ void NetSession::AcceptClient() {
     }
     net_.data.store(client);
     net_.state = NextNetState(net_.state, net_.mode, NetEvent::ClientAccepted);
-    SetStatus(L"网络状态：客户端已连接至本服务器");
+    SetStatus(lbtext::kNetClientConnected);
     UpdateWindow(GetDlgItem(wnd_, IDC_NET_STATUS));
     accepting_ = true;
     PauseWindowThread(1000);
     uint8_t address[4];
     memcpy(address, &peer.sin_addr.s_addr, 4);
-    SetStatus(platform::BytesToWide(ClientStatusText(address, ntohs(peer.sin_port)), CP_UTF8).c_str());
-    SetText(IDC_SESSION, L"断开");
+    SetText(IDC_NET_STATUS, platform::BytesToWide(ClientStatusText(address, ntohs(peer.sin_port)), CP_UTF8).c_str());
+    SetText(IDC_SESSION, lbtext::kDisconnect);
     StartNetReceiver();
     WSAAsyncSelect(client, wnd_, WM_NET_EVENT, FD_CLOSE);
     accepting_ = false;
@@ -344,10 +346,10 @@ void NetSession::OnPeerClosed(SOCKET s) {
         ApplyProtocolMode();
         net_.active.store(false);
         closesocket(s);
-        SetStatus(L"网络状态：服务器已断开连接");
+        SetStatus(lbtext::kNetServerGone);
         net_.data.store(INVALID_SOCKET);  // the endpoint field keeps naming it until the next open
     } else {
-        SetStatus(L"客户端断开连接，服务器监听中...");
+        SetStatus(lbtext::kNetClientGone);
         closesocket(s);
         net_.data.store(INVALID_SOCKET);
     }
@@ -416,13 +418,13 @@ void NetSession::OnProtocolChanged() {
 }
 
 // Fixed local port on: the typed port, starting from 8801; off: the system
-// chooses ("随机").
+// chooses ("随机", lbtext::kAnyLocalPort).
 void NetSession::OnLocalPortBoxToggled() {
     if (BoxChecked()) {
         Enable(IDC_LOCAL_PORT, true);
         SetText(IDC_LOCAL_PORT, L"8801");
     } else {
-        SetText(IDC_LOCAL_PORT, L"随机");
+        SetText(IDC_LOCAL_PORT, lbtext::kAnyLocalPort);
         Enable(IDC_LOCAL_PORT, false);
     }
 }
@@ -452,7 +454,7 @@ void NetSession::CloseSession() {
     const SOCKET endpoint = net_.endpoint.load();
     if (data != INVALID_SOCKET) closesocket(data);
     if (endpoint != INVALID_SOCKET && endpoint != data) closesocket(endpoint);
-    SetStatus(L"网络状态：连接已断开");
+    SetStatus(lbtext::kNetClosed);
     net_.endpoint.store(INVALID_SOCKET);
     net_.data.store(INVALID_SOCKET);
     net_.active.store(false);
@@ -501,11 +503,13 @@ bool NetSession::Ready() const {
            (mode_.load() != ProtocolMode::TcpServer || net_.data.load() != INVALID_SOCKET);
 }
 
+const char* NetSession::NotReadyText() const { return platform::UiText(lbtext::kNoClient); }
+
 const char* NetSession::Check(panes::SendCheck point) const {
     const bool start = point == panes::SendCheck::TextStart || point == panes::SendCheck::FileStart;
     if (start && !Ready()) return NotReadyText();
     const bool write = point == panes::SendCheck::TextWrite || point == panes::SendCheck::FileStart;
-    if (write && !net_.active.load()) return "无网络连接，无法发送数据";
+    if (write && !net_.active.load()) return platform::UiText(lbtext::kNoConnection);
     return nullptr;
 }
 

@@ -25,6 +25,7 @@
 #include "linkbench/net/session_state.h"
 #include "linkbench/panes/link.h"
 #include "linkbench/panes/pane_win.h"
+#include "platform/ui_text.h"
 #include "platform/worker_win.h"
 
 // The session's sockets and state at one moment (LinkView).
@@ -63,7 +64,7 @@ public:
     // mode as datagrams to the remote address.
     panes::LinkKind Kind() const override;
     bool Ready() const override;
-    const char* NotReadyText() const override { return "无客户端接入，无法发送数据"; }
+    const char* NotReadyText() const override;
     const char* Check(panes::SendCheck point) const override;
     long Write(const char* bytes, size_t count) override;
 
@@ -75,9 +76,10 @@ private:
     LRESULT OnNetEventMessage(WPARAM wParam, LPARAM lParam);
     void Enable(int id, bool on);
     void SetText(int id, const wchar_t* text);
-    void SetStatus(const wchar_t* text);
+    void SetText(int id, const platform::TextPair& text);  // in the interface language
+    void SetStatus(const platform::TextPair& text);
     bool BoxChecked();
-    void Error(const wchar_t* text);
+    void Error(const platform::TextPair& text);
     ProtocolMode SelectedMode();
     int ReadPortField(int id);
     void ApplyProtocolMode();

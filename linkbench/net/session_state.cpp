@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 
 const char* const kProtocolEntries[3] = {"UDP", "TCP Server", "TCP Client"};
 
@@ -34,7 +35,7 @@ ModeFields PlanProtocolMode(ProtocolMode m, bool boxChecked) {
     switch (m) {
     case ProtocolMode::TcpServer:
         // A server always listens on a typed port.
-        f.caption = "监听";
+        f.caption = platform::UiText(lbtext::kListen);
         f.localPortText = boxChecked ? nullptr : "8801";
         f.boxChecked = true;
         f.boxEnabled = false;
@@ -44,11 +45,11 @@ ModeFields PlanProtocolMode(ProtocolMode m, bool boxChecked) {
     case ProtocolMode::Udp:
     case ProtocolMode::TcpClient: break;
     }
-    f.caption = m == ProtocolMode::Udp ? "创建" : "连接";
+    f.caption = platform::UiText(m == ProtocolMode::Udp ? lbtext::kCreate : lbtext::kConnect);
     f.boxChecked = boxChecked;
     f.boxEnabled = true;
     f.localPortEnabled = boxChecked;
-    f.localPortText = boxChecked ? nullptr : "随机";
+    f.localPortText = boxChecked ? nullptr : platform::UiText(lbtext::kAnyLocalPort);
     f.targetEnabled = true;
     return f;
 }
@@ -80,8 +81,7 @@ NetEventAction ClassifyNetEvent(uint32_t lParam) {
 }
 
 std::string ClientStatusText(const uint8_t address[4], unsigned port) {
-    char text[64];
-    std::snprintf(text, sizeof text, "客户端IP:%u.%u.%u.%u,端口:%u", address[0], address[1], address[2], address[3],
-                  port);
-    return text;
+    char dotted[16];
+    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+    return platform::UiFormat(lbtext::kNetClientAddress, dotted, port);
 }

@@ -41,11 +41,11 @@ bool SessionActive(NetState s);
 
 // What ApplyProtocolMode does to the session button and the fields.
 struct ModeFields {
-    const char* caption;  // caption of the session button (UTF-8)
+    const char* caption;  // caption of the session button (UTF-8, in the interface language)
     bool boxChecked;      // the local-port box afterwards
     bool boxEnabled;
     bool localPortEnabled;
-    const char* localPortText;  // text put into the local port field, nullptr keeps it (UTF-8)
+    const char* localPortText;  // text put into the local port field, nullptr keeps it (UTF-8, as the caption)
     bool targetEnabled;         // target address and target port
 };
 ModeFields PlanProtocolMode(ProtocolMode m, bool boxChecked);
@@ -69,5 +69,6 @@ enum class NetEventAction { Accept, PeerClosed, Ignore };
 // FD_ACCEPT accepts, FD_CLOSE ends the connection, anything else is ignored.
 NetEventAction ClassifyNetEvent(uint32_t lParam);
 
-// "客户端IP:%s,端口:%d" for the client's address (first octet first) and port.
+// "客户端IP:%s,端口:%d" for the client's address (first octet first) and port,
+// in the interface language (UTF-8).
 std::string ClientStatusText(const uint8_t address[4], unsigned port);

@@ -175,53 +175,57 @@ void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink)
 
 // ---- the hex save file
 
-// Writes the line's lead (CR LF ending the previous line, prefix, marker)
-// and the chunk's hex groups in pieces of whole groups, the lead sharing the
-// first piece, so a frame costs the file no more writes than its bytes.
+// Writes the line's lead (prefix, marker), the chunk's hex groups in pieces
+// of whole groups and the CR LF that ends the line, the lead sharing the
+// first piece and the CR LF the last, so a frame costs the file no more
+// writes than its bytes.
 void FrameSaver::Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, const PieceSink& sink) {
     char work[kPieceChars];
     size_t fill = 0;
     for (size_t i = 0; i < leadLength; ++i) work[fill++] = lead[i];
-    while (count > 0) {
+    for (;;) {
         const size_t n = std::min(count, (kPieceChars - fill) / 3);
         fill += FormatHexBytes(bytes, n, work + fill);
-        sink(work, fill);
-        fill = 0;
         bytes += n;
         count -= n;
+        if (count == 0) break;
+        sink(work, fill);
+        fill = 0;
     }
-    if (fill > 0) sink(work, fill);
-}
-
-size_t FrameSaver::Lead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char* lead) {
-    size_t n = 0;
-    if (open_) {
-        lead[n++] = '\r';
-        lead[n++] = '\n';
+    if (fill + 2 <= kPieceChars) {
+        work[fill++] = kLineBreak[0];
+        work[fill++] = kLineBreak[1];
+        sink(work, fill);
+        return;
     }
-    open_ = true;
-    return n + FormatFrameHead(kind, msOfDay, style, lead + n);
+    sink(work, fill);
+    sink(kLineBreak, 2);
 }
 
 void FrameSaver::Received(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
-                          const PieceSink& sink) {
+                          const SaveSink& sink) {
     if (count == 0) return;
-    char lead[2 + kFrameHeadMax];
-    const size_t n = cutter_.StartsFrame(at.tick, gap) ? Lead(FrameKind::Received, at.msOfDay, style, lead) : 0;
+    char lead[kFrameHeadMax];
+    size_t n = 0;
+    if (cutter_.StartsFrame(at.tick, gap))
+        n = FormatFrameHead(FrameKind::Received, at.msOfDay, style, lead);
+    else if (open_)
+        sink.back(2);  // the line goes on over its CR LF
     cutter_.Took(FrameKind::Received, at.tick);
-    Write(lead, n, bytes, count, sink);
+    open_ = true;
+    Write(lead, n, bytes, count, sink.write);
 }
 
-void FrameSaver::Sent(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, const PieceSink& sink) {
+void FrameSaver::Sent(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, const SaveSink& sink) {
     if (count == 0) return;
-    char lead[2 + kFrameHeadMax];
-    const size_t n = Lead(FrameKind::Sent, at.msOfDay, style, lead);
+    char lead[kFrameHeadMax];
+    const size_t n = FormatFrameHead(FrameKind::Sent, at.msOfDay, style, lead);
     cutter_.Took(FrameKind::Sent, at.tick);
-    Write(lead, n, bytes, count, sink);
+    open_ = true;
+    Write(lead, n, bytes, count, sink.write);
 }
 
-void FrameSaver::Finish(const PieceSink& sink) {
-    if (open_) sink(kLineBreak, 2);
+void FrameSaver::Finish() {
     open_ = false;
     cutter_.Reset();
 }

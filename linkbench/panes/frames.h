@@ -13,6 +13,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct FrameStyle {
 // The idle gap that ends a received frame, in milliseconds.
 constexpr uint32_t kFrameGapDefault = 20;
 constexpr uint32_t kFrameGapMax = 60000;
+
+// What a pane's frames show and the gap that ends a received frame.
+struct FrameOptions {
+    FrameStyle style;
+    uint32_t gap = kFrameGapDefault;
+};
 constexpr size_t kFrameTimeChars = 15;   // "[HH:MM:SS.mmm] "
 constexpr size_t kFrameMarkerChars = 4;  // "TX> " or "RX< "
 constexpr size_t kFrameHeadMax = kFrameTimeChars + kFrameMarkerChars;
@@ -151,24 +158,36 @@ private:
     size_t openAt_ = 0;      // where the last frame's rendering starts in the display
 };
 
+// Where a save file's bytes go: appended at its end (write), or over its
+// last bytes after a step back (back).
+struct SaveSink {
+    PieceSink write;
+    std::function<void(size_t count)> back;
+};
+
 // Received chunks and sent frames written to a hex save file, one frame per
 // line as the display shows it: the prefix and marker, the hex groups, and
-// CR LF at the end of the line. The gap rule is the display's; a line ends
-// when the next frame starts or when the file is closed (Finish).
+// CR LF at the end of the line. The gap rule is the display's.
+//
+// Each line is written with the CR LF that ends it, so the file is complete
+// whenever saving stops, with no write left to make then; a chunk that goes
+// on with the open line steps back over that CR LF and writes it again after
+// its groups. The file ends as if the CR LF had been written when the line
+// ended.
 class FrameSaver {
 public:
     void Received(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
-                  const PieceSink& sink);
-    void Sent(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, const PieceSink& sink);
-    // Ends the open line; the next frame starts a new file's first line.
-    void Finish(const PieceSink& sink);
+                  const SaveSink& sink);
+    void Sent(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, const SaveSink& sink);
+    // The open line ends where the file ends (it writes nothing); the next
+    // frame starts a new line, as a new file's first line.
+    void Finish();
 
 private:
-    size_t Lead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char* lead);
     static void Write(const char* lead, size_t leadLength, const uint8_t* bytes, size_t count, const PieceSink& sink);
 
     FrameCutter cutter_;
-    bool open_ = false;
+    bool open_ = false;  // a line is open: the file ends with its CR LF
 };
 
 }  // namespace panes

@@ -6,6 +6,8 @@
 
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
+#include "platform/ui_text_win.h"
 
 namespace panes {
 
@@ -88,7 +90,8 @@ void ReceiveSettingsDialog::OnOK() {
     FrameOptions options[2];
     for (int i = 0; i < 2; ++i) {
         if (!ParseFrameGap(GapText(hwnd(), kGroups[i].gap), &options[i].gap)) {
-            ::MessageBoxW(hwnd(), L"分帧间隔应为0到60000之间的整数", L"提示", MB_OK | MB_ICONEXCLAMATION);
+            ::MessageBoxW(hwnd(), platform::UiWide(lbtext::kGapRefused).c_str(),
+                          platform::UiWide(lbtext::kNoticeCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
             HWND edit = Item(kGroups[i].gap);
             SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
             SendMessageW(edit, EM_SETSEL, 0, -1);

@@ -15,12 +15,6 @@ namespace panes {
 
 class TerminalPane;
 
-// What a pane's frames show and the gap that ends a received frame.
-struct FrameOptions {
-    FrameStyle style;
-    uint32_t gap = kFrameGapDefault;
-};
-
 // One pane's settings: set by the dialog on the window's thread, read by
 // any thread (the receive and send workers).
 class FrameSettings {

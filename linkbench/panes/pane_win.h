@@ -27,8 +27,9 @@ namespace panes {
 class TerminalPane : public dlgkit::MessageTarget {
 public:
     // Takes the pane's controls of `wnd`: the two text areas get their
-    // model and limit (1,048,576 characters, text), the receive boxes their
-    // mirrors. Controls missing from the window are left out.
+    // model and limit (1,048,576 characters, text), the receive path its
+    // record of the receive boxes. Controls missing from the window are left
+    // out.
     TerminalPane(const PaneIds& ids, HWND wnd, platform::UiThread& ui);
     ~TerminalPane() override;
 
@@ -53,12 +54,18 @@ public:
 
 private:
     // The commands of the pane's controls.
-    void OnRxHexBox() { OnHexBoxToggled(ids_.rxHex); }
+    void OnRxHexBox() {
+        receive_.OnReceiveBoxChanged();
+        OnHexBoxToggled(ids_.rxHex);
+    }
     void OnTxHexBox() { OnHexBoxToggled(ids_.txHex); }
     void OnRxClearButton() { ClearArea(ids_.rxArea); }
     void OnTxClearButton() { ClearArea(ids_.txArea); }
     void OnStopBox();  // checked: the hex box, clear button and save box are disabled
-    void OnSaveBox() { receive_.OnSaveBoxToggled(); }
+    void OnSaveBox() {
+        receive_.OnReceiveBoxChanged();
+        receive_.OnSaveBoxToggled();
+    }
     void OnSendFileBox() { transmit_.OnSendFileBoxToggled(); }
     void OnLoopBox();  // the send button's idle caption
     void OnSendButton() { transmit_.OnSendButton(); }

@@ -52,6 +52,33 @@ void FillFileSlot(FileSlot* slot, HANDLE file) {
 
 // ---- counters
 
+void PaneCounters::AddReceived(uint32_t n) {
+    std::lock_guard<std::mutex> hold(receivedLock_);
+    received_ += n;
+}
+
+uint32_t PaneCounters::Hold(uint32_t n) {
+    std::lock_guard<std::mutex> hold(receivedLock_);
+    received_ += n;
+    held_ += n;
+    return epoch_;
+}
+
+void PaneCounters::Settle(uint32_t n, uint32_t epoch) {
+    std::lock_guard<std::mutex> hold(receivedLock_);
+    if (epoch == epoch_) held_ -= n;
+}
+
+uint32_t PaneCounters::Received() const {
+    std::lock_guard<std::mutex> hold(receivedLock_);
+    return received_;
+}
+
+uint32_t PaneCounters::ShownReceived() const {
+    std::lock_guard<std::mutex> hold(receivedLock_);
+    return received_ - held_;
+}
+
 PaneCounters::~PaneCounters() {
     if (gapTimer_) KillTimer(wnd_, reinterpret_cast<UINT_PTR>(this));
 }
@@ -76,12 +103,12 @@ void CALLBACK PaneCounters::OnGapEnd(HWND wnd, UINT, UINT_PTR id, DWORD) {
     // Requests are taken again before the values are read: a change made
     // after the read posts a request of its own.
     self->asked_.store(false);
-    if (self->sent_.load() != self->shown_[0] || self->received_.load() != self->shown_[1]) self->ShowPaced();
+    if (self->sent_.load() != self->shown_[0] || self->ShownReceived() != self->shown_[1]) self->ShowPaced();
 }
 
 void PaneCounters::ShowNow() {
     asked_.store(false);  // before reading, so no later change is missed
-    const uint32_t sent = sent_.load(), received = received_.load();
+    const uint32_t sent = sent_.load(), received = ShownReceived();
     if (sent != shown_[0]) {
         shown_[0] = sent;
         SetDlgItemTextW(wnd_, ids_.sentCounter, std::to_wstring(sent).c_str());
@@ -93,7 +120,12 @@ void PaneCounters::ShowNow() {
 }
 
 void PaneCounters::Reset() {
-    received_.store(0);
+    {
+        std::lock_guard<std::mutex> hold(receivedLock_);
+        received_ = 0;
+        held_ = 0;
+        ++epoch_;
+    }
     sent_.store(0);
     shown_[0] = shown_[1] = 0;
     SetDlgItemTextW(wnd_, ids_.sentCounter, L"0");
@@ -190,12 +222,13 @@ void TerminalPane::ClearArea(int areaId) {
 void TerminalPane::ResetCounters() { counters_.Reset(); }
 
 void TerminalPane::OnStopBox() {
+    receive_.OnReceiveBoxChanged();
     const bool on = Checked(wnd_, ids_.rxStop);
     Enable(wnd_, ids_.rxHex, !on);
     Enable(wnd_, ids_.rxClear, !on);
     Enable(wnd_, ids_.rxSave, !on);
 }
 
-void TerminalPane::OnLoopBox() { SetText(wnd_, ids_.sendButton, Checked(wnd_, ids_.txLoop) ? L"开始发送" : L"发送"); }
+void TerminalPane::OnLoopBox() { transmit_.ShowIdleCaption(); }
 
 }  // namespace panes

@@ -4,10 +4,11 @@
 // its sends go out on is a panes::Link (link.h).
 //
 // Threads: the window's thread owns every control and every TextArea; the
-// receive and send workers touch them only inside calls into the window's
-// thread (platform::UiThread), which they give up once their stop is
-// requested. Counters and flags are atomics; the file slots have their own
-// locks.
+// send workers touch them only inside calls into the window's thread
+// (platform::UiThread), which they give up once their stop is requested, and
+// the receive path hands the window its chunks through a queue
+// (receive_win.h). Counters and flags are atomics or have their own lock;
+// the send-file slot has its own lock.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -25,8 +26,8 @@
 #include "linkbench/panes/textarea_model.h"
 #include "platform/ui_thread_win.h"
 
-// A pane's save-file or send-file slot. The window's thread opens and closes
-// the file; a worker writes or reads it. Both hold the lock for the call.
+// A pane's send-file slot. The window's thread opens and closes the file;
+// the send worker reads it. Both hold the lock for the call.
 struct FileSlot {
     std::mutex lock;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -72,6 +73,13 @@ public:
     void AppendText(const std::string& bytes);
     // Appends one received chunk (hex groups or text with listed zeros).
     void AppendReceived(const uint8_t* bytes, size_t count, bool hex);
+    // The appends made between BeginAppends and EndAppends (received chunks
+    // and frames) reach the control gathered: one call per pieceChars
+    // characters (plus a frame's lead) instead of one or more per append, as
+    // Wine's edit control takes pieces of a few KiB fastest. EndAppends
+    // returns the characters the control was given.
+    void BeginAppends(size_t pieceChars);
+    size_t EndAppends();
     void ConvertToHex();
     void ConvertToText();
 
@@ -98,6 +106,7 @@ private:
     void GiveControl(const char* bytes, size_t length, size_t maxPiece = kPieceChars);
     void ResetControl();
     void CutControl(size_t byteLength);
+    void GiveGathered();
 
     bool RunFilter(const HexEvent& event, bool rebuildCaret);
     void RebuildBlockCaret(const HexArea& area);
@@ -110,8 +119,14 @@ private:
     std::mutex lock_;
     TextAreaModel model_;
     FrameDisplay frames_;
-    std::wstring shown_;             // what the control was given, in full
-    std::string pending_;            // bytes of an unfinished character held back from the control
+    std::wstring shown_;   // what the control was given, in full
+    std::string pending_;  // bytes of an unfinished character held back from the control
+    // Between BeginAppends and EndAppends: the end of shown_ not yet given
+    // to the control, the most one call may take, and what was given.
+    bool gathering_ = false;
+    std::wstring gathered_;
+    size_t gatherLimit_ = 0;
+    size_t gatheredGiven_ = 0;
     dlgkit::ByteLimitedEdit limit_;  // a send area's limit
     bool filterOn_ = false;
     HexEditFilter filter_;
@@ -120,6 +135,12 @@ private:
 // ---- the counters of a pane and their display
 // Sent and received bytes (unsigned 32-bit, wrapping), raised by any thread
 // and shown by the window's thread.
+//
+// Received bytes on their way to the display or the save file are held back
+// from the shown count: the receive path counts such a chunk with Hold and
+// settles it once the chunk is in the display or the file, so the count
+// shown never runs ahead of what the display and the file hold. A reset
+// starts a new epoch: bytes held before it settle nothing after it.
 class PaneCounters {
 public:
     PaneCounters(HWND wnd, const PaneIds& ids, platform::UiThread& ui) : wnd_(wnd), ids_(ids), ui_(ui) {}
@@ -128,9 +149,18 @@ public:
 
     // Any thread.
     void AddSent(uint32_t n) { sent_.fetch_add(n); }
-    void AddReceived(uint32_t n) { received_.fetch_add(n); }
+    // Counted, and shown from the next update on.
+    void AddReceived(uint32_t n);
+    // Counted, and held back from the shown count until settled; returns
+    // the epoch to settle it in.
+    uint32_t Hold(uint32_t n);
+    // Held bytes of that epoch reached the display or the file, or were
+    // dropped.
+    void Settle(uint32_t n, uint32_t epoch);
     uint32_t Sent() const { return sent_.load(); }
-    uint32_t Received() const { return received_.load(); }
+    uint32_t Received() const;
+    // The received count as it may be shown: without the bytes held.
+    uint32_t ShownReceived() const;
     ~PaneCounters();
     // Asks the window's thread to show the counters as they are then
     // (posted). A stream of chunks gets at most one update per
@@ -158,7 +188,10 @@ private:
     const PaneIds& ids_;
     platform::UiThread& ui_;
     std::atomic<uint32_t> sent_{0};
-    std::atomic<uint32_t> received_{0};
+    mutable std::mutex receivedLock_;  // guards the three below together
+    uint32_t received_ = 0;
+    uint32_t held_ = 0;
+    uint32_t epoch_ = 0;
     // A show request is waiting, or the gap after an update runs. Starts
     // false: while it reads true no further request is posted, so an
     // indeterminate start would freeze the display.

@@ -1,16 +1,29 @@
 // Receive path of a pane (see receive_win.h).
 #include "linkbench/panes/receive_win.h"
 
+#include <chrono>
+#include <utility>
+#include <vector>
+
 #include "linkbench/panes/pane_win.h"
+#include "linkbench/resources/texts.h"
 #include "platform/codepage_win.h"
-#include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 
 namespace panes {
 
 namespace {
 
-const wchar_t kMirrorProp[] = L"LinkbenchBoxMirror";
-const wchar_t kMirrorProcProp[] = L"LinkbenchBoxProc";
+// A turn that gave the control nothing (the display is full and refuses
+// text) takes further pieces, up to this many bytes, before it ends.
+constexpr size_t kRefusedBytesPerTurn = 256 * 1024;
+// While the display drains a backlog, its turns follow each other as posted
+// messages, which the window's thread takes before painting: a turn paints
+// the window itself when this long has passed since the last paint.
+constexpr DWORD kTurnPaintGapMs = 250;
+// How long a worker waiting for room sleeps before it looks at its stop and
+// at the window again.
+constexpr auto kRoomWaitSlice = std::chrono::milliseconds(5);
 
 // Writes every byte; false when a write fails (a full disk, a file gone).
 bool WriteAll(HANDLE file, const char* bytes, size_t count) {
@@ -24,192 +37,280 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     return true;
 }
 
-// A receive box keeps its mirror in step with its check state.
-LRESULT CALLBACK MirroredBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* mirror = static_cast<std::atomic<bool>*>(GetPropW(box, kMirrorProp));
-    auto original = reinterpret_cast<WNDPROC>(GetPropW(box, kMirrorProcProp));
-    if (!original) return DefWindowProcW(box, msg, wParam, lParam);
-    LRESULT r = 0;
-    try {
-        r = CallWindowProcW(original, box, msg, wParam, lParam);
-        if (msg == BM_SETCHECK && mirror)
-            mirror->store(CallWindowProcW(original, box, BM_GETCHECK, 0, 0) == BST_CHECKED);
-        if (msg == WM_NCDESTROY) {
-            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-            RemovePropW(box, kMirrorProp);
-            RemovePropW(box, kMirrorProcProp);
-        }
-    } catch (...) {
-        // Nothing may cross into the system's message code.
-        platform::TraceCaught("receive box procedure");
-    }
-    return r;
+// Moves the file's write position back over its last bytes.
+bool StepBack(HANDLE file, size_t count) {
+    LARGE_INTEGER move;
+    move.QuadPart = -static_cast<LONGLONG>(count);
+    return SetFilePointerEx(file, move, nullptr, FILE_CURRENT) != FALSE;
 }
 
 }  // namespace
 
+// The open save file: opened and closed (by its destructor) on the window's
+// thread, written by the workers; all of it guarded by the path's lock.
+struct ReceivePath::SaveFile {
+    explicit SaveFile(HANDLE f) : file(f) {}
+    ~SaveFile() { CloseHandle(file); }
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+    HANDLE file;
+    SaveRenderer renderer;
+    bool failed = false;  // a write failed: nothing more is written
+};
+
 ReceivePath::ReceivePath(TerminalPane& pane) : pane_(pane) {
     const PaneIds& ids = pane_.Ids();
-    Mirror(ids.rxHex, &boxes_.hex);
-    Mirror(ids.rxStop, &boxes_.stop);
-    Mirror(ids.rxSave, &boxes_.save);
+    HWND wnd = pane_.Window();
+    boxes_ = ReceiveBoxStates{Checked(wnd, ids.rxHex), Checked(wnd, ids.rxStop), Checked(wnd, ids.rxSave)};
 }
 
-void ReceivePath::Mirror(int boxId, std::atomic<bool>* mirror) {
-    HWND box = GetDlgItem(pane_.Window(), boxId);
-    if (!box || GetPropW(box, kMirrorProp)) return;
-    mirror->store(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
-    SetPropW(box, kMirrorProp, mirror);
-    SetPropW(
-        box, kMirrorProcProp,
-        reinterpret_cast<HANDLE>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MirroredBoxProc))));
-}
-
-// Raw saving stays raw whatever the frame settings; hex saving writes frame
-// lines while the pane shows frames. The caller holds the slot's lock.
-// Returns the file when writing to it failed, else INVALID_HANDLE_VALUE (also
-// for a chunk dropped while the save dialog is still open).
-HANDLE ReceivePath::WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
-                                        FrameStamp at) {
-    HANDLE file = save_.file;
-    if (file == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;  // the save dialog is still open: dropped
-    bool ok = true;
-    const PieceSink write = [file, &ok](const char* piece, size_t length) {
-        if (ok) ok = WriteAll(file, piece, length);
-    };
-    if (hex && frames.style.On()) {
-        saver_.Received(bytes, count, at, frames.gap, frames.style, write);
-    } else if (hex) {
-        FormatHexPieces(bytes, count, write);
-    } else {
-        ok = WriteAll(file, reinterpret_cast<const char*>(bytes), count);
+ReceivePath::~ReceivePath() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        save_.reset();
     }
-    return ok ? INVALID_HANDLE_VALUE : file;
+    KillTimer(pane_.Window(), reinterpret_cast<UINT_PTR>(this));
 }
 
-// Ends the open frame line of a hex save file with its CR LF.
-void ReceivePath::FinishSavedFramesLocked() {
-    HANDLE file = save_.file;
-    saver_.Finish([file](const char* piece, size_t length) {
-        if (file != INVALID_HANDLE_VALUE) WriteAll(file, piece, length);
-    });
+ReceiveBoxStates ReceivePath::RecordedBoxes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return boxes_;
+}
+
+void ReceivePath::OnReceiveBoxChanged() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    const ReceiveBoxStates now{Checked(wnd, ids.rxHex), Checked(wnd, ids.rxStop), Checked(wnd, ids.rxSave)};
+    std::deque<QueuedChunk> dropped;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        // What still waits to be shown is what the display would have read
+        // after the click: a stopped display, or saving, drops it.
+        if ((now.stop && !boxes_.stop) || (now.save && !boxes_.save)) dropped = display_.TakeAll();
+        boxes_ = now;
+        if (waiting_ > 0) room_.notify_all();
+    }
+    if (dropped.empty()) return;
+    for (const QueuedChunk& c : dropped) Settle(c);
+    pane_.Counters().ShowNow();
+}
+
+void ReceivePath::Settle(const QueuedChunk& chunk) {
+    if (chunk.kind == ChunkKind::Received)
+        pane_.Counters().Settle(static_cast<uint32_t>(chunk.bytes.size()), chunk.epoch);
 }
 
 void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop) {
     if (count == 0) return;
     // A frame's time is the moment its read returned, taken here, on the
     // worker, before anything else.
-    const FrameOptions frames = frames_.Get();
-    FrameStamp at;
-    if (frames.style.On()) at = FrameStampNow();
-    // Counted at once; shown with the chunk when the chunk is shown, so that
-    // the counter never shows bytes that the display does not hold yet, and
-    // paced otherwise.
-    PaneCounters& counters = pane_.Counters();
-    counters.AddReceived(static_cast<uint32_t>(count));
-    // Saving: the chunk goes to the file (or is dropped while the save dialog
-    // is still open). The box is read under the slot's lock, and unchecking
-    // the box closes the file under the same lock, so a chunk is either
-    // written whole or not taken for the file at all.
-    // A failed write stops saving.
-    bool saving = false;
-    HANDLE failed = INVALID_HANDLE_VALUE;
-    {
-        std::lock_guard<std::mutex> hold(save_.lock);
-        saving = boxes_.save.load();
-        if (saving) failed = WriteSaveFileLocked(bytes, count, boxes_.hex.load(), frames, at);
-    }
-    if (saving) {
-        counters.ShowSoon();
-        StopSavingAfterWriteError(failed, stop);
-        return;
-    }
-    if (boxes_.stop.load()) {  // counted, not shown
-        counters.ShowSoon();
-        return;
-    }
-    // Shown: decided again and appended on the window's thread.
-    bool save = false, hex = false;
-    const FrameStamp* stamp = frames.style.On() ? &at : nullptr;
-    const bool ran = pane_.Ui().Call([&] { save = ShowOnWindow(bytes, count, hex, stamp); }, stop);
-    if (!ran) {
-        // The worker is being stopped while the chunk waited for the window:
-        // it was read and counted, so it is still shown, once the window's
-        // thread is free again.
-        std::string copy(reinterpret_cast<const char*>(bytes), count);
-        const bool stamped = stamp != nullptr;
-        pane_.Ui().Post([this, copy, stamped, at] {
-            const auto* b = reinterpret_cast<const uint8_t*>(copy.data());
-            bool late = false;
-            if (ShowOnWindow(b, copy.size(), late, stamped ? &at : nullptr)) {
-                HANDLE failed = INVALID_HANDLE_VALUE;
-                {
-                    std::lock_guard<std::mutex> hold(save_.lock);
-                    const FrameOptions now = frames_.Get();
-                    failed = WriteSaveFileLocked(b, copy.size(), late, now, stamped ? at : FrameStampNow());
-                }
-                OnSaveWriteFailed(failed);
-            }
-        });
-        return;
-    }
-    if (save) {
-        HANDLE failed = INVALID_HANDLE_VALUE;
-        {
-            std::lock_guard<std::mutex> hold(save_.lock);
-            failed = WriteSaveFileLocked(bytes, count, hex, frames, stamp ? at : FrameStampNow());
-        }
-        StopSavingAfterWriteError(failed, stop);
-    }
+    const bool stamped = frames_.Get().style.On();
+    Take(ChunkKind::Received, bytes, count, stamped ? FrameStampNow() : FrameStamp{}, stamped, stop);
 }
 
-// Worker's thread, after a write to the save file failed (`failed` is the
-// file; INVALID_HANDLE_VALUE: nothing failed): the window's thread stops
-// saving at once, so that no later chunk is lost for the file while the
-// display still names it. A worker being stopped no longer waits for the
-// window: the stop is then posted.
-void ReceivePath::StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop) {
-    if (failed == INVALID_HANDLE_VALUE) return;
-    if (!pane_.Ui().Call([&] { OnSaveWriteFailed(failed); }, stop))
-        pane_.Ui().Post([this, failed] { OnSaveWriteFailed(failed); });
+void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop) {
+    if (!frames_.Get().style.marker || bytes.empty()) return;
+    Take(ChunkKind::Sent, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at, true, stop);
 }
+
+void ReceivePath::Take(ChunkKind kind, const uint8_t* bytes, size_t count, FrameStamp at, bool stamped,
+                       const platform::StopSignal* stop) {
+    PaneCounters& counters = pane_.Counters();
+    const bool received = kind == ChunkKind::Received;
+    const auto n = static_cast<uint32_t>(count);
+    ChunkRoute route = ChunkRoute::Drop;
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        FrameOptions frames;
+        ReceiveBoxStates boxes;
+        for (;;) {
+            frames = frames_.Get();
+            // Once a write failed, saving has stopped for the chunks, though
+            // the box stays checked until the window's thread unchecks it.
+            boxes = boxes_;
+            if (save_ && save_->failed) boxes.save = false;
+            route = RouteChunk(boxes, save_ != nullptr, kind, frames.style.marker);
+            // Room is waited for while the worker runs and the window is
+            // there to drain; the way is decided again once there is room.
+            if (route == ChunkRoute::Show && display_.Bytes() >= kQueueBoundBytes && !(stop && stop->Raised()) &&
+                IsWindow(pane_.Window())) {
+                ++waiting_;
+                room_.wait_for(hold, kRoomWaitSlice);
+                --waiting_;
+                continue;
+            }
+            break;
+        }
+        switch (route) {
+        case ChunkRoute::Save: {
+            if (frames.style.On() && !stamped) at = FrameStampNow();
+            // The hex box is disabled while saving: it keeps its state.
+            const bool ok = WriteSaveLocked(kind, bytes, count, boxes.hex, frames, at);
+            // Counted once written, so the count shown is never ahead of
+            // the file.
+            if (received) counters.AddReceived(n);
+            if (!ok) {
+                // The first failed write stops saving; the window's thread is
+                // told by a posted call (a worker never waits for it), and
+                // later chunks are shown once it has emptied the display,
+                // which names the file.
+                save_->failed = true;
+                const std::weak_ptr<Alive> alive = alive_;
+                const uint32_t file = saves_;
+                pane_.Ui().Post([this, alive, file] {
+                    if (alive.lock()) OnSaveWriteFailed(file);
+                });
+            }
+            break;
+        }
+        case ChunkRoute::Show: {
+            QueuedChunk chunk;
+            chunk.kind = kind;
+            chunk.bytes.assign(reinterpret_cast<const char*>(bytes), count);
+            chunk.at = at;
+            chunk.stamped = stamped;
+            if (received) chunk.epoch = counters.Hold(n);
+            display_.Push(std::move(chunk));
+            AskDrainLocked();
+            break;
+        }
+        case ChunkRoute::Drop:
+            if (received) counters.AddReceived(n);
+            break;
+        }
+    }
+    if (received && route != ChunkRoute::Show) counters.ShowSoon();
+}
+
+bool ReceivePath::WriteSaveLocked(ChunkKind kind, const uint8_t* bytes, size_t count, bool hex,
+                                  const FrameOptions& frames, FrameStamp at) {
+    const HANDLE file = save_->file;
+    bool ok = true;
+    const SaveSink sink{[file, &ok](const char* piece, size_t length) {
+                            if (ok) ok = WriteAll(file, piece, length);
+                        },
+                        [file, &ok](size_t back) {
+                            if (ok) ok = StepBack(file, back);
+                        }};
+    if (kind == ChunkKind::Sent)
+        save_->renderer.Sent(bytes, count, frames, at, sink);
+    else
+        save_->renderer.Received(bytes, count, hex, frames, at, sink);
+    return ok;
+}
+
+// ---- the display's turns (window's thread)
+
+void ReceivePath::AskDrainLocked() {
+    if (drainAsked_) return;
+    const std::weak_ptr<Alive> alive = alive_;
+    drainAsked_ = pane_.Ui().Post([this, alive] {
+        if (alive.lock()) DrainTurn();
+    });
+}
+
+// One turn: a piece of the queue goes into the display, then the received
+// count as far as the display and the file hold it. While the display holds
+// the save file's path the queue waits (saving has just stopped, or a write
+// failed: StopSaving empties the display first).
+void ReceivePath::DrainTurn() {
+    TextArea* area = pane_.RxArea();
+    size_t taken = 0;
+    for (;;) {
+        std::vector<QueuedChunk> piece;
+        bool hex = false;
+        FrameOptions frames;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (pathShown_) {
+                drainAsked_ = false;
+                return;
+            }
+            hex = boxes_.hex;
+            frames = frames_.Get();
+            piece = display_.TakePiece(kDisplayPieceChars, hex, frames.style);
+            if (waiting_ > 0) room_.notify_all();
+        }
+        if (piece.empty()) break;
+        size_t given = 0;
+        if (area) {
+            std::lock_guard<std::mutex> hold(area->Lock());
+            area->BeginAppends(kDisplayPieceChars);
+            for (const QueuedChunk& c : piece) {
+                const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+                const size_t count = c.bytes.size();
+                if (c.kind == ChunkKind::Sent) {
+                    if (frames.style.marker) area->AddSentFrame(bytes, count, c.at, frames.style, hex);
+                } else if (frames.style.On()) {
+                    area->AddReceivedFrame(bytes, count, c.stamped ? c.at : FrameStampNow(), frames.gap, frames.style,
+                                           hex);
+                } else {
+                    area->AppendReceived(bytes, count, hex);
+                }
+            }
+            given = area->EndAppends();
+        }
+        for (const QueuedChunk& c : piece) {
+            Settle(c);
+            taken += c.bytes.size();
+        }
+        if (given > 0 || taken >= kRefusedBytesPerTurn) break;
+    }
+    pane_.Counters().ShowNow();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (display_.Empty()) {
+            drainAsked_ = false;
+            return;
+        }
+    }
+    NextTurn();
+}
+
+// The next turn of a backlog. Input waiting for the window (the user
+// clicking or typing) comes first: the turn then waits for a timer, which
+// the window's thread takes after input and painting.
+void ReceivePath::NextTurn() {
+    HWND wnd = pane_.Window();
+    if (HIWORD(GetQueueStatus(QS_INPUT)) != 0 &&
+        SetTimer(wnd, reinterpret_cast<UINT_PTR>(this), USER_TIMER_MINIMUM, OnTurnTimer))
+        return;
+    const DWORD now = GetTickCount();
+    if (now - lastPaint_ >= kTurnPaintGapMs) {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        lastPaint_ = now;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    drainAsked_ = false;
+    AskDrainLocked();
+}
+
+void CALLBACK ReceivePath::OnTurnTimer(HWND wnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(wnd, id);
+    reinterpret_cast<ReceivePath*>(id)->DrainTurn();
+}
+
+// ---- saving
 
 // Window's thread: saving stops as unchecking the save box stops it, then a
 // box of its own says so, posted, so that the workers go on counting (and
 // the display showing) while the box is open.
-void ReceivePath::OnSaveWriteFailed(HANDLE failed) {
+void ReceivePath::OnSaveWriteFailed(uint32_t file) {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
-    // Unchecked meanwhile, or saving to another file by now: nothing to stop.
-    if (failed == INVALID_HANDLE_VALUE || !Checked(wnd, ids.rxSave) || save_.file != failed) return;
+    {
+        // Unchecked meanwhile, or saving to another file by now: nothing to stop.
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!save_ || saves_ != file) return;
+    }
+    if (!Checked(wnd, ids.rxSave)) return;
     CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+    OnReceiveBoxChanged();
     StopSaving();
-    pane_.Ui().Post([wnd] { MessageBoxW(wnd, L"文件写入失败，已停止保存！", L" 信息提示 ", MB_OK | MB_ICONERROR); });
-}
-
-// Window's thread: the boxes read again. Saving now: true (the caller writes
-// the chunk). Display stopped: dropped. Else the count is shown first, then
-// the chunk is appended, as a frame while the pane shows frames (`at`: the
-// chunk's time, when the worker took it). `hex` gets the hex box's state.
-bool ReceivePath::ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at) {
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
-    hex = Checked(wnd, ids.rxHex);
-    if (Checked(wnd, ids.rxSave) || Checked(wnd, ids.rxStop)) {
-        pane_.Counters().ShowSoon();
-        return Checked(wnd, ids.rxSave);
-    }
-    pane_.Counters().ShowNow();  // the count first, then the chunk
-    if (TextArea* a = pane_.RxArea()) {
-        std::lock_guard<std::mutex> hold(a->Lock());
-        // The settings as the display knows them (they change on this thread).
-        const FrameOptions now = frames_.Get();
-        if (now.style.On())
-            a->AddReceivedFrame(bytes, count, at ? *at : FrameStampNow(), now.gap, now.style, hex);
-        else
-            a->AppendReceived(bytes, count, hex);
-    }
-    return false;
+    pane_.Ui().Post([wnd] {
+        MessageBoxW(wnd, platform::UiWide(lbtext::kFileWriteFailed).c_str(),
+                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
+    });
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into
@@ -221,19 +322,23 @@ void ReceivePath::ChooseSaveFile() {
     wchar_t name[MAX_PATH];
     if (!AskFileName(wnd, true, name)) {
         CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+        OnReceiveBoxChanged();
         return;
     }
     HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxW(wnd, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+        MessageBoxW(wnd, platform::UiWide(lbtext::kFileOpenFailed).c_str(),
+                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
         CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+        OnReceiveBoxChanged();
         return;
     }
-    FillFileSlot(&save_, file);
+    pathShown_ = true;
     {
-        std::lock_guard<std::mutex> hold(save_.lock);
-        saver_ = FrameSaver();  // a new file starts with its first line
+        std::lock_guard<std::mutex> hold(lock_);
+        save_ = std::make_unique<SaveFile>(file);  // a new file starts with its first line
+        ++saves_;
     }
     if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
@@ -260,73 +365,42 @@ void ReceivePath::StopSaving() {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
     {
-        std::lock_guard<std::mutex> hold(save_.lock);
-        FinishSavedFramesLocked();
+        // Closed under the lock, so never during a worker's write. A hex
+        // file's last line has its CR LF already.
+        std::lock_guard<std::mutex> hold(lock_);
+        save_.reset();
+        if (waiting_ > 0) room_.notify_all();
     }
-    CloseFileSlot(&save_);
+    pathShown_ = false;
     Enable(wnd, ids.rxArea, true);
     Enable(wnd, ids.rxHex, true);
     Enable(wnd, ids.rxClear, true);
     pane_.ClearArea(ids.rxArea);
     Enable(wnd, ids.rxStop, true);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!display_.Empty()) AskDrainLocked();
 }
 
-void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop) {
-    const FrameOptions options = frames_.Get();
-    if (!options.style.marker || bytes.empty()) return;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    // Decided as a received chunk is: saving takes the frame (as a hex line
-    // only: raw saving stays raw), a stopped display drops it, else the
-    // window's thread shows it.
-    bool saving = false, ok = true;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    {
-        std::lock_guard<std::mutex> hold(save_.lock);
-        saving = boxes_.save.load();
-        if (saving && boxes_.hex.load() && save_.file != INVALID_HANDLE_VALUE) {
-            file = save_.file;
-            saver_.Sent(data, bytes.size(), at, options.style, [file, &ok](const char* piece, size_t length) {
-                if (ok) ok = WriteAll(file, piece, length);
-            });
-        }
-    }
-    if (saving) {
-        if (!ok) StopSavingAfterWriteError(file, stop);
-        return;
-    }
-    if (boxes_.stop.load()) return;
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
-    pane_.Ui().Call(
-        [&] {
-            if (Checked(wnd, ids.rxSave) || Checked(wnd, ids.rxStop)) return;
-            const FrameOptions now = frames_.Get();
-            if (!now.style.marker) return;
-            if (TextArea* a = pane_.RxArea()) {
-                std::lock_guard<std::mutex> hold(a->Lock());
-                a->AddSentFrame(data, bytes.size(), at, now.style, Checked(wnd, ids.rxHex));
-            }
-        },
-        stop);
-}
+// ---- frames
 
 void ReceivePath::ApplyFrameSettings(const FrameOptions& options) {
     const FrameStyle before = frames_.Get().style, after = options.style;
+    ReceiveBoxStates boxes;
     {
-        // A hex save file gets no more frame lines once frames are off.
-        std::lock_guard<std::mutex> hold(save_.lock);
+        // A hex save file gets no more frame lines once frames are off: its
+        // open line has ended (its CR LF is written with it).
+        std::lock_guard<std::mutex> hold(lock_);
         frames_.Set(options);
-        if (!after.On()) FinishSavedFramesLocked();
+        if (!after.On() && save_) save_->renderer.EndLine();
+        boxes = boxes_;
     }
     if (before.time == after.time && before.marker == after.marker) return;
     TextArea* a = pane_.RxArea();
     if (!a) return;
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
     std::lock_guard<std::mutex> hold(a->Lock());
     // While saving, the display holds the file's path and no frames.
-    const bool saving = Checked(wnd, ids.rxSave);
-    const bool hex = Checked(wnd, ids.rxHex);
+    const bool saving = boxes.save;
+    const bool hex = boxes.hex;
     if (!before.On()) {
         // What the display holds stays as it is, as the first frame, plain.
         a->Sync();

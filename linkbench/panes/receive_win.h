@@ -1,56 +1,63 @@
 // Receive path of a pane: what happens to every chunk its link's worker
-// reads (count, then save or show), saving to a file chosen with the save
-// dialog, and the mirrors of the receive boxes.
+// reads (count, then save, show or drop), saving to a file chosen with the
+// save dialog, and the record of the receive boxes.
 //
-// OnChunk runs on the worker's thread. It raises the counter and asks the
-// window to show it, then saves (written by the worker itself under the
-// save-file slot's lock, so the window never waits for disk), drops, or has
-// the window's thread append the chunk to the display. The boxes are read
-// from their mirrors, so saving and stopped display cost the window no call
-// per chunk: under Wine each call into another thread's window costs about
-// a third of a millisecond, which capped saving at about 8 MB/s.
+// Threads. OnChunk runs on the link's receive worker, ShowSentFrame on the
+// send job's worker. Each chunk's way is decided there, once, under the
+// path's lock, from the record of the receive boxes that the window's thread
+// keeps (OnReceiveBoxChanged):
+//   - saved: the worker writes it to the save file under the same lock (the
+//     file is opened and closed by the window's thread, which never writes
+//     to it: a hex file's frame lines are written with their CR LF, so
+//     nothing is left to write when saving stops or frames are turned off);
+//   - shown: it goes into the display's queue, which the window's thread
+//     drains in pieces of kDisplayPieceChars characters, each turn showing
+//     the received count as far as the display then holds it;
+//   - dropped: counted only (display stopped, or the save dialog still open).
+// A worker waits for the window only while the display's queue holds
+// kQueueBoundBytes or more, so a busy window (a long append, a repaint) no
+// longer stops a reader from emptying its link, memory stays bounded and TCP
+// keeps its back-pressure; a worker being stopped never waits (its chunks
+// are still shown).
 #pragma once
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "linkbench/panes/frames_win.h"
 #include "linkbench/panes/panes_win.h"
+#include "linkbench/panes/receive_queue.h"
 #include "platform/worker_win.h"
 
 namespace panes {
 
 class TerminalPane;
 
-// Mirrors of a pane's receive boxes ("16进制", "停止显示", "保存至文件"), set
-// by the boxes themselves whenever their check changes (on the window's
-// thread), so that a receive worker can read them without a call into the
-// window's thread.
-struct ReceiveBoxes {
-    std::atomic<bool> hex{false};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> save{false};
-};
-
 class ReceivePath {
 public:
     explicit ReceivePath(TerminalPane& pane);
+    // Closes an open save file.
+    ~ReceivePath();
     ReceivePath(const ReceivePath&) = delete;
     ReceivePath& operator=(const ReceivePath&) = delete;
 
     // The receive entry, called by the link's worker for every non-empty
-    // read: adds the count to the received counter, then writes the chunk to
-    // the save file, drops it (display stopped) or has the window's thread
-    // append it to the display, its count shown first. The first failed write
-    // to the save file stops saving, as unchecking the save box does, and an
-    // error box says so. `stop` is the
-    // worker's stop signal: once it is raised the worker no longer waits for
-    // the window; a chunk it already read is then shown by a posted call.
+    // read: counts the chunk and sends it its way. The first failed write to
+    // the save file stops saving, as unchecking the save box does, and an
+    // error box says so. `stop` is the worker's stop signal: once it is
+    // raised the worker no longer waits for room.
     void OnChunk(const uint8_t* bytes, size_t count, const platform::StopSignal* stop);
 
-    // IDC_S_RX_SAVE, IDC_N_RX_SAVE toggled (window's thread).
+    // Window's thread, whenever a receive box ("16进制", "停止显示", "保存至
+    // 文件") changed its check, by a click or by the program: the record
+    // takes the boxes' states. A box that stops the display (stop, save)
+    // also drops what still waits to be shown.
+    void OnReceiveBoxChanged();
+    // IDC_S_RX_SAVE, IDC_N_RX_SAVE toggled (window's thread), after
+    // OnReceiveBoxChanged.
     void OnSaveBoxToggled();
 
     // The pane's frame settings (any thread reads them).
@@ -63,25 +70,53 @@ public:
     // data; in the display, or as a line of a hex save file.
     void ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop);
 
+    // The record as it stands (any thread).
+    ReceiveBoxStates RecordedBoxes() const;
+
 private:
+    struct SaveFile;
+    struct Alive {};
+
+    // The one decision: routes the chunk and takes it there (any worker).
+    void Take(ChunkKind kind, const uint8_t* bytes, size_t count, FrameStamp at, bool stamped,
+              const platform::StopSignal* stop);
+    // Caller holds the lock: writes a chunk to the open save file; false
+    // when a write failed.
+    bool WriteSaveLocked(ChunkKind kind, const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames,
+                         FrameStamp at);
+    // Caller holds the lock: has the window's thread take a turn unless one
+    // is asked for already.
+    void AskDrainLocked();
+    // Window's thread: one turn of the display.
+    void DrainTurn();
+    void NextTurn();
+    static void CALLBACK OnTurnTimer(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
+    // Counted bytes of a chunk that has reached the display, or was dropped
+    // from its queue, are no longer held back.
+    void Settle(const QueuedChunk& chunk);
+
     void ChooseSaveFile();
-    bool ShowOnWindow(const uint8_t* bytes, size_t count, bool& hex, const FrameStamp* at);
     // Saving off, as unchecking the save box leaves it: file closed, display
-    // enabled and emptied, its boxes and button usable again (window's thread).
+    // enabled and emptied, its boxes and button usable again (window's
+    // thread).
     void StopSaving();
-    void StopSavingAfterWriteError(HANDLE failed, const platform::StopSignal* stop);
-    void OnSaveWriteFailed(HANDLE failed);
-    void Mirror(int boxId, std::atomic<bool>* mirror);
-    // The caller holds the save-file slot's lock. Returns the file when a
-    // write to it failed, else INVALID_HANDLE_VALUE.
-    HANDLE WriteSaveFileLocked(const uint8_t* bytes, size_t count, bool hex, const FrameOptions& frames, FrameStamp at);
-    void FinishSavedFramesLocked();
+    void OnSaveWriteFailed(uint32_t file);
 
     TerminalPane& pane_;
-    FileSlot save_;  // written by the workers; opened and closed by the window's thread
-    ReceiveBoxes boxes_;
     FrameSettings frames_;
-    FrameSaver saver_;  // frame lines of a hex save file, guarded by save_.lock
+    // Guards the fields marked (lock): the decision of every chunk, the
+    // display's queue and the save file are taken together under it.
+    mutable std::mutex lock_;
+    std::condition_variable room_;    // the display's queue gave up bytes, or the record changed
+    ReceiveBoxStates boxes_;          // (lock) written by the window's thread only
+    ChunkQueue display_;              // (lock) drained by the window's thread
+    std::unique_ptr<SaveFile> save_;  // (lock) the open save file; null while none is open
+    uint32_t saves_ = 0;              // (lock) save files opened so far: the number of the open one
+    bool drainAsked_ = false;         // (lock) a turn of the display is posted or its timer set
+    int waiting_ = 0;                 // (lock) workers waiting for room
+    bool pathShown_ = false;          // window's thread: the display holds the save file's path
+    DWORD lastPaint_ = 0;             // window's thread: when a turn last painted the window
+    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();  // posted calls run only while it lives
 };
 
 }  // namespace panes

@@ -142,6 +142,7 @@ void TextArea::Clear() {
 // control shows (a character that the cut split), the control is given the
 // kept text anew.
 void TextArea::CutControl(size_t byteLength) {
+    GiveGathered();
     const std::string& kept = model_.Bytes();
     const size_t n = std::min(byteLength, kept.size());
     const size_t whole = CompleteCharsPrefix(kept.data(), n, AcpShape());
@@ -156,6 +157,7 @@ void TextArea::CutControl(size_t byteLength) {
     QuietControl quiet(control_);
     ResetControl();
     for (size_t at = 0; at < n; at += kPieceChars) GiveControl(kept.data() + at, std::min(kPieceChars, n - at));
+    GiveGathered();
 }
 
 // maxPiece: most characters the control is given in one call (a frame's
@@ -180,34 +182,69 @@ void TextArea::GiveControl(const char* bytes, size_t length, size_t maxPiece) {
     // had bytes: the control still gets at most maxPiece at a time.
     for (size_t at = 0; at < wide.size(); at += maxPiece) {
         const std::wstring part = wide.substr(at, maxPiece);
+        if (gathering_) {
+            if (gathered_.size() + part.size() > gatherLimit_) GiveGathered();
+            gathered_ += part;
+            shown_ += part;
+            continue;
+        }
         SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
         SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
         shown_ += part;
     }
 }
 
+// Gives the control what was gathered for it, at its end.
+void TextArea::GiveGathered() {
+    if (gathered_.empty()) return;
+    const size_t at = shown_.size() - gathered_.size();
+    SendMessageW(control_, EM_SETSEL, at, at);
+    SendMessageW(control_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gathered_.c_str()));
+    gatheredGiven_ += gathered_.size();
+    gathered_.clear();
+}
+
+void TextArea::BeginAppends(size_t pieceChars) {
+    SyncIfLengthChanged();
+    gathering_ = true;
+    gatherLimit_ = pieceChars + kLeadChars;
+    gatheredGiven_ = 0;
+}
+
+size_t TextArea::EndAppends() {
+    GiveGathered();
+    gathering_ = false;
+    if (gatheredGiven_ > 0) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+    return gatheredGiven_;
+}
+
 void TextArea::AppendText(const std::string& bytes) { model_.Append(bytes.data(), bytes.size(), ControlSink()); }
 
+// Outside BeginAppends/EndAppends each append puts the caret at the end
+// first and scrolls to it afterwards; while gathering, EndAppends does.
 void TextArea::AppendReceived(const uint8_t* bytes, size_t count, bool hex) {
-    SyncIfLengthChanged();
-    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
-    if (model_.AppendReceived(bytes, count, hex, ControlSink()) > 0) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+    if (!gathering_) {
+        SyncIfLengthChanged();
+        SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    }
+    if (model_.AppendReceived(bytes, count, hex, ControlSink()) > 0 && !gathering_)
+        SendMessageW(control_, EM_SCROLLCARET, 0, 0);
 }
 
 // Frames: the receive display is read-only, so its model is not taken anew
 // from the control here; the frames are what it shows.
 void TextArea::AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style,
                                 bool hex) {
-    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    if (!gathering_) SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
     const FrameDisplay::Outcome out =
         frames_.AddReceived(model_, bytes, count, at, gap, style, hex, ControlSink(kFramePieceChars));
     if (out.cut) CutControl(out.cutTo);
-    if (out.shown) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+    if (out.shown && !gathering_) SendMessageW(control_, EM_SCROLLCARET, 0, 0);
 }
 
 void TextArea::AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex) {
-    SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
-    if (frames_.AddSent(model_, bytes, count, at, style, hex, ControlSink(kFramePieceChars)).shown)
+    if (!gathering_) SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    if (frames_.AddSent(model_, bytes, count, at, style, hex, ControlSink(kFramePieceChars)).shown && !gathering_)
         SendMessageW(control_, EM_SCROLLCARET, 0, 0);
 }
 

@@ -6,8 +6,10 @@
 #include "linkbench/panes/frames_win.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/panes/sendplan.h"
+#include "linkbench/resources/texts.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 
 namespace panes {
 
@@ -53,7 +55,11 @@ TransmitPath::~TransmitPath() {
 void TransmitPath::Warn(const char* text, const platform::StopSignal& stop) {
     HWND wnd = pane_.Window();
     const std::wstring wide = platform::BytesToWide(text, CP_UTF8);
-    pane_.Ui().CallOwned([wnd, wide] { MessageBoxW(wnd, wide.c_str(), L"警告", MB_OK | MB_ICONWARNING); }, &stop);
+    pane_.Ui().CallOwned(
+        [wnd, wide] {
+            MessageBoxW(wnd, wide.c_str(), platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
+        },
+        &stop);
 }
 
 bool TransmitPath::Passes(SendCheck point, const platform::StopSignal& stop) {
@@ -99,7 +105,7 @@ void TransmitPath::SendOnce(const platform::StopSignal& stop) {
             &stop))
         return;  // stopped before the area was read
     const SendPayload payload = BuildSendPayload(text, list, hex);
-    if (hex && payload.nonHex && WarnsOfNonHex(link_->Kind())) Warn("当前数据存在非16进制字符，已忽略！", stop);
+    if (hex && payload.nonHex && WarnsOfNonHex(link_->Kind())) Warn(platform::UiText(lbtext::kNonHex), stop);
     if (!Passes(SendCheck::TextWrite, stop)) return;
     RunTextSend(payload.data, newLine, TextChunk(link_->Kind()), LinkOf(stop));
 }
@@ -149,12 +155,13 @@ void TransmitPath::RunJob(const std::shared_ptr<SendJob>& job, const platform::S
                 pane_.Counters().ShowNow();  // the pass's count shows before the caption changes
                 loop = Checked(wnd, ids.txLoop);
                 if (loop) return;
-                // A single send ends here. The caption goes back to "发送"
-                // unless the job was stopped (and perhaps replaced) meanwhile.
+                // A single send ends here. The caption goes back to the
+                // idle one ("发送") unless the job was stopped (and perhaps
+                // replaced) meanwhile.
                 job->worker.RequestStop();
                 if (job_ == job) {
                     job_.reset();
-                    SetText(wnd, ids.sendButton, L"发送");
+                    SetText(wnd, ids.sendButton, platform::UiWide(lbtext::kSend).c_str());
                 }
             },
             &stop);
@@ -169,20 +176,20 @@ void TransmitPath::StartSendJob(FileSlot* file) {
     HWND wnd = pane_.Window();
     if (!link_) return;  // a pane that has no link sends nothing
     if (!link_->Ready()) {
-        MessageBoxW(wnd, platform::BytesToWide(link_->NotReadyText(), CP_UTF8).c_str(), L"警告",
-                    MB_OK | MB_ICONWARNING);
+        MessageBoxW(wnd, platform::BytesToWide(link_->NotReadyText(), CP_UTF8).c_str(),
+                    platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     auto job = std::make_shared<SendJob>();
     job->file = file;
     job_ = job;
-    SetText(wnd, ids.sendButton, L"停止发送");
+    SetText(wnd, ids.sendButton, platform::UiWide(lbtext::kStopSending).c_str());
     // The body holds the job until it returns; the job's worker lets the
     // body go before it reports completion.
     const bool started = job->worker.Start([this, job](const platform::StopSignal& stop) { RunJob(job, stop); });
     if (!started) {
         job_.reset();
-        SetText(wnd, ids.sendButton, Checked(wnd, ids.txLoop) ? L"开始发送" : L"发送");
+        ShowIdleCaption();
         return;
     }
     if (Checked(wnd, ids.txLoop)) {
@@ -205,7 +212,8 @@ void TransmitPath::ChooseSendFile() {
     HANDLE file =
         CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxW(nullptr, L"文件打开失败！", L" 信息提示 ", MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, platform::UiWide(lbtext::kFileOpenFailed).c_str(),
+                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
         CheckDlgButton(wnd, ids.txFile, BST_UNCHECKED);
         return;
     }
@@ -217,6 +225,13 @@ void TransmitPath::ChooseSendFile() {
     Enable(wnd, ids.txArea, false);
     Enable(wnd, ids.txHex, false);
     Enable(wnd, ids.txClear, false);
+}
+
+void TransmitPath::ShowIdleCaption() {
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    const lbtext::TextPair& caption = Checked(wnd, ids.txLoop) ? lbtext::kStartSending : lbtext::kSend;
+    SetText(wnd, ids.sendButton, platform::UiWide(caption).c_str());
 }
 
 bool TransmitPath::SendJobRunning() const { return job_ && !job_->worker.StopRequested(); }
@@ -233,7 +248,7 @@ void TransmitPath::StopSendJob() {
     job_.reset();
     Enable(wnd, ids.txLoop, true);
     Enable(wnd, ids.txFile, true);
-    SetText(wnd, ids.sendButton, L"开始发送");
+    SetText(wnd, ids.sendButton, platform::UiWide(lbtext::kStartSending).c_str());
 }
 
 void TransmitPath::OnSendButton() {
@@ -246,7 +261,8 @@ void TransmitPath::OnSendButton() {
         return;
     }
     if (ReadInterval(wnd, ids.interval) <= 0 && Checked(wnd, ids.txLoop)) {
-        MessageBoxW(wnd, L"时间间隔值不能为 \"0\" ！", L"警告", MB_OK | MB_ICONWARNING);
+        MessageBoxW(wnd, platform::UiWide(lbtext::kZeroInterval).c_str(),
+                    platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     StartSendJob(Checked(wnd, ids.txFile) ? &send_ : nullptr);

@@ -37,6 +37,9 @@ public:
     void OnSendButton();          // the pane's send button
     void OnSendFileBoxToggled();  // the pane's "发送文件" box
     bool SendJobRunning() const;
+    // The send button's caption while no job runs: "开始发送" with the loop
+    // box checked, else "发送".
+    void ShowIdleCaption();
     // Stops a running job: its stop request, a 50 ms pause on the window's
     // thread, then the wait for its worker; the caption becomes "开始发送".
     void StopSendJob();

@@ -7,9 +7,6 @@
 
 namespace ping {
 
-const char kTimeoutText[] = "请求超时，接收失败。\r\n";
-const char kSendFailedText[] = "发送失败。\r\n";
-
 std::string DottedAddress(uint32_t a) {
     char text[16];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", (a >> 24) & 0xFFu, (a >> 16) & 0xFFu, (a >> 8) & 0xFFu, a & 0xFFu);
@@ -17,18 +14,18 @@ std::string DottedAddress(uint32_t a) {
 }
 
 std::string HeaderText(uint32_t destination) {
-    return "正在 ping " + DottedAddress(destination) + " 具有 64 字节的数据：\r\n";
+    return platform::UiFormat(lbtext::kPingHeader, DottedAddress(destination).c_str());
 }
 
 std::string ReplyText(uint32_t source, size_t bytes, uint32_t elapsedMs) {
-    std::string text = "来自 " + DottedAddress(source) + " 的回复：字节=" + std::to_string(bytes) + " ";
-    if (elapsedMs == 0) return text + " 时间<1 ms\r\n";
-    return text + " 时间=" + std::to_string(elapsedMs) + " ms\r\n";
+    const std::string text =
+        platform::UiFormat(lbtext::kPingReply, DottedAddress(source).c_str(), static_cast<unsigned>(bytes));
+    if (elapsedMs == 0) return text + platform::UiText(lbtext::kPingTimeBelow1);
+    return text + platform::UiFormat(lbtext::kPingTime, static_cast<unsigned>(elapsedMs));
 }
 
 std::string StatisticsText(uint32_t address, int sent, int received) {
-    return "\r\n" + DottedAddress(address) + " 的 统计信息：\r\n\t数据包：已发送 = " + std::to_string(sent) +
-           "，已接收 = " + std::to_string(received) + "，丢包 = " + std::to_string(sent - received) + "\r\n\r\n\r\n";
+    return platform::UiFormat(lbtext::kPingStatistics, DottedAddress(address).c_str(), sent, received, sent - received);
 }
 
 namespace {

@@ -3,13 +3,16 @@
 // dialog glue supplies the raw socket, the clock, the pause, the output and
 // the run flag through PingPlatform; the unit tests supply a scripted one.
 //
-// Texts are UTF-8; the glue converts them for the Unicode output control.
+// Texts are UTF-8, in the interface language (linkbench/resources/texts.h);
+// the glue converts them for the Unicode output control.
 // Addresses are IPv4 addresses in host byte order (first octet in the top
 // byte), as the address controls hand them out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "linkbench/resources/texts.h"
 
 namespace ping {
 
@@ -24,10 +27,16 @@ std::string DottedAddress(uint32_t hostOrder);
 // The lines of the output, exactly as the tool prints them.
 std::string HeaderText(uint32_t destination);
 // The reply line: source, byte count, and the round trip in milliseconds
-// (" 时间<1 ms" for 0).
+// (" 时间<1 ms", "time<1ms", for 0).
 std::string ReplyText(uint32_t source, size_t bytes, uint32_t elapsedMs);
-extern const char kTimeoutText[];
-extern const char kSendFailedText[];
+// A line that is the same on every run: wherever a string is taken it reads
+// as the line of the interface language.
+struct FixedLine {
+    const platform::TextPair* text;
+    operator std::string() const { return platform::UiText(*text); }
+};
+inline constexpr FixedLine kTimeoutText{&lbtext::kPingTimedOut};
+inline constexpr FixedLine kSendFailedText{&lbtext::kPingSendFailed};
 // The statistics block: address, requests sent, replies received, and
 // sent minus received as the loss.
 std::string StatisticsText(uint32_t address, int sent, int received);

@@ -8,9 +8,11 @@
 
 #include "linkbench/ping/ping_run.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/shell/messages_win.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
+#include "platform/ui_text_win.h"
 
 namespace {
 
@@ -253,7 +255,9 @@ LRESULT PingDialog::OnButton(WPARAM number, LPARAM enable) {
 }
 
 LRESULT PingDialog::OnBadAddress(WPARAM number, LPARAM) {
-    if (number == shown_) ::MessageBoxW(hwnd(), L"IP地址输入有误，请重新输入。", L"错误", MB_OK | MB_ICONERROR);
+    if (number == shown_)
+        ::MessageBoxW(hwnd(), platform::UiWide(lbtext::kBadAddress).c_str(),
+                      platform::UiWide(lbtext::kErrorCaption).c_str(), MB_OK | MB_ICONERROR);
     return 0;
 }
 

@@ -1,9 +1,8 @@
 // Port list rules of the serial pane (see port_names.h).
 #include "linkbench/serial/port_names.h"
 
+#include "linkbench/resources/texts.h"
 #include "linkbench/serial/port_config.h"
-
-const char* const kNoPortEntry = "无设备";
 
 std::string SerialDevicePath(const std::string& portName) { return "\\\\.\\" + portName; }
 
@@ -49,6 +48,6 @@ PortList BuildPortList(const std::vector<std::string>& setupNames, const std::ve
         for (const std::string& n : deviceListNames)
             if (!n.empty()) list.entries.push_back(n);
     list.portsListed = !list.entries.empty();
-    if (!list.portsListed) list.entries.push_back(kNoPortEntry);
+    if (!list.portsListed) list.entries.push_back(platform::UiText(lbtext::kNoPorts));
     return list;
 }

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// The placeholder entry of a scan that found no port (UTF-8).
-extern const char* const kNoPortEntry;
-
 struct PortList {
     std::vector<std::string> entries;  // port names in the order found, or the placeholder alone
     bool portsListed = false;          // at least one real port name is listed
@@ -29,5 +26,6 @@ std::vector<std::string> ComNamesFromDeviceList(const char* list, size_t size);
 
 // The list a scan shows: the non-empty names of the device-setup service if
 // there are any, else the COM names of the device name list, else the
-// placeholder alone with portsListed clear.
+// placeholder "无设备" (UTF-8, in the interface language) alone with
+// portsListed clear.
 PortList BuildPortList(const std::vector<std::string>& setupNames, const std::vector<std::string>& deviceListNames);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "linkbench/resources/resource.h"
-#include "linkbench/serial/serial_lines_texts.h"
+#include "linkbench/resources/texts.h"
 #include "platform/ui_text_win.h"
 
 namespace {
@@ -15,12 +15,12 @@ struct Lamp {
     int id;
     DWORD bit;
 };
-const Lamp kLamps[] = {{IDC_SL_CTS, MS_CTS_ON}, {IDC_SL_DSR, MS_DSR_ON}, {IDC_SL_RI, MS_RING_ON}, {IDC_SL_DCD, MS_RLSD_ON}};
+const Lamp kLamps[] = {
+    {IDC_SL_CTS, MS_CTS_ON}, {IDC_SL_DSR, MS_DSR_ON}, {IDC_SL_RI, MS_RING_ON}, {IDC_SL_DCD, MS_RLSD_ON}};
 
 }  // namespace
 
-SerialLinesDialog::SerialLinesDialog(SerialSession& session)
-    : dlgkit::Dialog(IDD_SERIAL_LINES), session_(session) {
+SerialLinesDialog::SerialLinesDialog(SerialSession& session) : dlgkit::Dialog(IDD_SERIAL_LINES), session_(session) {
     session_.SetLinesView(this);
 }
 
@@ -56,13 +56,10 @@ void SerialLinesDialog::Fill(int id, const platform::TextPair* entries, size_t c
 }
 
 BOOL SerialLinesDialog::OnInitDialog() {
-    SetWindowTextW(hwnd(), platform::UiWide(serialtext::kCaption).c_str());
-    for (const serialtext::ControlCaption& c : serialtext::kControls) SetItemText(c.id, platform::UiWide(c.text));
-    SetItemText(IDCANCEL, platform::UiWide(serialtext::kCloseButton));
     const PortLineOptions o = session_.LineOptions();
-    Fill(IDC_SL_FLOW, serialtext::kFlowEntries, 3, static_cast<int>(o.flow));
-    Fill(IDC_SL_DTR_OPEN, serialtext::kLevelEntries, 3, static_cast<int>(o.dtrAtOpen));
-    Fill(IDC_SL_RTS_OPEN, serialtext::kLevelEntries, 3, static_cast<int>(o.rtsAtOpen));
+    Fill(IDC_SL_FLOW, lbtext::kFlowEntries, 3, static_cast<int>(o.flow));
+    Fill(IDC_SL_DTR_OPEN, lbtext::kLevelEntries, 3, static_cast<int>(o.dtrAtOpen));
+    Fill(IDC_SL_RTS_OPEN, lbtext::kLevelEntries, 3, static_cast<int>(o.rtsAtOpen));
     PortStateChanged();
     return TRUE;
 }
@@ -141,8 +138,8 @@ void SerialLinesDialog::ShowRefusals() {
         if (!words.empty()) words += L"\r\n";
         words += platform::UiWide(text);
     };
-    if (r.lines) add(serialtext::kLinesRefused);
-    if (r.status) add(serialtext::kStatusRefused);
-    if (r.flow) add(serialtext::kFlowRefused);
+    if (r.lines) add(lbtext::kLinesRefused);
+    if (r.status) add(lbtext::kStatusRefused);
+    if (r.flow) add(lbtext::kFlowRefused);
     if (ItemText(IDC_SL_REFUSED) != words) SetItemText(IDC_SL_REFUSED, words);
 }

@@ -22,7 +22,7 @@ public:
     // state readable. A file send makes no check of its own.
     panes::LinkKind Kind() const override { return panes::LinkKind::Serial; }
     bool Ready() const override { return PortOpen(); }
-    const char* NotReadyText() const override { return "串口未打开，无法发送数据"; }
+    const char* NotReadyText() const override;
     const char* Check(panes::SendCheck point) const override;
     long Write(const char* bytes, size_t count) override;
 };

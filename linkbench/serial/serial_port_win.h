@@ -29,8 +29,8 @@ struct OpenedPort {
     enum Result { Opened, NotOpened, Rejected };
     Result result = NotOpened;
     HANDLE port = INVALID_HANDLE_VALUE;
-    DCB reported{};       // the configuration as the driver reported it
-    LineLevels levels;    // the levels set at opening (Unchanged where refused)
+    DCB reported{};     // the configuration as the driver reported it
+    LineLevels levels;  // the levels set at opening (Unchanged where refused)
     PortRefusals refused;
     bool modemStatusRead = false;  // the driver answers GetCommModemStatus
     DWORD modemStatus = 0;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/serial/port_config.h"
-#include "linkbench/serial/serial_lines_texts.h"
 #include "linkbench/serial/serial_lines_win.h"
 #include "linkbench/serial/serial_reader.h"
 #include "linkbench/serial/serial_system_win.h"
@@ -26,13 +26,11 @@ const int kSettingsControls[] = {IDC_BAUD, IDC_PARITY, IDC_DATABITS, IDC_STOPBIT
 
 std::atomic<int> g_readersRunning{0};
 
-// A text of the current language with the port's name (bytes of the ANSI
-// code page) in place of its %s.
+// A status of the current language with the port's name (text of the ANSI
+// code page; the status's format is UTF-8) for its %s.
 std::wstring WithName(const platform::TextPair& text, const std::string& name) {
-    std::wstring s = platform::UiWide(text);
-    const size_t at = s.find(L"%s");
-    if (at != std::wstring::npos) s.replace(at, 2, platform::BytesToWide(name));
-    return s;
+    const std::string nameUtf8 = platform::WideToBytes(platform::BytesToWide(name), CP_UTF8);
+    return platform::BytesToWide(platform::UiFormat(text, nameUtf8.c_str()), CP_UTF8);
 }
 
 // ---- real system calls -----------------------------------------------------
@@ -95,8 +93,9 @@ std::string SerialSession::SelectedText(int id) {
 
 int SerialSession::Selected(int id) { return static_cast<int>(Combo(id, CB_GETCURSEL)); }
 
-void SerialSession::Warn(const wchar_t* text) {
-    SerialSystemCalls().messageBox(wnd_, text, L"提示", MB_OK | MB_ICONWARNING);
+void SerialSession::Warn(const platform::TextPair& text) {
+    SerialSystemCalls().messageBox(wnd_, platform::UiWide(text).c_str(),
+                                   platform::UiWide(lbtext::kNoticeCaption).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void SerialSession::EnableSettings(bool on) {
@@ -137,17 +136,17 @@ void SerialSession::OpenPort() {
     StopSearch();
     lost_ = false;
     if (!ports_.portsListed) {
-        Warn(L"未发现可用串口设备，打开失败！");
+        Warn(lbtext::kNoPortFound);
         return;
     }
     const PortChoice choice = ReadChoice();
     const OpenedPort opened = OpenConfiguredPort(choice.name, choice.settings, LineOptions());
     if (opened.result == OpenedPort::NotOpened) {
-        Warn(L"串口不存在或者被占用！");
+        Warn(lbtext::kPortUnavailable);
         return;
     }
     if (opened.result == OpenedPort::Rejected) {
-        Warn(L"串口配置失败!");
+        Warn(lbtext::kPortConfigFailed);
         return;
     }
     TakePort(opened, choice);
@@ -166,9 +165,8 @@ void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice)
     modemStatus_.store(opened.modemStatus);
     if (writeAbort_) ResetEvent(writeAbort_);
 
-    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"关闭");
-    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS,
-                    (L"串口状态：串口" + platform::BytesToWide(choice.name) + L"已打开").c_str());
+    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kClose).c_str());
+    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, WithName(lbtext::kSerialOpened, choice.name).c_str());
     HANDLE port = opened.port;
     port_.store(port);
     open_.store(true);
@@ -306,7 +304,7 @@ void SerialSession::ClosePort() {
     StopSearch();
     lost_ = false;
     if (!open_.load()) return;
-    ShutPort(L"串口状态：串口已关闭");
+    ShutPort(platform::UiWide(lbtext::kSerialClosed));
 }
 
 void SerialSession::ShutPort(const std::wstring& status) {
@@ -318,7 +316,7 @@ void SerialSession::ShutPort(const std::wstring& status) {
     // The reader gives up any call into this thread once stopped, so the
     // wait cannot hang here.
     if (reader_) reader_->Finish("serial reader");
-    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, L"打开");
+    SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kOpen).c_str());
     SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, status.c_str());
     SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
     EnableSettings(true);
@@ -334,7 +332,7 @@ void SerialSession::OnPortLost(uint32_t generation) {
     if (generation != openGeneration_ || !open_.load()) return;
     lostChoice_ = openChoice_;
     lost_ = true;
-    ShutPort(WithName(serialtext::kPortLost, lostChoice_.name));
+    ShutPort(WithName(lbtext::kSerialLost, lostChoice_.name));
     if (autoReconnect_) StartSearch();
 }
 

@@ -34,6 +34,7 @@
 #include "linkbench/serial/serial_link_win.h"
 #include "linkbench/serial/serial_port_win.h"
 #include "linkbench/serial/serial_settings.h"
+#include "platform/ui_text.h"
 #include "platform/worker_win.h"
 
 class SerialLinesDialog;
@@ -112,7 +113,7 @@ private:
     };
 
     void OpenPort();
-    void Warn(const wchar_t* text);
+    void Warn(const platform::TextPair& text);
     void EnableSettings(bool on);
     LRESULT Combo(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     void AddEntry(int id, const std::wstring& text);

@@ -12,8 +12,10 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/ping/ping_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/serial/serial_win.h"
 #include "linkbench/shell/about_win.h"
+#include "platform/ui_text_win.h"
 #include "platform/ui_thread_win.h"
 
 struct MainWindow::Parts {
@@ -60,7 +62,9 @@ dlgkit::MessageTarget* MainWindow::NetPanePart() { return parts_ ? &parts_->netP
 // Exit path: ask, then close the port and the session, release the sockets
 // library and end the window.
 void MainWindow::ExitPath() {
-    if (::MessageBoxW(hwnd(), L"确定要退出吗？", L"提示", MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    if (::MessageBoxW(hwnd(), platform::UiWide(lbtext::kExitQuestion).c_str(),
+                      platform::UiWide(lbtext::kNoticeCaption).c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
     parts_->serial.ClosePort();
     parts_->net.CloseSession();
     WSACleanup();
@@ -86,7 +90,7 @@ void MainWindow::PingLaunch() {
     }
 }
 
-// The menu's "Ping设备" checks the radio button before the launch.
+// The menu's Ping entry checks the radio button before the launch.
 void MainWindow::OnPingMenu() {
     SetChecked(IDC_PING, true);
     PingLaunch();

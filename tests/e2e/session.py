@@ -40,8 +40,8 @@ from netns import in_ns  # noqa: E402,F401
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ADDR = "10.77.0.1"
 PEER = "10.77.0.2"
-# Main window titles of the programs (modcfg in either language).
-TITLES = ("串口网络调试助手", "Lumeo网络配置工具", "Net Module Configure")
+# Main window titles of the programs (in either language).
+TITLES = ("串口网络调试助手", "Serial and Network Debug Assistant", "Lumeo网络配置工具", "Net Module Configure")
 
 
 def build_dir():
@@ -214,6 +214,10 @@ def settings(private_display, tests, com_ports):
         (r"HKCU\Software\Wine\Fonts\Replacements", "宋体", "REG_SZ", "WenQuanYi Micro Hei"),
         (r"HKCU\Software\Wine\Fonts\Replacements", "SimSun", "REG_SZ", "WenQuanYi Micro Hei"),
     ]
+    if tests:
+        # The screen's DPI of the programs: 96, also after a test that
+        # measured at another one and could not set it back.
+        regs.append((r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", "96"))
     if private_display:
         # Without a window manager every hide or destroy would wait 2 s.
         regs.append((r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N"))

@@ -5,8 +5,9 @@ keeps), received data cut into frames by the idle gap on a pty COM port and
 on TCP with times taken from the host's clock, hex switching that keeps every
 time, marker and byte, sent passes of a loop send shown among the received
 frames in arrival order, a full display refusing a frame whole, hex saving
-one frame per line and raw saving byte for byte, and frames turned off
-again."""
+one frame per line (each line ended when frames stop and when saving stops,
+also after the link has gone) and raw saving byte for byte, and frames turned
+off again."""
 import re
 import threading
 import time
@@ -332,11 +333,15 @@ class NetFrames(FramesCommon, unittest.TestCase):
         self.assertEqual(self.app.text(N_RX), "T:\\" + name)
         return target
 
+    def hex_save_with_frames(self, name):
+        """Frames with time and marker (gap 300 ms), hex display, saving to name."""
+        self.settings(time=True, sent=True, gap="300")
+        self.app.click(N_RX_HEX)
+        return self.save_to(name)
+
     def test_hex_save_with_timestamps_has_one_line_per_frame(self):
         app = self.app
-        self.settings(time=True, sent=True, gap="300")
-        app.click(N_RX_HEX)
-        target = self.save_to("frames.txt")
+        target = self.hex_save_with_frames("frames.txt")
         self.feed(b"abc")
         self.feed(b"\x00")             # the same frame
         self.received += 4
@@ -359,6 +364,21 @@ class NetFrames(FramesCommon, unittest.TestCase):
             "RX< 61 62 63 00 ", "RX< " + "".join("%02X " % b for b in range(256)), "TX> 68 69 ", "RX< 7A "])
         times = [ms_of_day(HEAD.match(r)) for r in rows]
         self.assertEqual(times, sorted(times))
+
+    def test_hex_save_lines_end_when_frames_stop_and_when_saving_stops_after_the_link(self):
+        app = self.app
+        target = self.hex_save_with_frames("ends.txt")
+        self.receive(b"ab")
+        self.settings(time=False, sent=False)   # the open line ends here
+        self.receive(b"c")
+        self.settings(time=True, sent=True)
+        self.receive(b"d")
+        app.click(SESSION)   # the session closes, and its receive worker ends, before saving stops
+        app.wait_text(NET_STATUS, "网络状态：连接已断开")
+        app.click(N_RX_SAVE)
+        with open(target, "rb") as f:
+            content = f.read().decode("ascii")
+        self.assertEqual(HEAD.sub("[t] ", content), "[t] RX< 61 62 \r\n63 [t] RX< 64 \r\n")
 
     def test_raw_save_with_timestamps_is_what_was_sent(self):
         app = self.app

@@ -3,7 +3,9 @@
 sockets: received bytes shown as text (zero bytes as 0x07 and listed) or as
 hex, the stop and clear controls, the counters and their reset, a double-byte
 character split across two chunks, every byte value arriving exactly on both
-panes, and network reads of 4096 bytes."""
+panes, the port read at once while the display is still taking the data in
+(its counter never ahead of it), and network reads of 4096 bytes."""
+import time
 import unittest
 
 import rig
@@ -31,6 +33,7 @@ PROTOCOL = lb.IDC_PROTOCOL
 TARGET_IP = lb.IDC_TARGET_IP
 TARGET_PORT = lb.IDC_TARGET_PORT
 NET_STATUS = lb.IDC_NET_STATUS
+WM_GETTEXTLENGTH = 0x000E
 
 
 class SerialReceive(SerialPaneCase):
@@ -100,6 +103,25 @@ class SerialReceive(SerialPaneCase):
         self.assertEqual(app.text(S_RX), "A\u4e2dB")
         app.click(S_RX_HEX)
         self.assertEqual(app.text(S_RX), "41 D6 D0 42 ")
+
+    def test_the_port_is_read_while_the_display_takes_the_data_in(self):
+        # Wine's edit control takes text at some 0.1 MB/s: 256 KiB keep the
+        # display busy for seconds, while the reader empties the port at once
+        # (the pty pair holds some 64 KiB; a driver's queue only 1024 bytes).
+        app = self.app
+        data = bytes(0x21 + (i * 7) % 90 for i in range(256 * 1024))
+        self.peer.write(data)
+        self.assertLess(int(app.text(S_RECV)), len(data) // 2,
+                        "the port was read only as fast as the display took the data in")
+        # The counter shows what the display holds, never more.
+        deadline = time.time() + 120
+        while True:
+            shown = int(app.text(S_RECV))
+            self.assertLessEqual(shown, app.send(WM_GETTEXTLENGTH, 0, 0, ctl=S_RX), "counter ahead of the display")
+            if shown == len(data) or time.time() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual(app.text(S_RX), data.decode("ascii"))
 
     def test_every_byte_value_arrives_exactly(self):
         app = self.app

@@ -17,7 +17,9 @@
 #include "linkbench/net/net_system_win.h"
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
+#include "linkbench/resources/texts.h"
 #include "linkbench/shell/messages_win.h"
+#include "platform/ui_text_win.h"
 #include "tests/wine/glue_support.h"
 
 namespace {
@@ -589,6 +591,54 @@ TEST_F(NetPaneTest, ClientThatCannotBeAcceptedLeavesTheServerListening) {
     SOCKET next = Client(adapterNet_, port);
     EXPECT_TRUE(StatusIs(ClientStatus(next), 3000));
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The same failures in English: each box shows the table's English text
+// under the English caption.
+TEST_F(NetPaneTest, OpenAndAcceptFailuresInEnglish) {
+    if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
+    struct English {
+        English() { platform::SetUiLanguage(platform::UiLanguage::English); }
+        ~English() { platform::SetUiLanguage(platform::UiLanguage::Chinese); }
+    } english;
+    const NetSystem real = NetSystemCalls();
+    struct Case {
+        SOCKET(WSAAPI* socket)(int, int, int);
+        int(WSAAPI* bind)(SOCKET, const sockaddr*, int);
+        int(WSAAPI* listen)(SOCKET, int);
+        const platform::TextPair& text;
+    };
+    const Case cases[] = {
+        {NoSocket, real.bind, real.listen, lbtext::kSocketFailed},
+        {real.socket, BindAddressGone, real.listen, lbtext::kConnectFailed},
+        {real.socket, real.bind, ListenRefused, lbtext::kListenFailed},
+    };
+    const u_short port = FreePort(SOCK_STREAM, adapterNet_);
+    SetText(IDC_LOCAL_PORT, std::to_wstring(port).c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.english);
+        boxes_.clear();
+        NetSystemCalls().socket = c.socket;
+        NetSystemCalls().bind = c.bind;
+        NetSystemCalls().listen = c.listen;
+        net_->ToggleSession();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, platform::UiWide(c.text));
+        EXPECT_EQ(boxes_[0].caption, L"Error");
+    }
+    NetSystemCalls() = real;
+    boxes_.clear();
+    net_->ToggleSession();
+    ASSERT_TRUE(boxes_.empty());
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"Network: TCP server listening...");
+    EXPECT_EQ(Text(IDC_SESSION), L"Disconnect");
+    NetSystemCalls().accept = AcceptFails;
+    Client(adapterNet_, port);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 3000));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, L"Connection failed.");
+    EXPECT_EQ(boxes_[0].caption, L"Error");
+    NetSystemCalls() = real;
 }
 
 TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {

@@ -15,6 +15,7 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/serial/serial_link_win.h"
+#include "platform/ui_text.h"
 #include "platform/ui_thread_win.h"
 #include "tests/wine/glue_support.h"
 
@@ -142,6 +143,38 @@ TEST_F(TransmitTest, SendsThatFindThePortClosedOrUnreadableWarnAndSendNothing) {
         EXPECT_EQ(Text(IDC_S_SEND), L"发送");
         EXPECT_EQ(pane_->Counters().Sent(), 0u);
         EXPECT_EQ(Text(IDC_S_SENT), L"0");
+    }
+    CloseHandle(notAPort);
+}
+
+TEST_F(TransmitTest, TheSameWarningsInEnglish) {
+    struct English {
+        English() { platform::SetUiLanguage(platform::UiLanguage::English); }
+        ~English() { platform::SetUiLanguage(platform::UiLanguage::Chinese); }
+    } english;
+    HANDLE notAPort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(notAPort);
+    const std::pair<int, const wchar_t*> cases[] = {
+        {0, L"The serial port is not open. Cannot send data."},
+        {1, L"The serial port is not connected. Cannot send data."},
+        {1000, L"Failed to send data."},
+    };
+    for (const auto& [openChecks, text] : cases) {
+        SCOPED_TRACE(openChecks);
+        ShapedPort port(openChecks, notAPort);
+        pane_->Transmit().SetLink(&port);
+        SetDlgItemTextW(wnd_, IDC_S_TX_AREA, L"data");
+        BoxWatcher watcher(GetCurrentThreadId());
+        pane_->Transmit().OnSendButton();
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }, 3000));
+        const std::vector<SeenBox> boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, L"Warning");
+        EXPECT_EQ(boxes[0].text, text);
+        // A refused start leaves the caption as it was; a send that ran ends
+        // with the idle one.
+        EXPECT_EQ(Text(IDC_S_SEND), openChecks == 0 ? L"发送" : L"Send");
     }
     CloseHandle(notAPort);
 }

@@ -327,39 +327,52 @@ TEST(FrameDisplay, ClearingStartsAFreshFirstFrame) {
 
 TEST(FrameSaver, OneHexLinePerFrameEndedByCrLf) {
     FrameSaver save;
-    std::string file;
-    const PieceSink sink = [&](const char* p, size_t n) { file.append(p, n); };
+    panes_test::File file;
+    const SaveSink sink = file.Sink();
     const FrameStyle style{true, true};
-    save.Received(reinterpret_cast<const uint8_t*>("ab"), 2, At(0, Clock(9, 0, 0, 0)), 50, style, sink);
-    save.Received(reinterpret_cast<const uint8_t*>("c"), 1, At(10, Clock(9, 0, 0, 10)), 50, style, sink);
+    // After every chunk the file is complete: its open line ends with CR LF,
+    // which a chunk going on with the line writes over.
+    const auto rx = [&](const char* b, size_t n, FrameStamp at, FrameStyle st) {
+        save.Received(reinterpret_cast<const uint8_t*>(b), n, at, 50, st, sink);
+        EXPECT_EQ(file.bytes.substr(file.bytes.size() - 2), "\r\n");
+        EXPECT_EQ(file.at, file.bytes.size());
+    };
+    rx("ab", 2, At(0, Clock(9, 0, 0, 0)), style);
+    EXPECT_EQ(file.bytes, "[09:00:00.000] RX< 61 62 \r\n");
+    rx("c", 1, At(10, Clock(9, 0, 0, 10)), style);
     save.Sent(reinterpret_cast<const uint8_t*>("\0"), 1, At(20, Clock(9, 0, 0, 20)), style, sink);
-    save.Received(reinterpret_cast<const uint8_t*>("d"), 1, At(21, Clock(9, 0, 0, 21)), 50, style, sink);
-    save.Received(reinterpret_cast<const uint8_t*>("e"), 1, At(500, Clock(9, 0, 0, 500)), 50, style, sink);
-    save.Finish(sink);
-    EXPECT_EQ(file,
+    rx("d", 1, At(21, Clock(9, 0, 0, 21)), style);
+    rx("e", 1, At(500, Clock(9, 0, 0, 500)), style);
+    const size_t before = file.bytes.size();
+    save.Finish();
+    EXPECT_EQ(file.bytes.size(), before) << "ending the line writes nothing";
+    EXPECT_EQ(file.bytes,
               "[09:00:00.000] RX< 61 62 63 \r\n"
               "[09:00:00.020] TX> 00 \r\n"
               "[09:00:00.021] RX< 64 \r\n"
               "[09:00:00.500] RX< 65 \r\n");
-    // A file saved after that starts with its own first line.
-    std::string next;
-    const PieceSink nextSink = [&](const char* p, size_t n) { next.append(p, n); };
-    save.Finish(nextSink);
-    EXPECT_EQ(next, "");
-    save.Received(reinterpret_cast<const uint8_t*>("f"), 1, At(501, 0), 50, {false, false}, nextSink);
-    save.Finish(nextSink);
-    EXPECT_EQ(next, "66 \r\n");
+    // After Finish the next frame starts a line of its own, within the gap
+    // or not.
+    rx("f", 1, At(501, 0), {false, false});
+    EXPECT_EQ(file.bytes.substr(before), "66 \r\n");
 
-    // A long frame: its head shares the first write, every write holds
-    // whole groups.
-    std::vector<std::string> writes;
-    const PieceSink each = [&](const char* p, size_t n) { writes.emplace_back(p, n); };
-    const std::string big(2000, 'A');
+    // A long frame: its head shares the first write and its CR LF the last,
+    // every write holds whole groups.
+    panes_test::File big;
+    const std::string bytes(2000, 'A');
     FrameSaver fresh;
-    fresh.Received(reinterpret_cast<const uint8_t*>(big.data()), big.size(), At(0, 0), 50, style, each);
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].size(), kPieceChars);
-    EXPECT_EQ(writes[0].substr(0, 22), "[00:00:00.000] RX< 41 ");
-    EXPECT_EQ(writes[1].size() % 3, 0u);
-    EXPECT_EQ(writes[0].size() + writes[1].size(), 19 + 3 * big.size());
+    fresh.Received(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), At(0, 0), 50, style, big.Sink());
+    ASSERT_EQ(big.writes.size(), 2u);
+    EXPECT_EQ(big.writes[0].size(), kPieceChars);
+    EXPECT_EQ(big.writes[0].substr(0, 22), "[00:00:00.000] RX< 41 ");
+    EXPECT_EQ((big.writes[1].size() - 2) % 3, 0u);
+    EXPECT_EQ(big.bytes.size(), 19 + 3 * bytes.size() + 2);
+    // A last piece with no room for the CR LF gets it as a write of its own.
+    panes_test::File full;
+    const std::string groups(kPieceChars / 3, 'B');
+    FrameSaver plain;
+    plain.Received(reinterpret_cast<const uint8_t*>(groups.data()), groups.size(), At(0, 0), 50, {false, false},
+                   full.Sink());
+    EXPECT_EQ(full.writes.size(), 2u);
+    EXPECT_EQ(full.writes.back(), "\r\n");
 }

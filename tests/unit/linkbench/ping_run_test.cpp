@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "linkbench/ping/icmp.h"
+#include "tests/unit/linkbench/english_ui.h"
 
 using namespace ping;
 
@@ -140,6 +141,41 @@ TEST(PingTexts, ExactLines) {
               "\r\n0.0.0.0 的 统计信息：\r\n\t数据包：已发送 = 0，已接收 = 0，丢包 = 0\r\n\r\n\r\n");
     EXPECT_EQ(StatisticsText(kPeer, 4, 1),
               "\r\n10.77.0.2 的 统计信息：\r\n\t数据包：已发送 = 4，已接收 = 1，丢包 = 3\r\n\r\n\r\n");
+}
+
+// In English the lines take the words of an English system's ping; the
+// structure, the line breaks and the figures stay those of the Chinese ones.
+TEST(PingTexts, EnglishLines) {
+    EnglishUi english;
+    EXPECT_EQ(HeaderText(Addr(192, 168, 1, 254)), "Pinging 192.168.1.254 with 64 bytes of data:\r\n");
+    EXPECT_EQ(ReplyText(kLoopback, 64, 0), "Reply from 127.0.0.1: bytes=64 time<1ms\r\n");
+    EXPECT_EQ(ReplyText(Addr(255, 0, 10, 0), 64, 1), "Reply from 255.0.10.0: bytes=64 time=1ms\r\n");
+    EXPECT_EQ(ReplyText(kPeer, 64, 999), "Reply from 10.77.0.2: bytes=64 time=999ms\r\n");
+    EXPECT_EQ(std::string(kTimeoutText), "Request timed out.\r\n");
+    EXPECT_EQ(std::string(kSendFailedText), "Send failed.\r\n");
+    EXPECT_EQ(StatisticsText(kPeer, 4, 1),
+              "\r\nPing statistics for 10.77.0.2:\r\n\tPackets: Sent = 4, Received = 1, Lost = 3\r\n\r\n\r\n");
+}
+
+TEST(PingRun, EnglishRunWithRepliesTimeOutsAndFailedSends) {
+    EnglishUi english;
+    ScriptedNet net;
+    net.sendOk = [](size_t n) { return n != 3; };
+    net.answer = [](ScriptedNet& n, const Bytes& req) {
+        const uint16_t seq = static_cast<uint16_t>(req[6] | (req[7] << 8));
+        if (seq == 0) n.Deliver(0, Datagram(kPeer, kHost, Reply(req)), kPeer);
+        if (seq == 1) n.Deliver(12, Datagram(kPeer, kHost, Reply(req)), kPeer);
+    };
+    const PingTally t = RunPasses(net, kPeer, kId);
+    EXPECT_EQ(net.output,
+              "Pinging 10.77.0.2 with 64 bytes of data:\r\n"
+              "Reply from 10.77.0.2: bytes=64 time<1ms\r\n"
+              "Reply from 10.77.0.2: bytes=64 time=12ms\r\n"
+              "Request timed out.\r\n"
+              "Send failed.\r\n"
+              "\r\nPing statistics for 10.77.0.2:\r\n\tPackets: Sent = 3, Received = 2, Lost = 1\r\n\r\n\r\n");
+    EXPECT_EQ(t.sent, 3);
+    EXPECT_EQ(t.received, 2);
 }
 
 TEST(PingRun, LoopbackSeesItsOwnRequestFirstAndStillCountsFourReplies) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/linkbench/english_ui.h"
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -51,6 +53,13 @@ TEST(BuildPortList, DeviceListUsedWhenSetupFindsNothing) {
 TEST(BuildPortList, PlaceholderAloneWhenNothingIsFound) {
     const PortList l = BuildPortList({""}, {});
     EXPECT_EQ(l.entries, (Names{"无设备"}));
+    EXPECT_FALSE(l.portsListed);
+}
+
+TEST(BuildPortList, PlaceholderInEnglish) {
+    EnglishUi english;
+    const PortList l = BuildPortList({}, {});
+    EXPECT_EQ(l.entries, (Names{"No ports"}));
     EXPECT_FALSE(l.portsListed);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "linkbench/resources/resource.h"
+#include "tests/unit/linkbench/english_ui.h"
 
 namespace {
 
@@ -151,6 +152,22 @@ TEST(ClientStatusText, DottedAddressAndDecimalPort) {
     EXPECT_EQ(ClientStatusText(a, 51234), "客户端IP:10.77.0.2,端口:51234");
     const uint8_t b[4] = {255, 255, 255, 255};
     EXPECT_EQ(ClientStatusText(b, 65535), "客户端IP:255.255.255.255,端口:65535");
+}
+
+TEST(ClientStatusText, InEnglish) {
+    EnglishUi english;
+    const uint8_t a[4] = {10, 77, 0, 2};
+    EXPECT_EQ(ClientStatusText(a, 51234), "Client IP: 10.77.0.2, port: 51234");
+}
+
+TEST(PlanProtocolMode, CaptionsAndTheSystemChosenPortInEnglish) {
+    EnglishUi english;
+    EXPECT_STREQ(PlanProtocolMode(ProtocolMode::TcpServer, false).caption, "Listen");
+    EXPECT_STREQ(PlanProtocolMode(ProtocolMode::TcpServer, false).localPortText, "8801");
+    EXPECT_STREQ(PlanProtocolMode(ProtocolMode::TcpClient, false).caption, "Connect");
+    EXPECT_STREQ(PlanProtocolMode(ProtocolMode::Udp, true).caption, "Open");
+    EXPECT_STREQ(PlanProtocolMode(ProtocolMode::Udp, false).localPortText, "Auto");
+    EXPECT_EQ(PlanProtocolMode(ProtocolMode::TcpClient, true).localPortText, nullptr);
 }
 
 TEST(ProtocolEntries, ListOrderMatchesTheModeValues) {
