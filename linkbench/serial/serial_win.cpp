@@ -164,6 +164,8 @@ void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice)
     modemRead_ = opened.modemStatusRead;
     modemStatus_.store(opened.modemStatus);
     if (writeAbort_) ResetEvent(writeAbort_);
+    // A save file closed at a loss takes what comes from now on, at its end.
+    pane_.Receive().ResumeSaving();
 
     SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kClose).c_str());
     SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, WithName(lbtext::kSerialOpened, choice.name).c_str());
@@ -333,6 +335,8 @@ void SerialSession::OnPortLost(uint32_t generation) {
     lostChoice_ = openChoice_;
     lost_ = true;
     ShutPort(WithName(lbtext::kSerialLost, lostChoice_.name));
+    pane_.Receive().SuspendSaving(autoReconnect_);
+    pane_.Receive().ShowNote(platform::UiText(lbtext::kSerialLostLine));
     if (autoReconnect_) StartSearch();
 }
 
@@ -390,6 +394,7 @@ void SerialSession::OnPortBack(uint32_t generation, const OpenedPort& opened) {
     lost_ = false;
     ShowChoice(lostChoice_);
     TakePort(opened, lostChoice_);
+    pane_.Receive().ShowNote(platform::UiText(lbtext::kSerialBackLine));
 }
 
 void SerialSession::ShowLinesDialog() {

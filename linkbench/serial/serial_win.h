@@ -11,9 +11,14 @@
 // A lost port: the receive worker finds the port's calls failing for
 // kSerialLossMs, or the port gone from the system's port list. The session
 // then closes the port as 关闭 does (the send job stopped, display and
-// counters kept), says "串口状态：串口COM7已断开" and shows no box. While
-// 自动重连 is checked the search looks for the port every kReconnectLookMs
-// and opens it again, under the same name and with the same settings.
+// counters kept), says "串口状态：串口COM7已断开" and shows no box. The save
+// file is closed, holding every byte received before the loss: with 自动重连
+// the save box stays checked and the same file is opened again, for
+// appending, when the port opens again; without it saving stops as
+// unchecking the box stops it. While 自动重连 is checked the search looks
+// for the port every kReconnectLookMs and opens it again, under the same
+// name and with the same settings. With timestamped frames on, the display
+// shows a line at the loss and one at the reconnect (never saved).
 // Unchecking 自动重连, clicking 打开 and the exit path end the search (the
 // exit waits at most kSearchStopWaitMs for it).
 //
