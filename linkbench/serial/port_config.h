@@ -117,6 +117,21 @@ void ApplyLineChoices(Config& config, FlowControl flow, LineLevels levels) {
         config.fRtsControl = levels.rts == LineLevel::High ? kRtsControlEnable : kRtsControlDisable;
 }
 
+// The fields that ApplyLineChoices may change, from one configuration into
+// another: a port that the program gave a flow control or line levels keeps
+// them in its driver after it is closed, so "none" and "unchanged" mean what
+// the driver reported before the program changed them.
+template <class Config>
+void CopyLineFields(const Config& from, Config& to) {
+    to.fOutxCtsFlow = from.fOutxCtsFlow;
+    to.fRtsControl = from.fRtsControl;
+    to.fDtrControl = from.fDtrControl;
+    to.fOutX = from.fOutX;
+    to.fInX = from.fInX;
+    to.XonChar = from.XonChar;
+    to.XoffChar = from.XoffChar;
+}
+
 // The whole configuration to write: the driver's, the six settings, then the
 // line choices.
 template <class Config>

@@ -17,7 +17,8 @@ bool Changed(LineLevels levels) { return levels.dtr != LineLevel::Unchanged || l
 
 }  // namespace
 
-OpenedPort OpenConfiguredPort(const std::string& name, const SerialSettings& settings, const PortLineOptions& options) {
+OpenedPort OpenConfiguredPort(const std::string& name, const SerialSettings& settings, const PortLineOptions& options,
+                              const DCB* lineFields) {
     SerialSystem& sys = SerialSystemCalls();
     OpenedPort out;
     const std::string path = SerialDevicePath(name);
@@ -35,6 +36,8 @@ OpenedPort OpenConfiguredPort(const std::string& name, const SerialSettings& set
     DCB reported{};
     reported.DCBlength = sizeof reported;
     sys.getCommState(port, &reported);
+    out.driverReported = reported;
+    if (lineFields) CopyLineFields(*lineFields, reported);
     out.reported = reported;
     LineLevels levels{options.dtrAtOpen, options.rtsAtOpen};
     bool ok = SetDcb(port, ComposePortConfig(reported, settings, options.flow, levels));

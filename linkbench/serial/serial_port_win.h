@@ -29,8 +29,9 @@ struct OpenedPort {
     enum Result { Opened, NotOpened, Rejected };
     Result result = NotOpened;
     HANDLE port = INVALID_HANDLE_VALUE;
-    DCB reported{};     // the configuration as the driver reported it
-    LineLevels levels;  // the levels set at opening (Unchanged where refused)
+    DCB driverReported{};  // the configuration as the driver reported it
+    DCB reported{};        // the same with the line fields given to the open: what the choices change
+    LineLevels levels;     // the levels set at opening (Unchanged where refused)
     PortRefusals refused;
     bool modemStatusRead = false;  // the driver answers GetCommModemStatus
     DWORD modemStatus = 0;
@@ -43,8 +44,11 @@ struct OpenedPort {
 // that configuration and the choices are not the defaults, it tries again
 // without the line levels, then without the flow control, and tells what it
 // had to leave out; only a port that refuses the settings themselves is
-// Rejected (and closed again). Any thread.
-OpenedPort OpenConfiguredPort(const std::string& name, const SerialSettings& settings, const PortLineOptions& options);
+// Rejected (and closed again). `lineFields` (or null): the configuration
+// whose flow-control and line fields stand in for the reported ones (see
+// CopyLineFields). Any thread.
+OpenedPort OpenConfiguredPort(const std::string& name, const SerialSettings& settings, const PortLineOptions& options,
+                              const DCB* lineFields);
 
 // The events a receive worker waits for: received characters and errors,
 // and the line changes where the driver reads the modem lines.

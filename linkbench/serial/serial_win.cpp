@@ -140,7 +140,8 @@ void SerialSession::OpenPort() {
         return;
     }
     const PortChoice choice = ReadChoice();
-    const OpenedPort opened = OpenConfiguredPort(choice.name, choice.settings, LineOptions());
+    const OpenedPort opened =
+        OpenConfiguredPort(choice.name, choice.settings, LineOptions(), LineFieldsOf(choice.name));
     if (opened.result == OpenedPort::NotOpened) {
         Warn(lbtext::kPortUnavailable);
         return;
@@ -152,7 +153,14 @@ void SerialSession::OpenPort() {
     TakePort(opened, choice);
 }
 
+const DCB* SerialSession::LineFieldsOf(const std::string& name) const {
+    const auto it = firstConfigs_.find(name);
+    return it != firstConfigs_.end() && it->second.changed ? &it->second.reported : nullptr;
+}
+
 void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice) {
+    FirstConfig& first = firstConfigs_.emplace(choice.name, FirstConfig{opened.driverReported}).first->second;
+    if (!LineOptions().Default()) first.changed = true;
     openChoice_ = choice;
     reported_ = opened.reported;
     levels_ = opened.levels;
@@ -345,9 +353,12 @@ void SerialSession::StartSearch() {
     searching_ = true;
     const uint32_t generation = ++searchGeneration_;
     const PortChoice choice = lostChoice_;
+    std::optional<DCB> lineFields;
+    if (const DCB* fields = LineFieldsOf(choice.name)) lineFields = *fields;
     search_ = std::make_unique<platform::Worker>();
-    if (!search_->Start(
-            [this, choice, generation](const platform::StopSignal& stop) { Search(choice, generation, stop); }))
+    if (!search_->Start([this, choice, lineFields, generation](const platform::StopSignal& stop) {
+            Search(choice, lineFields, generation, stop);
+        }))
         searching_ = false;
 }
 
@@ -366,12 +377,14 @@ void SerialSession::StopSearch() {
 // that the system lists is opened as the lost one was, with the dialog's
 // choices as they are then. The first that opens goes to the window's
 // thread.
-void SerialSession::Search(const PortChoice& choice, uint32_t generation, const platform::StopSignal& stop) {
+void SerialSession::Search(const PortChoice& choice, std::optional<DCB> lineFields, uint32_t generation,
+                           const platform::StopSignal& stop) {
     try {
         SerialSystem& sys = SerialSystemCalls();
         while (stop.Sleep(kReconnectLookMs)) {
             if (!sys.portPresent(choice.name)) continue;
-            const OpenedPort opened = OpenConfiguredPort(choice.name, choice.settings, LineOptions());
+            const OpenedPort opened =
+                OpenConfiguredPort(choice.name, choice.settings, LineOptions(), lineFields ? &*lineFields : nullptr);
             if (opened.result != OpenedPort::Opened) continue;
             auto found = std::make_shared<OpenedPort>(opened);
             if (stop.Raised() || !pane_.Ui().Post([this, generation, found] { OnPortBack(generation, *found); }))
@@ -425,6 +438,7 @@ void SerialSession::SetFlowControl(FlowControl flow) {
     }
     if (!open_.load()) return;
     refused_.flow = !ApplyConfig(flow);
+    if (!refused_.flow && flow != FlowControl::None) firstConfigs_[openChoice_.name].changed = true;
     Notify();
 }
 

@@ -28,8 +28,10 @@
 // posted calls only.
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "dlgkit/dialog.h"
@@ -137,7 +139,12 @@ private:
     void OnPortLost(uint32_t generation);
     void StartSearch();
     void StopSearch();
-    void Search(const PortChoice& choice, uint32_t generation, const platform::StopSignal& stop);
+    void Search(const PortChoice& choice, std::optional<DCB> lineFields, uint32_t generation,
+                const platform::StopSignal& stop);
+    // The line fields of a port that the program changed before: the ones
+    // its driver reported at the port's first opening (null: the driver's
+    // own are today's).
+    const DCB* LineFieldsOf(const std::string& name) const;
     void OnPortBack(uint32_t generation, const OpenedPort& opened);
     bool ApplyConfig(FlowControl flow);
     void Notify();
@@ -175,6 +182,15 @@ private:
     bool searching_ = false;
     uint32_t searchGeneration_ = 0;
     std::unique_ptr<platform::Worker> search_;
+
+    // Per port name (window's thread): the configuration its driver reported
+    // when the program first opened it, and whether the program has since
+    // given it a flow control or line levels.
+    struct FirstConfig {
+        DCB reported;
+        bool changed = false;
+    };
+    std::map<std::string, FirstConfig> firstConfigs_;
 
     SerialLinesView* view_ = nullptr;
     std::unique_ptr<SerialLinesDialog> dialog_;

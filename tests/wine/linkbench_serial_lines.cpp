@@ -159,9 +159,15 @@ TEST_F(SerialLinesTest, LevelsAtOpeningBecomeTheLineControlFields) {
         {2, 1, OddReportedConfig(), DTR_CONTROL_DISABLE, RTS_CONTROL_ENABLE, false, true},
         {0, 0, OddReportedConfig(), DTR_CONTROL_HANDSHAKE, RTS_CONTROL_TOGGLE, false, false},
     };
+    // A port of its own per case: each is a driver the program has not
+    // changed before.
+    rec_.deviceListNames = {"COM1", "COM2", "COM3", "COM4", "COM5"};
+    Session().ScanPorts();
+    int port = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "DTR " << c.dtr << " RTS " << c.rts);
         rec_.reported = c.reported;
+        Select(IDC_PORT_LIST, port++);
         Choose(IDC_SL_DTR_OPEN, c.dtr);
         Choose(IDC_SL_RTS_OPEN, c.rts);
         Open();
@@ -252,6 +258,28 @@ TEST_F(SerialLinesTest, FlowControlsGiveTheirFieldsAtOpeningAndAtOnceWhileOpen) 
         EXPECT_EQ(ItemEnabled(IDC_SL_RTS), c.index != 1);
     }
     EXPECT_EQ(Words(), L"");
+}
+
+TEST_F(SerialLinesTest, NoneAndUnchangedMeanTheDriversFieldsFromBeforeTheProgramChangedThem) {
+    // The driver keeps what it was given after the port is closed.
+    rec_.keepsConfig = true;
+    const DCB original = rec_.reported;
+    ASSERT_TRUE(Dialog());
+    Choose(IDC_SL_FLOW, 1);
+    Choose(IDC_SL_DTR_OPEN, 2);
+    Open();
+    ASSERT_EQ(rec_.reported.fRtsControl, static_cast<DWORD>(RTS_CONTROL_HANDSHAKE));
+    Session().ClosePort();
+    Choose(IDC_SL_FLOW, 0);
+    Choose(IDC_SL_DTR_OPEN, 0);
+    Open();
+    ExpectOnlySettingsChanged(original, rec_.written);
+    Session().ClosePort();
+    // A port the program never changed keeps whatever its driver reports.
+    Select(IDC_PORT_LIST, 1);
+    rec_.reported = OddReportedConfig();
+    Open();
+    ExpectOnlySettingsChanged(OddReportedConfig(), rec_.written);
 }
 
 TEST_F(SerialLinesTest, LampsFollowTheModemStatusAndTheLineEvents) {

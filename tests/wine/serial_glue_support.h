@@ -98,6 +98,7 @@ struct Recorder {
     bool rejectLineFields = false;
     bool rejectFlowFields = false;
     bool refuseBigQueue = false;
+    bool keepsConfig = false;  // reports what was written last, as a driver keeps it after a close
     DCB reported{};
     std::vector<std::string> setupNames, deviceListNames;
     ScriptedPort port;
@@ -146,6 +147,7 @@ inline BOOL WINAPI FakeSetState(HANDLE, LPDCB dcb) {
         return FALSE;
     if (g_rec->rejectFlowFields && (dcb->fOutxCtsFlow != r.fOutxCtsFlow || dcb->fOutX != r.fOutX)) return FALSE;
     g_rec->written = *dcb;
+    if (g_rec->keepsConfig) g_rec->reported = *dcb;
     return TRUE;
 }
 inline BOOL WINAPI FakeClose(HANDLE h) {
