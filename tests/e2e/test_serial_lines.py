@@ -13,11 +13,10 @@ import os
 import re
 import termios
 import time
-import unittest
 
 import rig
 import lb_ids as lb
-from peers import SerialPaneCase, SerialPeer, expect_box, fresh_path, open_serial, wait_count
+from peers import SerialPaneCase, SerialPeer, expect_box, fresh_path, wait_count
 from test_frames import set_frames
 from test_serial import Pty, linux_pid, threads
 
@@ -234,9 +233,9 @@ class LinesDialog(LinesCase):
         self.assertEqual(app.combo(lb.IDC_SL_FLOW, win=dlg), (0, ["无", "RTS/CTS", "XON/XOFF"]))
         for ctl in (lb.IDC_SL_DTR_OPEN, lb.IDC_SL_RTS_OPEN):
             self.assertEqual(app.combo(ctl, win=dlg), (0, ["不变", "高", "低"]))
-        for ctl, text in ((lb.IDC_SL_DTR, "DTR"), (lb.IDC_SL_RTS, "RTS"), (lb.IDC_SL_CTS, "CTS"), (lb.IDC_SL_DSR, "DSR"),
-                          (lb.IDC_SL_RI, "RI"), (lb.IDC_SL_DCD, "DCD"), (lb.IDC_SL_RECONNECT, "自动重连"),
-                          (rig.BUTTONS["Cancel"], "关闭")):
+        for ctl, text in ((lb.IDC_SL_DTR, "DTR"), (lb.IDC_SL_RTS, "RTS"), (lb.IDC_SL_CTS, "CTS"),
+                          (lb.IDC_SL_DSR, "DSR"), (lb.IDC_SL_RI, "RI"), (lb.IDC_SL_DCD, "DCD"),
+                          (lb.IDC_SL_RECONNECT, "自动重连"), (rig.BUTTONS["Cancel"], "关闭")):
             self.assertEqual(app.text(ctl, win=dlg), text)
         # The port is open: the toggles work, the lamps only show.
         self.assertTrue(app.enabled(lb.IDC_SL_DTR, win=dlg))
