@@ -81,11 +81,11 @@ struct PortReader::Op {
     ~Op() {
         if (ov.hEvent) CloseHandle(ov.hEvent);
     }
+    // A new operation: the call that starts it resets the event itself.
     void Reset() {
         HANDLE event = ov.hEvent;
         ov = OVERLAPPED{};
         ov.hEvent = event;
-        ResetEvent(event);
         mask = 0;
     }
 };
@@ -121,8 +121,11 @@ void PortReader::EndPending(Op& op) {
 }
 
 PortReader::Outcome PortReader::Await(Op& op, uint32_t ms, DWORD* bytes, bool* ok) {
+    // An operation done by now needs no wait (under Wine a wait costs a call
+    // to the server even when its object is signalled).
     HANDLE waits[2] = {op.ov.hEvent, stop_.Event()};
-    const DWORD r = WaitForMultipleObjects(stop_.Event() ? 2 : 1, waits, FALSE, ms);
+    const DWORD r = HasOverlappedIoCompleted(&op.ov) ? WAIT_OBJECT_0
+                                                     : WaitForMultipleObjects(stop_.Event() ? 2 : 1, waits, FALSE, ms);
     if (r == WAIT_OBJECT_0) {
         op.pending = false;
         *bytes = 0;
@@ -143,20 +146,22 @@ bool PortReader::Queued(size_t* count) {
 }
 
 bool PortReader::Read(uint8_t* buffer, size_t count, size_t* got) {
+    SerialSystem& sys = SerialSystemCalls();
     Op& op = *read_;
     if (count > sizeof op.data) count = sizeof op.data;
     op.Reset();
-    if (!SerialSystemCalls().readFile(port_, op.data, static_cast<DWORD>(count), nullptr, &op.ov) &&
-        GetLastError() != ERROR_IO_PENDING)
-        return false;
-    // The bytes are queued already: the read completes at once, unless the
-    // stop comes first.
-    op.pending = true;
     DWORD n = 0;
     bool ok = false;
-    if (Await(op, INFINITE, &n, &ok) != Outcome::Done) {
-        EndPending(op);
-        return false;
+    if (sys.readFile(port_, op.data, static_cast<DWORD>(count), nullptr, &op.ov)) {
+        // Done at once (the bytes are queued already): no wait.
+        ok = sys.getOverlappedResult(port_, &op.ov, &n, FALSE) != FALSE;
+    } else {
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        op.pending = true;
+        if (Await(op, INFINITE, &n, &ok) != Outcome::Done) {
+            EndPending(op);
+            return false;
+        }
     }
     if (!ok) return false;
     if (n > count) n = static_cast<DWORD>(count);
@@ -169,21 +174,23 @@ PortWait PortReader::WaitForEvent(uint32_t ms) {
     SerialSystem& sys = SerialSystemCalls();
     Op& op = *wait_;
     if (op.pending && op.byteRead) EndPending(op);
-    if (!op.pending) {
+    bool ok = false;
+    if (op.pending) {
+        DWORD n = 0;
+        switch (Await(op, ms, &n, &ok)) {
+        case Outcome::Timeout: return PortWait::Timeout;
+        case Outcome::Stopped: return PortWait::Stopped;
+        case Outcome::Done: break;
+        }
+    } else {
         op.Reset();
         op.byteRead = false;
-        if (!sys.waitCommEvent(port_, &op.mask, &op.ov)) {
+        ok = sys.waitCommEvent(port_, &op.mask, &op.ov) != FALSE;
+        if (!ok) {
             if (GetLastError() != ERROR_IO_PENDING) return PortWait::Failed;
+            op.pending = true;
+            return WaitForEvent(ms);
         }
-        // Done at once or pending: either way its event tells.
-        op.pending = true;
-    }
-    DWORD n = 0;
-    bool ok = false;
-    switch (Await(op, ms, &n, &ok)) {
-    case Outcome::Timeout: return PortWait::Timeout;
-    case Outcome::Stopped: return PortWait::Stopped;
-    case Outcome::Done: break;
     }
     if (!ok) return GetLastError() == ERROR_OPERATION_ABORTED ? PortWait::Empty : PortWait::Failed;
     if (op.mask & kLineEvents) {
@@ -194,21 +201,27 @@ PortWait PortReader::WaitForEvent(uint32_t ms) {
 }
 
 PortWait PortReader::WaitForByte(uint8_t* byte, uint32_t ms) {
+    SerialSystem& sys = SerialSystemCalls();
     Op& op = *wait_;
     if (op.pending && !op.byteRead) EndPending(op);
-    if (!op.pending) {
-        op.Reset();
-        op.byteRead = true;
-        if (!SerialSystemCalls().readFile(port_, op.data, 1, nullptr, &op.ov) && GetLastError() != ERROR_IO_PENDING)
-            return PortWait::Failed;
-        op.pending = true;
-    }
     DWORD n = 0;
     bool ok = false;
-    switch (Await(op, ms, &n, &ok)) {
-    case Outcome::Timeout: return PortWait::Timeout;
-    case Outcome::Stopped: return PortWait::Stopped;
-    case Outcome::Done: break;
+    if (op.pending) {
+        switch (Await(op, ms, &n, &ok)) {
+        case Outcome::Timeout: return PortWait::Timeout;
+        case Outcome::Stopped: return PortWait::Stopped;
+        case Outcome::Done: break;
+        }
+    } else {
+        op.Reset();
+        op.byteRead = true;
+        if (sys.readFile(port_, op.data, 1, nullptr, &op.ov)) {
+            ok = sys.getOverlappedResult(port_, &op.ov, &n, FALSE) != FALSE;
+        } else {
+            if (GetLastError() != ERROR_IO_PENDING) return PortWait::Failed;
+            op.pending = true;
+            return WaitForByte(byte, ms);
+        }
     }
     if (!ok) return PortWait::Failed;
     if (n == 0) return PortWait::Empty;  // the port's read time-out ended it

@@ -105,6 +105,12 @@ struct Recorder {
 };
 inline Recorder* g_rec = nullptr;
 
+// An overlapped call starts: as the system does, it resets the caller's
+// event first.
+inline void Start(LPOVERLAPPED ov) {
+    if (ov && ov->hEvent) ResetEvent(ov->hEvent);
+}
+
 inline void Complete(LPOVERLAPPED ov, DWORD bytes) {
     ov->Internal = 0;
     ov->InternalHigh = bytes;
@@ -174,6 +180,7 @@ inline BOOL WINAPI FakeClearCommError(HANDLE, LPDWORD errors, LPCOMSTAT status) 
     return TRUE;
 }
 inline BOOL WINAPI FakeReadFile(HANDLE, LPVOID buffer, DWORD count, LPDWORD, LPOVERLAPPED ov) {
+    Start(ov);
     ScriptedPort& p = g_rec->port;
     std::lock_guard<std::mutex> hold(p.lock);
     if (p.failStatus) {
@@ -187,6 +194,7 @@ inline BOOL WINAPI FakeReadFile(HANDLE, LPVOID buffer, DWORD count, LPDWORD, LPO
     return TRUE;
 }
 inline BOOL WINAPI FakeWriteFile(HANDLE, LPCVOID bytes, DWORD count, LPDWORD, LPOVERLAPPED ov) {
+    Start(ov);
     ScriptedPort& p = g_rec->port;
     std::lock_guard<std::mutex> hold(p.lock);
     p.written.append(static_cast<const char*>(bytes), count);
@@ -203,6 +211,7 @@ inline BOOL WINAPI FakeSetCommMask(HANDLE, DWORD mask) {
     return TRUE;
 }
 inline BOOL WINAPI FakeWaitCommEvent(HANDLE, LPDWORD mask, LPOVERLAPPED ov) {
+    Start(ov);
     ScriptedPort& p = g_rec->port;
     std::lock_guard<std::mutex> hold(p.lock);
     p.eventWaits++;
