@@ -245,12 +245,13 @@ long WritePort(HANDLE port, const char* bytes, size_t count, HANDLE abort) {
     if (!event.handle) return 0;
     SerialSystem& sys = SerialSystemCalls();
     OVERLAPPED ov{};
-    ov.hEvent = event.handle;
-    ResetEvent(event.handle);
+    ov.hEvent = event.handle;  // the write resets it as it starts
     if (!sys.writeFile(port, bytes, static_cast<DWORD>(count), nullptr, &ov)) {
         if (GetLastError() != ERROR_IO_PENDING) return 0;
         HANDLE waits[2] = {event.handle, abort};
-        if (WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) sys.cancelIo(port);
+        if (!HasOverlappedIoCompleted(&ov) &&
+            WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+            sys.cancelIo(port);
     }
     DWORD written = 0;
     sys.getOverlappedResult(port, &ov, &written, TRUE);
