@@ -263,9 +263,13 @@ inline constexpr ControlText kSerialLinesControls[] = {
     {kCancelButton, {"关闭", "Close"}},
 };
 // The entries of its flow-control list and of its two lists of the levels
-// at opening, in list order.
-inline constexpr TextPair kFlowEntries[] = {{"无", "None"}, {"RTS/CTS", "RTS/CTS"}, {"XON/XOFF", "XON/XOFF"}};
-inline constexpr TextPair kLevelEntries[] = {{"不变", "Unchanged"}, {"高", "High"}, {"低", "Low"}};
+// at opening.
+inline constexpr TextPair kFlowNone{"无", "None"};
+inline constexpr TextPair kFlowRtsCts{"RTS/CTS", "RTS/CTS"};
+inline constexpr TextPair kFlowXonXoff{"XON/XOFF", "XON/XOFF"};
+inline constexpr TextPair kLevelUnchanged{"不变", "Unchanged"};
+inline constexpr TextPair kLevelHigh{"高", "High"};
+inline constexpr TextPair kLevelLow{"低", "Low"};
 // What the port refuses (IDC_SL_REFUSED), one line each.
 inline constexpr TextPair kLinesRefused{"此串口不支持RTS/DTR控制", "This port does not support RTS/DTR control."};
 inline constexpr TextPair kStatusRefused{"此串口不支持读取CTS/DSR/RI/DCD", "This port cannot report CTS/DSR/RI/DCD."};

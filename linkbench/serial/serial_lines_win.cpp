@@ -15,6 +15,10 @@ struct Lamp {
     int id;
     DWORD bit;
 };
+// The lists' entries in list order (FlowControl, LineLevel).
+const platform::TextPair* const kFlowEntries[] = {&lbtext::kFlowNone, &lbtext::kFlowRtsCts, &lbtext::kFlowXonXoff};
+const platform::TextPair* const kLevelEntries[] = {&lbtext::kLevelUnchanged, &lbtext::kLevelHigh, &lbtext::kLevelLow};
+
 const Lamp kLamps[] = {
     {IDC_SL_CTS, MS_CTS_ON}, {IDC_SL_DSR, MS_DSR_ON}, {IDC_SL_RI, MS_RING_ON}, {IDC_SL_DCD, MS_RLSD_ON}};
 
@@ -47,19 +51,19 @@ void SerialLinesDialog::Show(HWND owner) {
     SetForegroundWindow(hwnd());
 }
 
-void SerialLinesDialog::Fill(int id, const platform::TextPair* entries, size_t count, int selected) {
+void SerialLinesDialog::Fill(int id, const platform::TextPair* const* entries, size_t count, int selected) {
     HWND list = Item(id);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < count; ++i)
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::UiWide(entries[i]).c_str()));
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::UiWide(*entries[i]).c_str()));
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 BOOL SerialLinesDialog::OnInitDialog() {
     const PortLineOptions o = session_.LineOptions();
-    Fill(IDC_SL_FLOW, lbtext::kFlowEntries, 3, static_cast<int>(o.flow));
-    Fill(IDC_SL_DTR_OPEN, lbtext::kLevelEntries, 3, static_cast<int>(o.dtrAtOpen));
-    Fill(IDC_SL_RTS_OPEN, lbtext::kLevelEntries, 3, static_cast<int>(o.rtsAtOpen));
+    Fill(IDC_SL_FLOW, kFlowEntries, 3, static_cast<int>(o.flow));
+    Fill(IDC_SL_DTR_OPEN, kLevelEntries, 3, static_cast<int>(o.dtrAtOpen));
+    Fill(IDC_SL_RTS_OPEN, kLevelEntries, 3, static_cast<int>(o.rtsAtOpen));
     PortStateChanged();
     return TRUE;
 }

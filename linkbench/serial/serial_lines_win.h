@@ -50,7 +50,7 @@ private:
 
     void ShowLamps();
     void ShowRefusals();
-    void Fill(int id, const platform::TextPair* entries, size_t count, int selected);
+    void Fill(int id, const platform::TextPair* const* entries, size_t count, int selected);
 
     SerialSession& session_;
 };

@@ -13,6 +13,7 @@
 #include "linkbench/resources/resource.h"
 #include "linkbench/serial/serial_system_win.h"
 #include "linkbench/serial/serial_win.h"
+#include "platform/ui_text.h"
 #include "tests/wine/glue_support.h"
 #include "tests/wine/serial_glue_support.h"
 
@@ -393,6 +394,25 @@ TEST_F(SerialLinesTest, AConfigurationRefusedForTheDialogsChoicesOpensWithoutThe
     EXPECT_FALSE(Session().PortOpen());
     ASSERT_EQ(rec_.boxes.size(), 1u);
     EXPECT_EQ(rec_.boxes[0].text, L"串口配置失败!");
+}
+
+TEST_F(SerialLinesTest, TheTextsTheProgramSetsFollowTheLanguage) {
+    platform::SetUiLanguage(platform::UiLanguage::English);
+    struct Chinese {
+        ~Chinese() { platform::SetUiLanguage(platform::UiLanguage::Chinese); }
+    } back;
+    rec_.port.refuseModem = true;
+    rec_.port.refuseEscape = true;
+    ASSERT_TRUE(Dialog());
+    EXPECT_EQ(Entries(dialog_, IDC_SL_FLOW), (std::vector<std::wstring>{L"None", L"RTS/CTS", L"XON/XOFF"}));
+    EXPECT_EQ(Entries(dialog_, IDC_SL_DTR_OPEN), (std::vector<std::wstring>{L"Unchanged", L"High", L"Low"}));
+    Open();
+    Click(IDC_SL_DTR);
+    EXPECT_EQ(Words(), L"This port does not support RTS/DTR control.\r\nThis port cannot report CTS/DSR/RI/DCD.");
+    rec_.port.Fail();
+    EXPECT_TRUE(PumpUntil([&] { return !Session().PortOpen(); }, 1000));
+    EXPECT_EQ(Text(IDC_SERIAL_STATUS), L"Serial port: COM7 lost");
+    EXPECT_EQ(Text(IDC_OPEN_PORT), L"Open");
 }
 
 // ---- a port that goes away ----------------------------------------------------
