@@ -32,6 +32,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import rig  # noqa: E402
 import lb_ids as lb  # noqa: E402
+from test_serial import linux_pid, threads  # noqa: E402
 
 OPENED, LOST = "串口状态：串口COM7已打开", "串口状态：串口COM7已断开"
 TICK = os.sysconf("SC_CLK_TCK")
@@ -45,32 +46,6 @@ def cpu_seconds(pid):
 
 def fds(pid):
     return len(os.listdir("/proc/%d/fd" % pid))
-
-
-def threads(pid):
-    return len(os.listdir("/proc/%d/task" % pid))
-
-
-def program_pid(exe):
-    """The Linux process of the program started last from `exe`."""
-    marker = ("z:" + exe.replace("/", "\\")).lower()
-    newest = None
-    for p in os.listdir("/proc"):
-        if not p.isdigit():
-            continue
-        try:
-            with open("/proc/%s/cmdline" % p, "rb") as f:
-                cmd = f.read().decode("utf-8", "replace").lower()
-            with open("/proc/%s/stat" % p) as f:
-                stat = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if cmd.startswith(marker) and stat[0] not in ("Z", "X"):
-            if newest is None or int(stat[19]) > newest[0]:
-                newest = (int(stat[19]), int(p))
-    if newest is None:
-        raise AssertionError("no process of %s" % exe)
-    return newest[1]
 
 
 class Bench:
@@ -105,7 +80,7 @@ class Bench:
         print("== idle CPU over %.0f s (share of one core)" % seconds)
         app = self.app()
         try:
-            pid = program_pid(self.exe)
+            pid = linux_pid(self.exe)
             server = self.s.state["wineserver_pid"]
             for state in ("closed", "open"):
                 if state == "open":
@@ -189,7 +164,7 @@ class Bench:
             dlg = app.wait_dialog("串口设置")
             app.click(lb.IDC_SL_RECONNECT, win=dlg)
             app.click(rig.BUTTONS["Cancel"], win=dlg)
-            pid = program_pid(self.exe)
+            pid = linux_pid(self.exe)
             for i in range(n):
                 t0 = time.time()
                 self.s.remove_com_port("COM7")

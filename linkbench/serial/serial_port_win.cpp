@@ -170,62 +170,56 @@ bool PortReader::Read(uint8_t* buffer, size_t count, size_t* got) {
     return true;
 }
 
-PortWait PortReader::WaitForEvent(uint32_t ms) {
+bool PortReader::RunWait(bool byteRead, uint32_t ms, DWORD* bytes, bool* ok, PortWait* unfinished) {
     SerialSystem& sys = SerialSystemCalls();
     Op& op = *wait_;
-    if (op.pending && op.byteRead) EndPending(op);
-    bool ok = false;
-    if (op.pending) {
-        DWORD n = 0;
-        switch (Await(op, ms, &n, &ok)) {
-        case Outcome::Timeout: return PortWait::Timeout;
-        case Outcome::Stopped: return PortWait::Stopped;
-        case Outcome::Done: break;
-        }
-    } else {
+    if (op.pending && op.byteRead != byteRead) EndPending(op);
+    if (!op.pending) {
         op.Reset();
-        op.byteRead = false;
-        ok = sys.waitCommEvent(port_, &op.mask, &op.ov) != FALSE;
-        if (!ok) {
-            if (GetLastError() != ERROR_IO_PENDING) return PortWait::Failed;
-            op.pending = true;
-            return WaitForEvent(ms);
+        op.byteRead = byteRead;
+        const BOOL done =
+            byteRead ? sys.readFile(port_, op.data, 1, nullptr, &op.ov) : sys.waitCommEvent(port_, &op.mask, &op.ov);
+        if (done) {
+            *bytes = 0;
+            *ok = sys.getOverlappedResult(port_, &op.ov, bytes, FALSE) != FALSE;
+            return true;
         }
+        if (GetLastError() != ERROR_IO_PENDING) {
+            *unfinished = PortWait::Failed;
+            return false;
+        }
+        op.pending = true;
     }
+    switch (Await(op, ms, bytes, ok)) {
+    case Outcome::Timeout: *unfinished = PortWait::Timeout; return false;
+    case Outcome::Stopped: *unfinished = PortWait::Stopped; return false;
+    case Outcome::Done: break;
+    }
+    return true;
+}
+
+PortWait PortReader::WaitForEvent(uint32_t ms) {
+    DWORD n = 0;
+    bool ok = false;
+    PortWait unfinished = PortWait::Timeout;
+    if (!RunWait(false, ms, &n, &ok, &unfinished)) return unfinished;
     if (!ok) return GetLastError() == ERROR_OPERATION_ABORTED ? PortWait::Empty : PortWait::Failed;
-    if (op.mask & kLineEvents) {
+    const DWORD mask = wait_->mask;
+    if (mask & kLineEvents) {
         DWORD status = 0;
-        if (onLines_ && sys.getCommModemStatus(port_, &status)) onLines_(status);
+        if (onLines_ && SerialSystemCalls().getCommModemStatus(port_, &status)) onLines_(status);
     }
-    return op.mask ? PortWait::Event : PortWait::Empty;
+    return mask ? PortWait::Event : PortWait::Empty;
 }
 
 PortWait PortReader::WaitForByte(uint8_t* byte, uint32_t ms) {
-    SerialSystem& sys = SerialSystemCalls();
-    Op& op = *wait_;
-    if (op.pending && !op.byteRead) EndPending(op);
     DWORD n = 0;
     bool ok = false;
-    if (op.pending) {
-        switch (Await(op, ms, &n, &ok)) {
-        case Outcome::Timeout: return PortWait::Timeout;
-        case Outcome::Stopped: return PortWait::Stopped;
-        case Outcome::Done: break;
-        }
-    } else {
-        op.Reset();
-        op.byteRead = true;
-        if (sys.readFile(port_, op.data, 1, nullptr, &op.ov)) {
-            ok = sys.getOverlappedResult(port_, &op.ov, &n, FALSE) != FALSE;
-        } else {
-            if (GetLastError() != ERROR_IO_PENDING) return PortWait::Failed;
-            op.pending = true;
-            return WaitForByte(byte, ms);
-        }
-    }
+    PortWait unfinished = PortWait::Timeout;
+    if (!RunWait(true, ms, &n, &ok, &unfinished)) return unfinished;
     if (!ok) return PortWait::Failed;
     if (n == 0) return PortWait::Empty;  // the port's read time-out ended it
-    *byte = op.data[0];
+    *byte = wait_->data[0];
     return PortWait::Byte;
 }
 

@@ -86,6 +86,12 @@ private:
     // `ok`; it stays pending otherwise.
     enum class Outcome { Done, Timeout, Stopped };
     Outcome Await(Op& op, uint32_t ms, DWORD* bytes, bool* ok);
+    // The wait operation (an event wait, or a one-byte read): started unless
+    // it is pending already (a pending one of the other kind is ended
+    // first), then waited for up to ms. True when it ended (its byte count
+    // and success in `bytes` and `ok`); else false with Timeout, Stopped or
+    // Failed (it could not start) in `unfinished`.
+    bool RunWait(bool byteRead, uint32_t ms, DWORD* bytes, bool* ok, PortWait* unfinished);
     void EndPending(Op& op);
 
     HANDLE port_;
