@@ -187,6 +187,20 @@ class PortLoss(LinesCase):
         set_frames(app, serial={"time": False})
         self.assertEqual(app.text(S_RX), "abcxyz")
 
+    def test_a_repeated_send_at_the_loss_is_stopped_without_a_box(self):
+        app = self.app
+        app.set_text(lb.IDC_S_TX_AREA, "tick")
+        app.set_text(lb.IDC_S_INTERVAL, "20")
+        app.click(lb.IDC_S_TX_LOOP)
+        app.click(lb.IDC_S_SEND)
+        self.assertEqual(app.text(lb.IDC_S_SEND), "停止发送")
+        self.assertEqual(self.peer.read(8)[:8], b"ticktick")
+        self.unplug()
+        app.wait_text(lb.IDC_S_SEND, "开始发送")
+        self.assertTrue(app.enabled(lb.IDC_S_TX_LOOP))
+        self.assertTrue(app.enabled(lb.IDC_S_TX_FILE))
+        self.no_message_box(1.5)
+
     def test_exit_during_the_search_is_immediate(self):
         app = self.app
         self.reconnect()
