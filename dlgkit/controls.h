@@ -44,6 +44,9 @@ public:
     void DeleteAllItems() const;
     // Next selected row after `after` (-1: from the start), or -1.
     int NextSelected(int after = -1) const;
+    // Makes `row` the selected and focused row, scrolled into view (-1: no
+    // row selected).
+    void Select(int row) const;
 };
 
 class IpAddressCtrl : public Control {

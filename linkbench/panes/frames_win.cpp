@@ -56,6 +56,8 @@ std::string GapText(HWND dlg, int id) {
 
 }  // namespace
 
+uint64_t FrameTickNow() { return TickMs(); }
+
 FrameStamp FrameStampNow() {
     FrameStamp at;
     at.tick = TickMs();

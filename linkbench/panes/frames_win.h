@@ -41,6 +41,9 @@ private:
 // The local time now, to the millisecond, and a monotonic millisecond tick
 // (any thread).
 FrameStamp FrameStampNow();
+// The monotonic millisecond tick alone, the clock of the frames' gap rule
+// (any thread).
+uint64_t FrameTickNow();
 
 // The "接收设置" dialog (IDD_RECEIVE_SETTINGS), run modally on the window's
 // thread: it shows the settings of both panes; 确定 applies them to both

@@ -14,11 +14,13 @@
 // (Receive().OnChunk) is called by the link's receive worker; everything
 // else runs on the window's thread.
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "dlgkit/dialog.h"
 #include "linkbench/panes/link.h"
 #include "linkbench/panes/panes_win.h"
+#include "linkbench/panes/receive_tap.h"
 #include "linkbench/panes/receive_win.h"
 #include "linkbench/panes/transmit_win.h"
 
@@ -39,6 +41,12 @@ public:
     PaneCounters& Counters() { return counters_; }
     ReceivePath& Receive() { return receive_; }
     TransmitPath& Transmit() { return transmit_; }
+
+    // What the link's receive worker hands on beside the receive path
+    // (null: nothing). Set on the window's thread while no receive worker
+    // runs, or at any time once it lives as long as the pane.
+    void SetReceiveTap(ReceiveTap* tap) { tap_.store(tap); }
+    ReceiveTap* Tap() const { return tap_.load(); }
 
     // The receive display and the send area (null when the window lacks it).
     TextArea* RxArea() const { return rx_.get(); }
@@ -79,6 +87,7 @@ private:
     PaneCounters counters_;
     ReceivePath receive_;
     TransmitPath transmit_;
+    std::atomic<ReceiveTap*> tap_{nullptr};
     // The pane's map, built from its table (the IDs differ per pane).
     dlgkit::MessageEntry commands_[10];
     dlgkit::MessageMap map_;

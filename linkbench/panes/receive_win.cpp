@@ -106,7 +106,11 @@ void ReceivePath::OnChunk(const uint8_t* bytes, size_t count, const platform::St
     // A frame's time is the moment its read returned, taken here, on the
     // worker, before anything else.
     const bool stamped = frames_.Get().style.On();
-    Take(ChunkKind::Received, bytes, count, stamped ? FrameStampNow() : FrameStamp{}, stamped, stop);
+    const FrameStamp at = stamped ? FrameStampNow() : FrameStamp{};
+    // The send tools (wait steps, auto-replies) see the read as it came,
+    // before the display's queue can hold the worker.
+    if (ReceiveTap* tap = pane_.Tap()) tap->OnReceived(bytes, count);
+    Take(ChunkKind::Received, bytes, count, at, stamped, stop);
 }
 
 void ReceivePath::ShowSentFrame(const std::string& bytes, FrameStamp at, const platform::StopSignal* stop) {

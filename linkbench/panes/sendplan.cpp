@@ -19,21 +19,30 @@ SendPayload BuildSendPayload(const std::string& areaText, const NulPositionList&
     return p;
 }
 
-void RunTextSend(const std::string& payload, bool newLine, size_t chunk, const SendLink& link) {
-    size_t n = payload.size();
-    if (n == 0) return;
+void RunTextSend(const std::string& payload, bool newLine, size_t chunk, const SendLink& link,
+                 const std::string& trailer) {
+    if (payload.empty()) return;
     if (newLine) {
         link.send("\r\n", 2);
         link.counted(2);
     }
+    std::string joined;
+    const std::string* out = &payload;
+    if (!trailer.empty()) {
+        joined = payload + trailer;
+        out = &joined;
+    }
+    const size_t dataEnd = payload.size();
     size_t at = 0;
-    while (n > 0 && link.running()) {
-        const long k = link.send(payload.data() + at, std::min(n, chunk));
+    while (at < out->size() && link.running()) {
+        // A whole chunk while more than one chunk of the payload is left;
+        // else the rest of the payload with the trailer.
+        const size_t piece = dataEnd > at && dataEnd - at > chunk ? chunk : out->size() - at;
+        const long k = link.send(out->data() + at, piece);
         if (k > 0) {
-            const size_t accepted = std::min(static_cast<size_t>(k), n);
+            const size_t accepted = std::min(static_cast<size_t>(k), piece);
             link.counted(static_cast<uint32_t>(accepted));
             at += accepted;
-            n -= accepted;
         }
         link.pause();
     }

@@ -50,8 +50,11 @@ struct SendLink {
 // Sends the payload: nothing at all when it is empty; else CR LF first when
 // newLine is set (counted as 2 whatever the link accepted), then chunks of at
 // most `chunk` bytes while the job runs, each followed by a pause; a chunk the
-// link did not (fully) accept goes on from where the link stopped.
-void RunTextSend(const std::string& payload, bool newLine, size_t chunk, const SendLink& link);
+// link did not (fully) accept goes on from where the link stopped. A trailer
+// (the pane's checksum over the payload) goes with the payload's last chunk,
+// in the same write: that chunk may be longer than `chunk` by the trailer.
+void RunTextSend(const std::string& payload, bool newLine, size_t chunk, const SendLink& link,
+                 const std::string& trailer = std::string());
 
 // Reads one chunk of the send file at its current position into buffer and
 // returns the count read (0 when the file is closed or cannot be read).

@@ -7,6 +7,7 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/panes/sendplan.h"
 #include "linkbench/resources/texts.h"
+#include "linkbench/sendtools/message.h"
 #include "platform/codepage_win.h"
 #include "platform/trace_win.h"
 #include "platform/ui_text_win.h"
@@ -48,6 +49,7 @@ TransmitPath::TransmitPath(TerminalPane& pane) : pane_(pane) {}
 
 TransmitPath::~TransmitPath() {
     if (job_) job_->worker.RequestStop();
+    if (messages_) messages_->RequestStop();
 }
 
 // The box holds the worker until it is dismissed, or until the job is
@@ -72,7 +74,11 @@ SendLink TransmitPath::LinkOf(const platform::StopSignal& stop) {
     PaneCounters& counters = pane_.Counters();
     SendLink l;
     l.send = [this](const char* b, size_t n) {
-        const long accepted = link_->Write(b, n);
+        long accepted = 0;
+        {
+            std::lock_guard<std::mutex> hold(write_);
+            accepted = link_->Write(b, n);
+        }
         if (accepted > 0) t_pass.Went(b, static_cast<size_t>(accepted));
         return accepted;
     };
@@ -107,7 +113,8 @@ void TransmitPath::SendOnce(const platform::StopSignal& stop) {
     const SendPayload payload = BuildSendPayload(text, list, hex);
     if (hex && payload.nonHex && WarnsOfNonHex(link_->Kind())) Warn(platform::UiText(lbtext::kNonHex), stop);
     if (!Passes(SendCheck::TextWrite, stop)) return;
-    RunTextSend(payload.data, newLine, TextChunk(link_->Kind()), LinkOf(stop));
+    const std::string checksum = sendtools::ChecksumBytes(checksum_.load(), payload.data);
+    RunTextSend(payload.data, newLine, TextChunk(link_->Kind()), LinkOf(stop), checksum);
 }
 
 void TransmitPath::SendFileOnce(FileSlot* slot, const platform::StopSignal& stop) {
@@ -175,11 +182,7 @@ void TransmitPath::StartSendJob(FileSlot* file) {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
     if (!link_) return;  // a pane that has no link sends nothing
-    if (!link_->Ready()) {
-        MessageBoxW(wnd, platform::BytesToWide(link_->NotReadyText(), CP_UTF8).c_str(),
-                    platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
-        return;
-    }
+    if (!LinkReadyOrWarn()) return;
     auto job = std::make_shared<SendJob>();
     job->file = file;
     job_ = job;
@@ -260,6 +263,11 @@ void TransmitPath::OnSendButton() {
         Enable(wnd, ids.sendButton, true);
         return;
     }
+    if (MessageJobRunning()) {
+        MessageBoxW(wnd, platform::UiWide(lbtext::kCommandListRunning).c_str(),
+                    platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (ReadInterval(wnd, ids.interval) <= 0 && Checked(wnd, ids.txLoop)) {
         MessageBoxW(wnd, platform::UiWide(lbtext::kZeroInterval).c_str(),
                     platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
@@ -280,6 +288,64 @@ void TransmitPath::OnSendFileBoxToggled() {
     Enable(wnd, ids.txHex, true);
     Enable(wnd, ids.txClear, true);
     pane_.ClearArea(ids.txArea);
+}
+
+bool TransmitPath::LinkReadyOrWarn() {
+    if (link_->Ready()) return true;
+    MessageBoxW(pane_.Window(), platform::BytesToWide(link_->NotReadyText(), CP_UTF8).c_str(),
+                platform::UiWide(lbtext::kWarningCaption).c_str(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+// ---- messages of the send tools
+
+TransmitPath::MessageResult TransmitPath::WriteMessage(const std::string& message, const platform::StopSignal* stop) {
+    if (message.empty()) return MessageResult::Nothing;
+    if (!link_) return MessageResult::LinkLost;
+    if (link_->Kind() == LinkKind::Udp && message.size() > sendtools::kMaxDatagram) return MessageResult::TooLong;
+    PaneCounters& counters = pane_.Counters();
+    {
+        std::lock_guard<std::mutex> hold(write_);
+        size_t at = 0;
+        while (at < message.size()) {
+            const size_t rest = message.size() - at;
+            const long k = link_->Write(message.data() + at, rest);
+            if (k > 0) {
+                const size_t accepted = std::min(static_cast<size_t>(k), rest);
+                at += accepted;
+                counters.AddSent(static_cast<uint32_t>(accepted));
+                counters.ShowSoon();
+                continue;
+            }
+            if (stop && stop->Raised()) return MessageResult::Stopped;
+            if (!link_->Ready() || link_->Check(SendCheck::TextStart) || link_->Check(SendCheck::TextWrite))
+                return MessageResult::LinkLost;
+            Sleep(1);
+        }
+    }
+    if (pane_.Receive().Frames().Get().style.marker) pane_.Receive().ShowSentFrame(message, FrameStampNow(), stop);
+    return MessageResult::Sent;
+}
+
+TransmitPath::JobStart TransmitPath::StartMessageJob(platform::Worker::Body body) {
+    if (SendJobRunning()) return JobStart::SendJobRunning;
+    if (MessageJobRunning()) return JobStart::MessageJobRunning;
+    if (!link_ || !LinkReadyOrWarn()) return JobStart::NotReady;
+    // Each job has a worker of its own: one stopped late never acts for a newer one.
+    auto worker = std::make_unique<platform::Worker>();
+    if (!worker->Start(std::move(body))) return JobStart::NotReady;
+    messages_ = std::move(worker);
+    return JobStart::Started;
+}
+
+bool TransmitPath::MessageJobRunning() const {
+    return messages_ && messages_->Running() && !messages_->StopRequested();
+}
+
+void TransmitPath::StopMessageJob() {
+    if (!messages_) return;
+    messages_->RequestStop();
+    messages_->Finish("command list");
 }
 
 }  // namespace panes

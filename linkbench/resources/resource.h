@@ -12,6 +12,11 @@
 #define IDD_ABOUT            111
 #define IDD_PING             121
 #define IDD_RECEIVE_SETTINGS 131
+#define IDD_COMMAND_LIST     141
+#define IDD_COMMAND_ENTRY    142
+#define IDD_SEND_SETTINGS    143
+#define IDD_AUTO_REPLY       144
+#define IDD_REPLY_RULE       145
 #define IDD_SERIAL_LINES     146
 
 // ---- menu commands
@@ -19,6 +24,9 @@
 #define IDM_ABOUT            40006
 #define IDM_PING             40008
 #define IDM_RECEIVE_SETTINGS 40010
+#define IDM_COMMAND_LIST     40011
+#define IDM_SEND_SETTINGS    40012
+#define IDM_AUTO_REPLY       40013
 #define IDM_SERIAL_LINES     40014
 
 // ---- main window: serial pane settings
@@ -132,6 +140,77 @@
 #define IDC_RS_N_GAP_LABEL 1314
 #define IDC_RS_N_GAP_UNIT  1315
 
+// ---- command list dialog
+#define IDC_CL_LIST            1501
+#define IDC_CL_ADD             1502
+#define IDC_CL_EDIT            1503
+#define IDC_CL_REMOVE          1504
+#define IDC_CL_UP              1505
+#define IDC_CL_DOWN            1506
+#define IDC_CL_SEND            1507
+#define IDC_CL_SEND_ALL        1508
+#define IDC_CL_STOP            1509
+#define IDC_CL_TARGET          1510
+#define IDC_CL_REPEAT          1511
+#define IDC_CL_SAVE            1512
+#define IDC_CL_LOAD            1513
+#define IDC_CL_STATE           1514
+#define IDC_CL_LBL_TARGET      1515
+#define IDC_CL_LBL_REPEAT      1516
+#define IDC_CL_LBL_REPEAT_HINT 1517
+
+// ---- command entry dialog
+#define IDC_CE_NAME         1521
+#define IDC_CE_KIND         1522
+#define IDC_CE_DATA         1523
+#define IDC_CE_HEX          1524
+#define IDC_CE_NEWLINE      1525
+#define IDC_CE_CHECKSUM     1526
+#define IDC_CE_PAUSE        1527
+#define IDC_CE_TIMEOUT      1528
+#define IDC_CE_LBL_NAME     1531
+#define IDC_CE_LBL_KIND     1532
+#define IDC_CE_LBL_DATA     1533
+#define IDC_CE_LBL_CHECKSUM 1536
+#define IDC_CE_LBL_PAUSE    1537
+#define IDC_CE_LBL_TIMEOUT  1538
+
+// ---- send settings dialog (serial group / network group)
+#define IDC_SS_S_CHECKSUM     1401
+#define IDC_SS_S_PREVIEW      1402
+#define IDC_SS_S_GROUP        1403
+#define IDC_SS_S_LBL_CHECKSUM 1404
+#define IDC_SS_S_LBL_PREVIEW  1405
+#define IDC_SS_N_CHECKSUM     1411
+#define IDC_SS_N_PREVIEW      1412
+#define IDC_SS_N_GROUP        1413
+#define IDC_SS_N_LBL_CHECKSUM 1414
+#define IDC_SS_N_LBL_PREVIEW  1415
+
+// ---- auto-reply dialog
+#define IDC_AR_LIST   1601
+#define IDC_AR_ADD    1602
+#define IDC_AR_EDIT   1603
+#define IDC_AR_REMOVE 1604
+#define IDC_AR_SAVE   1605
+#define IDC_AR_LOAD   1606
+#define IDC_AR_ENABLE 1607
+
+// ---- reply rule dialog
+#define IDC_RR_ON             1621
+#define IDC_RR_PANE           1622
+#define IDC_RR_PATTERN        1623
+#define IDC_RR_PATTERN_HEX    1624
+#define IDC_RR_REPLY          1625
+#define IDC_RR_REPLY_HEX      1626
+#define IDC_RR_CHECKSUM       1627
+#define IDC_RR_DELAY          1628
+#define IDC_RR_ONCE           1629
+#define IDC_RR_LBL_PANE       1632
+#define IDC_RR_LBL_PATTERN    1633
+#define IDC_RR_LBL_REPLY      1635
+#define IDC_RR_LBL_CHECKSUM   1637
+#define IDC_RR_LBL_DELAY      1638
 // ---- serial settings dialog 146: flow control, modem lines, reconnecting
 #define IDC_SL_FLOW           1701
 #define IDC_SL_DTR_OPEN       1702

@@ -206,6 +206,9 @@ inline constexpr MenuText kMainMenu[] = {
     {1, 0, {"工具", "&Tools"}},
     {1, IDM_PING, {"Ping设备", "&Ping..."}},
     {1, IDM_RECEIVE_SETTINGS, {"接收设置...", "&Receive Settings..."}},
+    {1, IDM_COMMAND_LIST, {"命令列表...", "&Command List..."}},
+    {1, IDM_SEND_SETTINGS, {"发送设置...", "&Send Settings..."}},
+    {1, IDM_AUTO_REPLY, {"自动应答...", "&Auto Reply..."}},
     {1, IDM_SERIAL_LINES, {"串口设置...", "&Serial Port Settings..."}},
     {2, 0, {"帮助", "&Help"}},
     {2, IDM_ABOUT, {"关于...", "&About..."}},
@@ -224,26 +227,210 @@ inline constexpr ControlText kPingControls[] = {
     {IDC_PING_EXIT, {"退出", "Close"}},
 };
 
-// ---- receive settings IDD_RECEIVE_SETTINGS
+// ---- the dialogs' groups of the two panes, and their OK and Cancel
 // The dialog manager's OK and Cancel buttons (IDOK, IDCANCEL).
 inline constexpr int kOkButton = 1;
 inline constexpr int kCancelButton = 2;
+inline constexpr TextPair kOk{"确定", "OK"};
+inline constexpr TextPair kCancel{"取消", "Cancel"};
+// A pane, as a group title and as a choice of the send tools' lists.
+inline constexpr TextPair kSerialPane{"串口", "Serial Port"};
+inline constexpr TextPair kNetworkPane{"网络", "Network"};
+
+// ---- receive settings IDD_RECEIVE_SETTINGS
 inline constexpr TextPair kShowTimestamps{"显示时间戳", "Show timestamps"};
 inline constexpr TextPair kFrameGap{"分帧间隔", "Gap"};
 inline constexpr TextPair kShowSent{"显示发送数据", "Show sent data"};
 inline constexpr ControlText kReceiveSettingsControls[] = {
-    {IDC_RS_S_GROUP, {"串口", "Serial Port"}},
+    {IDC_RS_S_GROUP, kSerialPane},
     {IDC_RS_S_TIME, kShowTimestamps},
     {IDC_RS_S_GAP_LABEL, kFrameGap},
     {IDC_RS_S_GAP_UNIT, kMs},
     {IDC_RS_S_SENT, kShowSent},
-    {IDC_RS_N_GROUP, {"网络", "Network"}},
+    {IDC_RS_N_GROUP, kNetworkPane},
     {IDC_RS_N_TIME, kShowTimestamps},
     {IDC_RS_N_GAP_LABEL, kFrameGap},
     {IDC_RS_N_GAP_UNIT, kMs},
     {IDC_RS_N_SENT, kShowSent},
-    {kOkButton, {"确定", "OK"}},
-    {kCancelButton, {"取消", "Cancel"}},
+    {kOkButton, kOk},
+    {kCancelButton, kCancel},
+};
+
+// ---- the send tools: what their dialogs share
+// The panes, in the order of the lists "发送到" and "端口".
+inline constexpr TextPair kPaneChoices[] = {kSerialPane, kNetworkPane};
+// The first choice of a list that can choose nothing.
+inline constexpr TextPair kNone{"无", "None"};
+// The checksum choices, in the order of sendtools::Checksum.
+inline constexpr TextPair kChecksumChoices[] = {
+    kNone,
+    {"Modbus CRC16", "Modbus CRC16"},
+    {"CRC16-CCITT (XModem)", "CRC16-CCITT (XModem)"},
+    {"CRC32", "CRC32"},
+    {"累加和", "Sum (8-bit)"},
+    {"异或", "XOR (8-bit)"},
+};
+inline constexpr TextPair kHexData{"十六进制", "Hex"};
+inline constexpr TextPair kChecksum{"校验", "Checksum"};
+inline constexpr TextPair kAddItem{"添加...", "Add..."};
+inline constexpr TextPair kEditItem{"编辑...", "Edit..."};
+inline constexpr TextPair kRemoveItem{"删除", "Remove"};
+inline constexpr TextPair kSaveList{"保存...", "Save..."};
+inline constexpr TextPair kLoadList{"载入...", "Load..."};
+// A field that a dialog refuses (caption kNoticeCaption), named by its label.
+inline constexpr TextPair kNameEmpty{"名称不能为空", "The name must not be empty."};
+inline constexpr TextPair kDataBadHex{"内容不是有效的十六进制：每个字节应为一到两位十六进制数字，以空格分隔",
+                                      "Data is not valid hex: each byte must be one or two hex digits, separated by "
+                                      "spaces."};
+inline constexpr TextPair kDataEmpty{"内容不能为空：等待步骤至少要等一个字节",
+                                     "Data must not be empty: a wait step waits for at least one byte."};
+inline constexpr TextPair kPauseRefused{"发送后暂停应为0到60000之间的整数",
+                                        "The pause must be a whole number from 0 to 60000."};
+inline constexpr TextPair kTimeoutRefused{"等待超时应为1到60000之间的整数",
+                                          "The timeout must be a whole number from 1 to 60000."};
+inline constexpr TextPair kRepeatRefused{"重复次数应为0到9999之间的整数",
+                                         "The repeat count must be a whole number from 0 to 9999."};
+inline constexpr TextPair kMatchBadHex{"匹配不是有效的十六进制：每个字节应为一到两位十六进制数字，以空格分隔",
+                                       "Match is not valid hex: each byte must be one or two hex digits, separated "
+                                       "by spaces."};
+inline constexpr TextPair kMatchEmpty{"匹配不能为空", "Match must not be empty."};
+inline constexpr TextPair kReplyBadHex{"应答不是有效的十六进制：每个字节应为一到两位十六进制数字，以空格分隔",
+                                       "Reply is not valid hex: each byte must be one or two hex digits, separated "
+                                       "by spaces."};
+inline constexpr TextPair kDelayRefused{"延时应为0到60000之间的整数",
+                                        "The delay must be a whole number from 0 to 60000."};
+// Sends refused (caption kWarningCaption).
+inline constexpr TextPair kPaneSendRunning{"该端口正在从发送区发送数据，请先停止发送，再运行命令列表。",
+                                           "This pane is sending from its send area. Stop that send before running "
+                                           "the command list."};
+inline constexpr TextPair kCommandListRunning{"命令列表正在该端口上发送，请先在命令列表中停止。",
+                                              "The command list is sending on this pane. Stop it in the command list "
+                                              "first."};
+// The message's length in bytes.
+inline constexpr TextPair kDatagramTooLong{"消息长度为%u字节，超过一个UDP数据报的上限1472字节，未发送。",
+                                           "The message is %u bytes long, more than one UDP datagram can carry (1472 "
+                                           "bytes). It was not sent."};
+inline constexpr TextPair kReplyStorm{"一秒内的自动应答超过100次，已关闭自动应答。",
+                                      "More than 100 auto-replies within one second: auto-reply has been turned "
+                                      "off."};
+// The tools' files (caption kFileErrorCaption; kFileOpenFailed when a file
+// cannot be opened).
+inline constexpr TextPair kToolFileWriteFailed{"文件写入失败！", "Writing to the file failed."};
+// A file that does not load: the line's number and why (kLineFaults).
+inline constexpr TextPair kFileRefused{"无法载入文件：第%u行%s。\n当前列表未改变。",
+                                       "The file could not be loaded: line %u %s.\nThe list is unchanged."};
+// Why a line was refused, in the order of sendtools::LineFault; a wrong
+// header is named with the header of the file's kind instead.
+inline constexpr TextPair kLineFaults[] = {
+    {"不是文件头", "is not the header"},
+    {"不是UTF-8文本", "is not UTF-8 text"},
+    {"的类型未知", "is of an unknown kind"},
+    {"的字段个数不对", "has the wrong number of fields"},
+    {"有未知的键", "has an unknown key"},
+    {"有无效的取值", "has an invalid value"},
+    {"有超出范围的数值", "has a number out of range"},
+    {"有无效的十六进制", "has invalid hex"},
+    {"有无效的转义序列", "has an invalid escape sequence"},
+    {"的名称为空", "has an empty name"},
+    {"的匹配内容为空", "has an empty pattern"},
+};
+inline constexpr TextPair kCommandHeaderFault{"不是文件头“linkbench-commands 1”",
+                                              "is not the header \"linkbench-commands 1\""};
+inline constexpr TextPair kRuleHeaderFault{"不是文件头“linkbench-rules 1”", "is not the header \"linkbench-rules 1\""};
+
+// ---- command list IDD_COMMAND_LIST
+inline constexpr ControlText kCommandListControls[] = {
+    {IDC_CL_ADD, kAddItem},
+    {IDC_CL_EDIT, kEditItem},
+    {IDC_CL_REMOVE, kRemoveItem},
+    {IDC_CL_UP, {"上移", "Move Up"}},
+    {IDC_CL_DOWN, {"下移", "Move Down"}},
+    {IDC_CL_SEND, kSend},
+    {IDC_CL_SEND_ALL, {"发送全部", "Send All"}},
+    {IDC_CL_STOP, {"停止", "Stop"}},
+    {IDC_CL_LBL_TARGET, {"发送到", "Send to"}},
+    {IDC_CL_LBL_REPEAT, {"重复次数", "Repeat"}},
+    {IDC_CL_LBL_REPEAT_HINT, {"(0：直到停止)", "(0: until stopped)"}},
+    {IDC_CL_SAVE, kSaveList},
+    {IDC_CL_LOAD, kLoadList},
+};
+// The columns of IDC_CL_LIST.
+inline constexpr TextPair kCommandColumns[] = {
+    {"名称", "Name"}, {"内容", "Data"}, kChecksum, {"暂停/超时", "Pause/Timeout"}};
+// The last column of a send entry and of a wait step (milliseconds).
+inline constexpr TextPair kPauseCell{"暂停 %u ms", "pause %u ms"};
+inline constexpr TextPair kTimeoutCell{"超时 %u ms", "timeout %u ms"};
+// IDC_CL_STATE: a run's state, with the entry's name.
+inline constexpr TextPair kRunSending{"正在发送：%s", "Sending: %s"};
+inline constexpr TextPair kRunWaiting{"正在等待：%s", "Waiting: %s"};
+inline constexpr TextPair kRunTimedOut{"等待应答超时：%s", "No answer in time: %s"};
+inline constexpr TextPair kRunDone{"已完成", "Done"};
+inline constexpr TextPair kRunStopped{"已停止", "Stopped"};
+// The file dialogs of 保存... and 载入... ('|' after each description and pattern).
+inline constexpr TextPair kCommandFileFilter{"命令列表 (*.lbcmd)|*.lbcmd|所有文件 (*.*)|*.*|",
+                                             "Command lists (*.lbcmd)|*.lbcmd|All files (*.*)|*.*|"};
+
+// ---- one command IDD_COMMAND_ENTRY
+inline constexpr ControlText kCommandEntryControls[] = {
+    {IDC_CE_LBL_NAME, {"名称", "Name"}},
+    {IDC_CE_LBL_KIND, {"类型", "Type"}},
+    {IDC_CE_LBL_DATA, {"内容", "Data"}},
+    {IDC_CE_HEX, kHexData},
+    {IDC_CE_NEWLINE, kNewline},
+    {IDC_CE_LBL_CHECKSUM, kChecksum},
+    {IDC_CE_LBL_PAUSE, {"发送后暂停(ms)", "Pause (ms)"}},
+    {IDC_CE_LBL_TIMEOUT, {"等待超时(ms)", "Timeout (ms)"}},
+    {kOkButton, kOk},
+    {kCancelButton, kCancel},
+};
+// The entries of IDC_CE_KIND, in the order of sendtools::EntryKind.
+inline constexpr TextPair kEntryKinds[] = {kSend, {"等待", "Wait"}};
+
+// ---- send settings IDD_SEND_SETTINGS
+inline constexpr TextPair kAppendChecksum{"追加校验", "Checksum"};
+inline constexpr TextPair kPreview{"预览", "Preview"};
+inline constexpr ControlText kSendSettingsControls[] = {
+    {IDC_SS_S_GROUP, kSerialPane},
+    {IDC_SS_S_LBL_CHECKSUM, kAppendChecksum},
+    {IDC_SS_S_LBL_PREVIEW, kPreview},
+    {IDC_SS_N_GROUP, kNetworkPane},
+    {IDC_SS_N_LBL_CHECKSUM, kAppendChecksum},
+    {IDC_SS_N_LBL_PREVIEW, kPreview},
+    {kOkButton, kOk},
+    {kCancelButton, kCancel},
+};
+
+// ---- auto-replies IDD_AUTO_REPLY
+inline constexpr ControlText kAutoReplyControls[] = {
+    {IDC_AR_ADD, kAddItem},   {IDC_AR_EDIT, kEditItem}, {IDC_AR_REMOVE, kRemoveItem},
+    {IDC_AR_SAVE, kSaveList}, {IDC_AR_LOAD, kLoadList}, {IDC_AR_ENABLE, {"启用自动应答", "Enable auto-reply"}},
+};
+// The columns of IDC_AR_LIST.
+inline constexpr TextPair kRuleColumns[] = {{"启用", "On"},    {"端口", "Port"},  {"匹配", "Match"},
+                                            {"应答", "Reply"}, {"延时", "Delay"}, {"次数", "Times"}};
+inline constexpr TextPair kRuleOn{"是", "Yes"};
+inline constexpr TextPair kRuleOff{"否", "No"};
+inline constexpr TextPair kRuleEvery{"每次", "Every time"};
+inline constexpr TextPair kRuleOnce{"仅一次", "Once"};
+inline constexpr TextPair kDelayCell{"%u ms", "%u ms"};
+// A reply with a checksum: the reply, then the checksum's name.
+inline constexpr TextPair kReplyWithChecksum{"%s + %s", "%s + %s"};
+inline constexpr TextPair kRuleFileFilter{"应答规则 (*.lbrule)|*.lbrule|所有文件 (*.*)|*.*|",
+                                          "Reply rules (*.lbrule)|*.lbrule|All files (*.*)|*.*|"};
+
+// ---- one reply rule IDD_REPLY_RULE
+inline constexpr ControlText kReplyRuleControls[] = {
+    {IDC_RR_ON, {"启用", "Enabled"}},
+    {IDC_RR_LBL_PANE, {"端口", "Port"}},
+    {IDC_RR_LBL_PATTERN, {"匹配", "Match"}},
+    {IDC_RR_PATTERN_HEX, kHexData},
+    {IDC_RR_LBL_REPLY, {"应答", "Reply"}},
+    {IDC_RR_REPLY_HEX, kHexData},
+    {IDC_RR_LBL_CHECKSUM, kChecksum},
+    {IDC_RR_LBL_DELAY, {"延时(ms)", "Delay (ms)"}},
+    {IDC_RR_ONCE, {"仅一次", "Once only"}},
+    {kOkButton, kOk},
+    {kCancelButton, kCancel},
 };
 
 // ---- serial settings IDD_SERIAL_LINES
@@ -260,16 +447,12 @@ inline constexpr ControlText kSerialLinesControls[] = {
     {IDC_SL_RI, {"RI", "RI"}},
     {IDC_SL_DCD, {"DCD", "DCD"}},
     {IDC_SL_RECONNECT, {"自动重连", "Reconnect automatically"}},
-    {kCancelButton, {"关闭", "Close"}},
+    {kCancelButton, kClose},
 };
-// The entries of its flow-control list and of its two lists of the levels
-// at opening.
-inline constexpr TextPair kFlowNone{"无", "None"};
-inline constexpr TextPair kFlowRtsCts{"RTS/CTS", "RTS/CTS"};
-inline constexpr TextPair kFlowXonXoff{"XON/XOFF", "XON/XOFF"};
-inline constexpr TextPair kLevelUnchanged{"不变", "Unchanged"};
-inline constexpr TextPair kLevelHigh{"高", "High"};
-inline constexpr TextPair kLevelLow{"低", "Low"};
+// Its flow-control list, in the order of FlowControl, and its two lists of
+// the levels at opening, in the order of LineLevel.
+inline constexpr TextPair kFlowChoices[] = {kNone, {"RTS/CTS", "RTS/CTS"}, {"XON/XOFF", "XON/XOFF"}};
+inline constexpr TextPair kLevelChoices[] = {{"不变", "Unchanged"}, {"高", "High"}, {"低", "Low"}};
 // What the port refuses (IDC_SL_REFUSED), one line each.
 inline constexpr TextPair kLinesRefused{"此串口不支持RTS/DTR控制", "This port does not support RTS/DTR control."};
 inline constexpr TextPair kStatusRefused{"此串口不支持读取CTS/DSR/RI/DCD", "This port cannot report CTS/DSR/RI/DCD."};
@@ -281,6 +464,11 @@ inline constexpr platform::DialogTexts kDialogs[] = {
     platform::MakeDialogTexts(IDD_ABOUT, {"关于", "About"}, kAboutControls),
     platform::MakeDialogTexts(IDD_PING, {"Ping工具", "Ping"}, kPingControls),
     platform::MakeDialogTexts(IDD_RECEIVE_SETTINGS, {"接收设置", "Receive Settings"}, kReceiveSettingsControls),
+    platform::MakeDialogTexts(IDD_COMMAND_LIST, {"命令列表", "Command List"}, kCommandListControls),
+    platform::MakeDialogTexts(IDD_COMMAND_ENTRY, {"命令", "Command"}, kCommandEntryControls),
+    platform::MakeDialogTexts(IDD_SEND_SETTINGS, {"发送设置", "Send Settings"}, kSendSettingsControls),
+    platform::MakeDialogTexts(IDD_AUTO_REPLY, {"自动应答", "Auto Reply"}, kAutoReplyControls),
+    platform::MakeDialogTexts(IDD_REPLY_RULE, {"应答规则", "Reply Rule"}, kReplyRuleControls),
     platform::MakeDialogTexts(IDD_SERIAL_LINES, {"串口设置", "Serial Port Settings"}, kSerialLinesControls),
 };
 

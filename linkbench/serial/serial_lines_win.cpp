@@ -15,16 +15,13 @@ struct Lamp {
     int id;
     DWORD bit;
 };
-// The lists' entries in list order (FlowControl, LineLevel).
-const platform::TextPair* const kFlowEntries[] = {&lbtext::kFlowNone, &lbtext::kFlowRtsCts, &lbtext::kFlowXonXoff};
-const platform::TextPair* const kLevelEntries[] = {&lbtext::kLevelUnchanged, &lbtext::kLevelHigh, &lbtext::kLevelLow};
-
 const Lamp kLamps[] = {
     {IDC_SL_CTS, MS_CTS_ON}, {IDC_SL_DSR, MS_DSR_ON}, {IDC_SL_RI, MS_RING_ON}, {IDC_SL_DCD, MS_RLSD_ON}};
 
 }  // namespace
 
-SerialLinesDialog::SerialLinesDialog(SerialSession& session) : dlgkit::Dialog(IDD_SERIAL_LINES), session_(session) {
+SerialLinesDialog::SerialLinesDialog(SerialSession& session, HWND owner)
+    : dlgkit::ToolWindow(IDD_SERIAL_LINES, owner), session_(session) {
     session_.SetLinesView(this);
 }
 
@@ -41,35 +38,18 @@ const dlgkit::MessageMap* SerialLinesDialog::GetMessageMap() const {
         dlgkit::OnMessage<&SerialLinesDialog::OnTimer>(WM_TIMER),
         dlgkit::OnMessageOrDefault<&SerialLinesDialog::OnShowWindowOrDefault>(WM_SHOWWINDOW),
     };
-    static const dlgkit::MessageMap map{dlgkit::Dialog::GetMessageMap(), entries};
+    static const dlgkit::MessageMap map{dlgkit::ToolWindow::GetMessageMap(), entries};
     return &map;
-}
-
-void SerialLinesDialog::Show(HWND owner) {
-    if (!hwnd() && !CreateModeless(owner)) return;
-    ShowWindow(hwnd(), SW_SHOW);
-    SetForegroundWindow(hwnd());
-}
-
-void SerialLinesDialog::Fill(int id, const platform::TextPair* const* entries, size_t count, int selected) {
-    HWND list = Item(id);
-    SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    for (size_t i = 0; i < count; ++i)
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::UiWide(*entries[i]).c_str()));
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 BOOL SerialLinesDialog::OnInitDialog() {
     const PortLineOptions o = session_.LineOptions();
-    Fill(IDC_SL_FLOW, kFlowEntries, 3, static_cast<int>(o.flow));
-    Fill(IDC_SL_DTR_OPEN, kLevelEntries, 3, static_cast<int>(o.dtrAtOpen));
-    Fill(IDC_SL_RTS_OPEN, kLevelEntries, 3, static_cast<int>(o.rtsAtOpen));
+    dlgkit::FillChoices(Item(IDC_SL_FLOW), lbtext::kFlowChoices, static_cast<int>(o.flow));
+    dlgkit::FillChoices(Item(IDC_SL_DTR_OPEN), lbtext::kLevelChoices, static_cast<int>(o.dtrAtOpen));
+    dlgkit::FillChoices(Item(IDC_SL_RTS_OPEN), lbtext::kLevelChoices, static_cast<int>(o.rtsAtOpen));
     PortStateChanged();
     return TRUE;
 }
-
-// 关闭 and Esc hide the dialog; it keeps its settings.
-void SerialLinesDialog::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 void SerialLinesDialog::OnFlow() {
     const int sel = static_cast<int>(SendMessageW(Item(IDC_SL_FLOW), CB_GETCURSEL, 0, 0));

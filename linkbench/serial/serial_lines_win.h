@@ -12,26 +12,22 @@
 #pragma once
 #include <cstddef>
 
-#include "dlgkit/dialog.h"
+#include "dlgkit/tool_window.h"
 #include "linkbench/serial/serial_win.h"
 #include "platform/ui_text.h"
 
-class SerialLinesDialog : public dlgkit::Dialog, private SerialLinesView {
+class SerialLinesDialog : public dlgkit::ToolWindow, private SerialLinesView {
 public:
     static constexpr UINT kLampMs = 100;
 
-    explicit SerialLinesDialog(SerialSession& session);
+    SerialLinesDialog(SerialSession& session, HWND owner);
     ~SerialLinesDialog() override;
-
-    // Makes the dialog (the first time) and shows it in front.
-    void Show(HWND owner);
 
     const dlgkit::MessageMap* GetMessageMap() const override;
 
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override;
+    void OnOK() override {}  // Enter does nothing; Esc and 关闭 hide it
 
 private:
     void OnFlow();
@@ -50,7 +46,6 @@ private:
 
     void ShowLamps();
     void ShowRefusals();
-    void Fill(int id, const platform::TextPair* const* entries, size_t count, int selected);
 
     SerialSession& session_;
 };

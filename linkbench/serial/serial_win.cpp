@@ -411,8 +411,8 @@ void SerialSession::OnPortBack(uint32_t generation, const OpenedPort& opened) {
 }
 
 void SerialSession::ShowLinesDialog() {
-    if (!dialog_) dialog_ = std::make_unique<SerialLinesDialog>(*this);
-    dialog_->Show(wnd_);
+    if (!dialog_) dialog_ = std::make_unique<SerialLinesDialog>(*this, wnd_);
+    dialog_->Show();
 }
 
 PortLineOptions SerialSession::LineOptions() const {

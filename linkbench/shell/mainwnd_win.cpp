@@ -13,6 +13,7 @@
 #include "linkbench/ping/ping_win.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/resources/texts.h"
+#include "linkbench/sendtools/tools_win.h"
 #include "linkbench/serial/serial_win.h"
 #include "linkbench/shell/about_win.h"
 #include "platform/ui_text_win.h"
@@ -24,12 +25,14 @@ struct MainWindow::Parts {
           netPane(panes::kNetPaneIds, wnd, ui),
           serial(wnd, serialPane),
           net(wnd, netPane),
-          ping(ui) {}
+          ping(ui),
+          tools(wnd, serialPane, netPane) {}
     panes::TerminalPane serialPane;
     panes::TerminalPane netPane;
     SerialSession serial;
     NetSession net;
     PingDialog ping;
+    sendtools::SendTools tools;
 };
 
 MainWindow::MainWindow() : dlgkit::Dialog(IDD_MAIN) {}
@@ -49,6 +52,7 @@ const dlgkit::MessageMap* MainWindow::GetMessageMap() const {
         dlgkit::Chain<&MainWindow::NetSessionPart>(),
         dlgkit::Chain<&MainWindow::SerialPanePart>(),
         dlgkit::Chain<&MainWindow::NetPanePart>(),
+        dlgkit::Chain<&MainWindow::SendToolsPart>(),
     };
     static const dlgkit::MessageMap map{dlgkit::Dialog::GetMessageMap(), entries};
     return &map;
@@ -58,13 +62,15 @@ dlgkit::MessageTarget* MainWindow::SerialSessionPart() { return parts_ ? &parts_
 dlgkit::MessageTarget* MainWindow::NetSessionPart() { return parts_ ? &parts_->net : nullptr; }
 dlgkit::MessageTarget* MainWindow::SerialPanePart() { return parts_ ? &parts_->serialPane : nullptr; }
 dlgkit::MessageTarget* MainWindow::NetPanePart() { return parts_ ? &parts_->netPane : nullptr; }
+dlgkit::MessageTarget* MainWindow::SendToolsPart() { return parts_ ? &parts_->tools : nullptr; }
 
-// Exit path: ask, then close the port and the session, release the sockets
-// library and end the window.
+// Exit path: ask, then stop the send tools' work, close the port and the
+// session, release the sockets library and end the window.
 void MainWindow::ExitPath() {
     if (::MessageBoxW(hwnd(), platform::UiWide(lbtext::kExitQuestion).c_str(),
                       platform::UiWide(lbtext::kNoticeCaption).c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
+    parts_->tools.Shutdown();
     parts_->serial.ClosePort();
     parts_->net.CloseSession();
     WSACleanup();

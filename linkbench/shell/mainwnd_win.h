@@ -1,13 +1,14 @@
 // The main window of linkbench (dialog IDD_MAIN): it owns the parts of the
 // program and forwards to them. At WM_INITDIALOG it makes the two terminal
-// panes, the serial session, the network session and the Ping tool, each
-// handed what it needs (the window, its thread's UI-thread facility, its
-// pane), then runs the initialisation in its order: the icon, the serial
-// pane, the network pane, the layout. Its message map holds the window's own
-// commands (exit, the menu entries, the Ping button) and the size
-// notification, and chains to the parts, each of which answers for its own
-// controls: the sessions for their settings controls and socket
-// notifications, each pane for its boxes and buttons.
+// panes, the serial session, the network session, the Ping tool and the
+// send tools, each handed what it needs (the window, its thread's UI-thread
+// facility, its pane), then runs the initialisation in its order: the icon,
+// the serial pane, the network pane, the layout. Its message map holds the
+// window's own commands (exit, the menu entries, the Ping button) and the
+// size notification, and chains to the parts, each of which answers for its
+// own controls: the sessions for their settings controls and socket
+// notifications, each pane for its boxes and buttons, the send tools for
+// their menu entries.
 //
 // Like the dialog procedure it stands for, the window leaves every message
 // to the dialog's default handling as well: none of its handlers asks to
@@ -49,6 +50,7 @@ private:
     dlgkit::MessageTarget* NetSessionPart();
     dlgkit::MessageTarget* SerialPanePart();
     dlgkit::MessageTarget* NetPanePart();
+    dlgkit::MessageTarget* SendToolsPart();
 
     WindowLayout layout_;
     // Made when the window is created. They are not freed with the window:

@@ -214,17 +214,24 @@ def fresh_path(test, name):
 
 # A taker of what the program sends: TCP client of its server, TCP server
 # for its client, or UDP socket. It answers "got" with the hex of all bytes
-# so far and "dgrams" with the datagram sizes.
+# so far and "dgrams" with the datagram sizes. It also keeps the host time of
+# each read ("first" a needle: the time of the read that completed it;
+# "span": the first and the last read's time and the bytes taken), sends
+# what it is told ("send", "send2": two writes some milliseconds apart; both
+# answer the time the sending began) and, told "answer", sends a reply once
+# a trigger arrives (in two writes when split). The clock is the host's:
+# namespaces share it.
 TAKER = r'''
-import socket, sys, threading, time
+import binascii, socket, sys, threading, time
 mode, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
 rcvbuf = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-got, sizes, lock = bytearray(), [], threading.Lock()
+got, sizes, times, answers, lock = bytearray(), [], [], [], threading.Lock()
 reading = threading.Event(); reading.set()
 if mode == "tcp-client":
     s = socket.socket()
     if rcvbuf: s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
     s.connect((host, port))
+    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 elif mode == "tcp-server":
     l = socket.socket(); l.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     l.bind((host, port)); l.listen(1)
@@ -233,6 +240,12 @@ elif mode == "tcp-server":
 else:
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((host, port))
 print("ready", flush=True)
+def answer(reply, split, delay):
+    time.sleep(delay / 1000.0)
+    if split:
+        s.sendall(reply[:split]); time.sleep(0.005); s.sendall(reply[split:])
+    else:
+        s.sendall(reply)
 def pump():
     while True:
         reading.wait()
@@ -243,7 +256,11 @@ def pump():
         if not d and mode != "udp":
             return
         with lock:
-            got.extend(d); sizes.append(len(d))
+            got.extend(d); sizes.append(len(d)); times.append(time.time())
+            for a in list(answers):
+                if got.find(a[0], a[4]) >= 0:
+                    answers.remove(a)
+                    threading.Thread(target=answer, args=(a[1], a[2], a[3]), daemon=True).start()
 threading.Thread(target=pump, daemon=True).start()
 for line in sys.stdin:
     cmd = line.split()
@@ -260,7 +277,7 @@ for line in sys.stdin:
             print(",".join(map(str, sizes)) or "-", flush=True)
     elif cmd[0] == "clear":
         with lock:
-            got.clear(); sizes.clear()
+            got.clear(); sizes.clear(); times.clear()
         print("ok", flush=True)
     elif cmd[0] == "pause":
         reading.clear(); print("ok", flush=True)
@@ -268,6 +285,28 @@ for line in sys.stdin:
         reading.set(); print("ok", flush=True)
     elif cmd[0] == "close":
         s.shutdown(socket.SHUT_RDWR); s.close(); print("closed", flush=True)
+    elif cmd[0] == "first":
+        needle, at, n = binascii.unhexlify(cmd[1]), "-", 0
+        with lock:
+            for size, t in zip(sizes, times):
+                n += size
+                if got[:n].find(needle) >= 0:
+                    at = repr(t); break
+        print(at, flush=True)
+    elif cmd[0] == "span":
+        with lock:
+            print("%r %r %d" % (times[0], times[-1], len(got)) if times else "-", flush=True)
+    elif cmd[0] == "send":
+        at = time.time(); s.sendall(binascii.unhexlify(cmd[1])); print(repr(at), flush=True)
+    elif cmd[0] == "send2":
+        at = time.time(); s.sendall(binascii.unhexlify(cmd[1])); time.sleep(int(cmd[3]) / 1000.0)
+        s.sendall(binascii.unhexlify(cmd[2])); print(repr(at), flush=True)
+    elif cmd[0] == "answer":
+        with lock:
+            trigger = binascii.unhexlify(cmd[1])
+            answers.append([trigger, binascii.unhexlify(cmd[2]), int(cmd[3]), int(cmd[4]),
+                            max(0, len(got) - len(trigger) + 1)])
+        print("ok", flush=True)
 '''
 
 

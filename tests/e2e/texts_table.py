@@ -8,7 +8,8 @@ the pairs the program uses:
     LB.dialog(lb.IDD_MAIN)     # {"caption": (zh, en), "controls": [(id, (zh, en)), ...], "menu": [...]}
 
 The header keeps a plain form: macros of string literals, pairs of string
-literals (TextPair), and arrays of {control, pair} (ControlText),
+literals (TextPair) and lists of them (TextPair NAME[]), and arrays of
+{control, pair} (ControlText),
 {position, command, pair} (MenuText) and MakeDialogTexts(...) entries, where
 a control, command or dialog is an identifier of resource.h, a constant of
 the header or a number, and a pair may be written in place or named. Control
@@ -68,7 +69,7 @@ class Table:
         with open(path, encoding="utf-8") as f:
             text = f.read()
         self.resolve = resolve or _lb_id
-        self.macros, self.pairs, self.arrays, self.numbers = {}, {}, {}, {}
+        self.macros, self.pairs, self.arrays, self.numbers, self.lists = {}, {}, {}, {}, {}
         self.dialogs = {}
         for kind, value in tokens(text):
             if kind == "pre":
@@ -109,7 +110,9 @@ class Table:
             self._take("]")
         if self._peek()[1] == "=":
             self._take("=")
-        if type_name in ("TextPair", "platform::TextPair"):
+        if type_name in ("TextPair", "platform::TextPair") and array:
+            self.lists[name] = self._pairs()
+        elif type_name in ("TextPair", "platform::TextPair"):
             self.pairs[name] = self._pair()
         elif type_name == "int":
             self.numbers[name] = int(self._take(), 0)
@@ -140,6 +143,17 @@ class Table:
         en = self._strings()
         self._take("}")
         return zh, en
+
+    def _pairs(self):
+        """A list of pairs, each written in place or named."""
+        self._take("{")
+        out = []
+        while self._peek()[1] != "}":
+            out.append(self._pair())
+            if self._peek()[1] == ",":
+                self._take(",")
+        self._take("}")
+        return out
 
     def _value(self, last):
         """An identifier or number, or for the last field a pair."""
@@ -201,6 +215,11 @@ class Table:
     def en(self, name):
         return self.pairs[name][1]
 
+    def choices(self, name):
+        """A list of pairs (the choices of a list control, the columns of a
+        list view), in its order: [(zh, en), ...]."""
+        return self.lists[name]
+
     def dialog(self, dialog_id):
         return self.dialogs[dialog_id]
 
@@ -208,6 +227,9 @@ class Table:
         """Every pair of the table with where it stands."""
         for name, pair in self.pairs.items():
             yield name, pair
+        for name, pairs in self.lists.items():
+            for i, pair in enumerate(pairs):
+                yield "%s[%d]" % (name, i), pair
         for name, entries in self.arrays.items():
             for e in entries:
                 yield "%s[%s]" % (name, e[0] if len(e) == 2 else e[1]), e[-1]

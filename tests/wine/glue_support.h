@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,3 +137,48 @@ inline std::thread AnswerBox(std::function<bool(HWND)> accept, std::function<voi
         }
     });
 }
+
+// Answers every message box of one thread with OK and keeps what it showed.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(DWORD thread) : thread_(thread), worker_([this] { Run(); }) {}
+    ~BoxWatcher() {
+        done_ = true;
+        worker_.join();
+    }
+    std::vector<SeenBox> Boxes() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return seen_;
+    }
+
+private:
+    static BOOL CALLBACK Visit(HWND h, LPARAM lp) {
+        wchar_t cls[16] = {};
+        GetClassNameW(h, cls, 16);
+        if (std::wstring(cls) == L"#32770" && IsWindowVisible(h))
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+    }
+    void Run() {
+        while (!done_) {
+            std::vector<HWND> boxes;
+            EnumThreadWindows(thread_, Visit, reinterpret_cast<LPARAM>(&boxes));
+            for (HWND box : boxes) {
+                const SeenBox seen = ReadBox(box);
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    seen_.push_back(seen);
+                }
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                // Until it is gone, so that it is counted once.
+                for (int i = 0; i < 500 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(2);
+            }
+            Sleep(5);
+        }
+    }
+    DWORD thread_;
+    std::atomic<bool> done_{false};
+    std::mutex lock_;
+    std::vector<SeenBox> seen_;
+    std::thread worker_;
+};

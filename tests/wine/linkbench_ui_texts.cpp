@@ -315,6 +315,11 @@ std::vector<Shown> RunTimeTexts() {
           &lbtext::kNetServerGone, &lbtext::kNetClosed, &lbtext::kNetClientGone})
         add(IDC_NET_STATUS, *t);
     add(IDC_NET_STATUS, lbtext::kNetClientAddress, "255.255.255.255", 65535);
+    // A command-list run's state line, with a name of 20 characters.
+    for (const TextPair* t :
+         {&lbtext::kRunSending, &lbtext::kRunWaiting, &lbtext::kRunTimedOut, &lbtext::kRunDone, &lbtext::kRunStopped})
+        out.push_back({IDD_COMMAND_LIST, IDC_CL_STATE, Format(*t, UiLanguage::Chinese, "Modbus read holding", 0),
+                       Format(*t, UiLanguage::English, "Modbus read holding", 0)});
     return out;
 }
 

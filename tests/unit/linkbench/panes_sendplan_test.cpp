@@ -148,6 +148,38 @@ TEST(RunTextSend, StopsWhenTheJobIsStopped) {
     EXPECT_EQ(f.counter, 0u);
 }
 
+// The pane's checksum rides with the payload's last chunk, in the same write;
+// the chunking of the payload itself stays as it was.
+TEST(RunTextSend, TrailerGoesWithTheLastChunk) {
+    struct Case {
+        size_t length;
+        std::vector<size_t> sizes;
+    } cases[] = {
+        {300, {128, 128, 46}}, {127, {129}}, {128, {130}}, {129, {128, 3}}, {256, {128, 130}},
+    };
+    for (const Case& c : cases) {
+        FakeLink f;
+        std::string payload(c.length, 'x');
+        RunTextSend(payload, true, 128, f.Link(), "\x84\x0A");
+        std::vector<size_t> sizes = f.Sizes();
+        ASSERT_EQ(sizes.front(), 2u);  // CR LF first, without a checksum
+        sizes.erase(sizes.begin());
+        EXPECT_EQ(sizes, c.sizes) << c.length;
+        EXPECT_EQ(f.accepted, "\r\n" + payload + "\x84\x0A");
+        EXPECT_EQ(f.counter, c.length + 4);
+    }
+    // A link that takes part of the last write gets the rest, trailer included.
+    FakeLink partial;
+    partial.accept = 3;
+    RunTextSend("ABCD", false, 128, partial.Link(), "\x01\x02");
+    EXPECT_EQ(partial.accepted, "ABCD\x01\x02");
+    EXPECT_EQ(partial.Sizes(), (std::vector<size_t>{6, 3}));
+    // No payload: no trailer either.
+    FakeLink empty;
+    RunTextSend("", true, 128, empty.Link(), "\x01");
+    EXPECT_TRUE(empty.offered.empty());
+}
+
 TEST(RunFileSend, ChunksOfTheFileEachSentOnce) {
     std::string file(1300, '\0');
     for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i);
