@@ -18,10 +18,13 @@ udp     1024-byte datagrams paced at rising rates; the highest rate at which
         non-blocking with 1 ms sleeps (as the TCP read) and once blocking in
         its read, as linkbench's UDP endpoint does.
 serial  SIZE bytes written into the peer end of the session's pty pair (COM7),
-        read by the serial pane and by the floor.
+        read by the serial pane and by the floor (SERIAL_FLOOR: "serial",
+        the reads of the serial reader, or "serial-polling", the reads of the
+        earlier reader that polled with 1 ms sleeps).
 
 Environment: TCP_MIB (64), SERIAL_MIB (16), UDP_MIB (8), RUNS (3); PROGRAM, the
-linkbench.exe to measure (default: the build's), e.g. an earlier build's.
+linkbench.exe to measure (default: the build's), e.g. an earlier build's;
+SERIAL_FLOOR (serial).
 """
 import os
 import select
@@ -290,7 +293,7 @@ class ReceiveBench:
         path = self.tpath("rf-serial.bin")
         fd = self.open_pty()
         try:
-            f = self.floor("serial", "COM7", 115200, size, "T:\\rf-serial.bin")
+            f = self.floor(os.environ.get("SERIAL_FLOOR", "serial"), "COM7", 115200, size, "T:\\rf-serial.bin")
             t0 = time.time()
             self.write_pty(fd, data)
             secs = wait_file(path, size, 120, t0)

@@ -11,12 +11,19 @@
 //                                                  (as linkbench's UDP endpoint is)
 //   receive_floor serial PORT BAUD SIZE FILE       \\.\PORT, 8N1, opened and set up
 //                                                  as linkbench opens a port
+//   receive_floor serial-polling PORT BAUD SIZE FILE  the same with the reads of
+//                                                  linkbench's earlier reader
 //
 // Reads: TCP `recv` of 4096 bytes and UDP `recvfrom` of 4096 bytes on a
-// non-blocking socket, 1 ms sleep on an empty read; serial `ClearCommError`
-// then `ReadFile` of at most 2048 queued bytes, 1 ms sleep when none are
-// queued. Every chunk is written to FILE (created as the save dialog's file
-// is) with one `WriteFile`.
+// non-blocking socket, 1 ms sleep on an empty read; serial, on a handle
+// opened for overlapped I/O, `ClearCommError` then `ReadFile` of at most 2048
+// queued bytes, and when none are queued a wait inside a one-byte `ReadFile`
+// (what linkbench's reader ends up doing on a pty under Wine, whose event
+// waits end at once), whose byte goes with the queued bytes behind it;
+// serial-polling, on a synchronous handle, `ClearCommError` then `ReadFile` of
+// at most 2048 queued bytes, 1 ms sleep when none are queued. Every chunk is
+// written to FILE (created as the save dialog's file is) with one
+// `WriteFile`.
 //
 // Prints "ready" once it takes data, then "done BYTES MS" with the bytes
 // taken and the milliseconds from the first chunk to the last.
@@ -139,11 +146,19 @@ int ReceiveUdp(const char* addr, const char* port, unsigned long long size, HAND
     return 0;
 }
 
-int ReceiveSerial(const char* name, const char* baud, unsigned long long size, HANDLE file) {
+// Waits for an overlapped operation; its byte count (0 when it failed).
+DWORD Finish(HANDLE port, OVERLAPPED& ov, BOOL started) {
+    DWORD n = 0;
+    if (!started && GetLastError() != ERROR_IO_PENDING) return 0;
+    return GetOverlappedResult(port, &ov, &n, TRUE) ? n : 0;
+}
+
+int ReceiveSerial(const char* name, const char* baud, unsigned long long size, HANDLE file, bool polling) {
     const std::string path = std::string("\\\\.\\") + name;
-    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              polling ? 0 : FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) return Fail("open");
-    SetupComm(port, 1024, 1024);
+    if (polling || !SetupComm(port, 64 * 1024, 1024)) SetupComm(port, 1024, 1024);
     COMMTIMEOUTS timeouts{1000, 500, 5000, 5000, 0};
     SetCommTimeouts(port, &timeouts);
     DCB config{};
@@ -160,16 +175,29 @@ int ReceiveSerial(const char* name, const char* baud, unsigned long long size, H
     char buffer[kSerialChunk + 1];
     unsigned long long got = 0;
     DWORD first = 0, last = 0;
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD held = 0;  // a byte the one-byte read took, at buffer[0]
     while (got < size) {
         DWORD errors = 0;
         COMSTAT status{};
         DWORD want = 0;
         if (ClearCommError(port, &errors, &status))
-            want = status.cbInQue < kSerialChunk ? status.cbInQue : kSerialChunk;
+            want = status.cbInQue < kSerialChunk - held ? status.cbInQue : kSerialChunk - held;
         DWORD n = 0;
-        if (want == 0 || !ReadFile(port, buffer, want, &n, nullptr) || n == 0) {
-            Sleep(1);
-            continue;
+        if (polling) {
+            if (want == 0 || !ReadFile(port, buffer, want, &n, nullptr) || n == 0) {
+                Sleep(1);
+                continue;
+            }
+        } else {
+            if (want > 0) n = Finish(port, ov, ReadFile(port, buffer + held, want, nullptr, &ov));
+            n += held;
+            held = 0;
+            if (n == 0) {
+                held = Finish(port, ov, ReadFile(port, buffer, 1, nullptr, &ov));
+                continue;
+            }
         }
         last = GetTickCount();
         if (got == 0) first = last;
@@ -177,6 +205,7 @@ int ReceiveSerial(const char* name, const char* baud, unsigned long long size, H
         WriteChunk(file, buffer, n);
     }
     Done(got, first, last);
+    CloseHandle(ov.hEvent);
     CloseHandle(port);
     return 0;
 }
@@ -186,7 +215,8 @@ int ReceiveSerial(const char* name, const char* baud, unsigned long long size, H
 int main(int argc, char** argv) {
     if (argc < 6) {
         std::fprintf(stderr,
-                     "usage: receive_floor tcp|udp ADDR PORT SIZE FILE [IDLE_MS] | serial PORT BAUD SIZE FILE\n");
+                     "usage: receive_floor tcp|udp ADDR PORT SIZE FILE [IDLE_MS] | serial|serial-polling PORT BAUD "
+                     "SIZE FILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -194,8 +224,8 @@ int main(int argc, char** argv) {
     HANDLE file = CreateSaveFile(argv[5]);
     if (file == INVALID_HANDLE_VALUE) return Fail("create");
     int rc = 2;
-    if (mode == "serial") {
-        rc = ReceiveSerial(argv[2], argv[3], size, file);
+    if (mode == "serial" || mode == "serial-polling") {
+        rc = ReceiveSerial(argv[2], argv[3], size, file, mode == "serial-polling");
     } else {
         WSADATA wsa;
         if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return Fail("startup");

@@ -50,7 +50,7 @@ size_t FormatFrameHead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char*
         out[n++] = ']';
         out[n++] = ' ';
     }
-    if (style.marker) {
+    if (style.marker && kind != FrameKind::Note) {
         const char* marker = kind == FrameKind::Sent ? "TX> " : "RX< ";
         for (int i = 0; i < 4; ++i) out[n++] = marker[i];
     }
@@ -61,7 +61,8 @@ size_t FormatFrameHead(FrameKind kind, uint32_t msOfDay, FrameStyle style, char*
 
 size_t FrameDisplay::RenderedSize(size_t index, FrameKind kind, size_t count, FrameStyle style, bool hex) const {
     char head[kFrameHeadMax];
-    return (index > 0 ? 2 : 0) + FormatFrameHead(kind, 0, style, head) + (hex ? 3 * count : count);
+    const bool asHex = hex && kind != FrameKind::Note;
+    return (index > 0 ? 2 : 0) + FormatFrameHead(kind, 0, style, head) + (asHex ? 3 * count : count);
 }
 
 // Appends one whole frame (the caller made sure it fits).
@@ -75,7 +76,7 @@ void FrameDisplay::AppendFrame(TextAreaModel& area, FrameKind kind, uint32_t msO
         lead[n++] = '\n';
     }
     n += FormatFrameHead(kind, msOfDay, style, lead + n);
-    area.AppendReceivedAfter(lead, n, bytes, count, hex, sink);
+    area.AppendReceivedAfter(lead, n, bytes, count, hex && kind != FrameKind::Note, sink);
 }
 
 // Starts a new frame with these bytes when it fits whole: renders it and
@@ -128,6 +129,17 @@ FrameDisplay::Outcome FrameDisplay::AddSent(TextAreaModel& area, const uint8_t* 
     return out;
 }
 
+FrameDisplay::Outcome FrameDisplay::AddNote(TextAreaModel& area, const std::string& text, FrameStamp at,
+                                            FrameStyle style, const PieceSink& sink) {
+    Outcome out;
+    if (text.empty()) return out;
+    cutter_.Took(FrameKind::Note, at.tick);
+    refusing_ = false;
+    out.shown = OpenFrame(area, FrameKind::Note, at.msOfDay, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                          style, false, sink);
+    return out;
+}
+
 void FrameDisplay::Adopt(const std::string& bytes) {
     Clear();
     if (bytes.empty()) return;
@@ -169,7 +181,11 @@ void FrameDisplay::Render(TextAreaModel& area, FrameStyle style, bool hex, const
 void FrameDisplay::Flatten(TextAreaModel& area, bool hex, const PieceSink& sink) {
     area.Clear();
     area.Nuls().clear();
-    area.AppendReceivedAfter(nullptr, 0, reinterpret_cast<const uint8_t*>(data_.data()), data_.size(), hex, sink);
+    std::string data;
+    data.reserve(data_.size());
+    for (size_t i = 0; i < heads_.size(); ++i)
+        if (Kind(i) != FrameKind::Note) data.append(data_, heads_[i].start, FrameEnd(i) - heads_[i].start);
+    area.AppendReceivedAfter(nullptr, 0, reinterpret_cast<const uint8_t*>(data.data()), data.size(), hex, sink);
     Clear();
 }
 

@@ -26,6 +26,7 @@ enum class FrameKind : uint8_t {
     Received = 0,
     Sent = 1,
     Plain = 2,  // what the display held before frames were shown: no time, no marker
+    Note = 3,   // a line of the display that is no data (the link's own): text, time, no marker
 };
 
 // When a chunk's read returned or a send pass finished: a monotonic
@@ -114,6 +115,11 @@ public:
     // One completed send pass (its bytes that went out): a frame of its own.
     Outcome AddSent(TextAreaModel& area, const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex,
                     const PieceSink& sink);
+    // A note (text of the area's code page, no zero bytes): a line of its
+    // own, shown as text in either mode, after its time but without a
+    // marker. Notes are no data: flattening drops them.
+    Outcome AddNote(TextAreaModel& area, const std::string& text, FrameStamp at, FrameStyle style,
+                    const PieceSink& sink);
 
     // Takes what the display holds as one plain frame when frames start to be
     // shown; an empty display gives no frame.
@@ -126,8 +132,8 @@ public:
     // limit is already the one of the new mode. Frames from the first one
     // that does not fit on are refused (dropped); the open frame stays open.
     void Render(TextAreaModel& area, FrameStyle style, bool hex, const PieceSink& sink);
-    // Renders only the frames' bytes, as a display without frames shows
-    // them, and forgets the frames: frames stop being shown.
+    // Renders only the frames' bytes (notes left out), as a display without
+    // frames shows them, and forgets the frames: frames stop being shown.
     void Flatten(TextAreaModel& area, bool hex, const PieceSink& sink);
 
     size_t Count() const { return heads_.size(); }

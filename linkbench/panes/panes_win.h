@@ -88,6 +88,7 @@ public:
     FrameDisplay& Frames() { return frames_; }
     void AddReceivedFrame(const uint8_t* bytes, size_t count, FrameStamp at, uint32_t gap, FrameStyle style, bool hex);
     void AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, FrameStyle style, bool hex);
+    void AddNoteFrame(const std::string& text, FrameStamp at, FrameStyle style);
     // Renders the frames again in the given style and mode (whose limit is set).
     void RenderFrames(FrameStyle style, bool hex);
     // Frames stop being shown: the display keeps only their data.

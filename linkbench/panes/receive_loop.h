@@ -1,7 +1,8 @@
-// What the receive loops of both panes' workers share: the loop condition,
-// where a non-empty read goes and the pause after an empty one. The serial
-// reader (serial/serial_reader.h) and the network receiver
-// (net/net_receiver.h) add their own way of reading.
+// What a polling receive loop needs beside its reads: the loop condition,
+// where a non-empty read goes and the pause after an empty one. The network
+// receiver (net/net_receiver.h) adds its own way of reading; the serial
+// reader (serial/serial_reader.h) waits on its port instead of pausing and
+// has a port interface of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -41,6 +41,7 @@ struct ReceiveBoxStates {
 enum class ChunkKind : uint8_t {
     Received = 0,  // a read of the link
     Sent = 1,      // a completed send pass, shown as a frame of its own
+    Note = 2,      // a line of the link's own (text, no data), shown only
 };
 
 enum class ChunkRoute { Save, Show, Drop };
@@ -84,7 +85,8 @@ public:
     // front); with frames (`style`, taken at the display's turn) chunks
     // stay whole, each counted with the longest lead a frame may have, since
     // a frame's bytes and time belong together. A sent chunk is whole and,
-    // while the style has no marker, takes no room (the display skips it).
+    // while the style has no marker, takes no room (the display skips it); a
+    // note is whole.
     std::vector<QueuedChunk> TakePiece(size_t pieceChars, bool hex, FrameStyle style);
 
 private:

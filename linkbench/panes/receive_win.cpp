@@ -49,11 +49,12 @@ bool StepBack(HANDLE file, size_t count) {
 // The open save file: opened and closed (by its destructor) on the window's
 // thread, written by the workers; all of it guarded by the path's lock.
 struct ReceivePath::SaveFile {
-    explicit SaveFile(HANDLE f) : file(f) {}
+    SaveFile(HANDLE f, std::wstring p) : file(f), path(std::move(p)) {}
     ~SaveFile() { CloseHandle(file); }
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
     HANDLE file;
+    std::wstring path;
     SaveRenderer renderer;
     bool failed = false;  // a write failed: nothing more is written
 };
@@ -245,6 +246,8 @@ void ReceivePath::DrainTurn() {
                 const size_t count = c.bytes.size();
                 if (c.kind == ChunkKind::Sent) {
                     if (frames.style.marker) area->AddSentFrame(bytes, count, c.at, frames.style, hex);
+                } else if (c.kind == ChunkKind::Note) {
+                    if (frames.style.time) area->AddNoteFrame(c.bytes, c.at, frames.style);
                 } else if (frames.style.On()) {
                     area->AddReceivedFrame(bytes, count, c.stamped ? c.at : FrameStampNow(), frames.gap, frames.style,
                                            hex);
@@ -341,9 +344,10 @@ void ReceivePath::ChooseSaveFile() {
     pathShown_ = true;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        save_ = std::make_unique<SaveFile>(file);  // a new file starts with its first line
+        save_ = std::make_unique<SaveFile>(file, name);  // a new file starts with its first line
         ++saves_;
     }
+    suspendedPath_.clear();
     if (TextArea* a = pane_.RxArea()) {
         std::lock_guard<std::mutex> hold(a->Lock());
         a->Clear();
@@ -376,6 +380,7 @@ void ReceivePath::StopSaving() {
         if (waiting_ > 0) room_.notify_all();
     }
     pathShown_ = false;
+    suspendedPath_.clear();
     Enable(wnd, ids.rxArea, true);
     Enable(wnd, ids.rxHex, true);
     Enable(wnd, ids.rxClear, true);
@@ -383,6 +388,78 @@ void ReceivePath::StopSaving() {
     Enable(wnd, ids.rxStop, true);
     std::lock_guard<std::mutex> hold(lock_);
     if (!display_.Empty()) AskDrainLocked();
+}
+
+// ---- a link that went away
+
+void ReceivePath::SuspendSaving(bool keep) {
+    std::wstring path;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!save_) return;
+        path = save_->path;
+        if (keep) {
+            // Closed under the lock, after the link's last chunk.
+            save_.reset();
+            if (waiting_ > 0) room_.notify_all();
+        }
+    }
+    if (keep) {
+        suspendedPath_ = path;
+        return;
+    }
+    CheckDlgButton(pane_.Window(), pane_.Ids().rxSave, BST_UNCHECKED);
+    OnReceiveBoxChanged();
+    StopSaving();
+}
+
+// The same file, at its end: nothing of it is overwritten. A file that can
+// no longer be opened stops saving as a failed write does, its box posted so
+// that receiving goes on meanwhile.
+void ReceivePath::ResumeSaving() {
+    if (suspendedPath_.empty()) return;
+    const std::wstring path = suspendedPath_;
+    suspendedPath_.clear();
+    const PaneIds& ids = pane_.Ids();
+    HWND wnd = pane_.Window();
+    if (!Checked(wnd, ids.rxSave)) return;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (save_) return;
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER none{};
+    if (file != INVALID_HANDLE_VALUE && !SetFilePointerEx(file, none, nullptr, FILE_END)) {
+        CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+        OnReceiveBoxChanged();
+        StopSaving();
+        pane_.Ui().Post([wnd] {
+            MessageBoxW(wnd, platform::UiWide(lbtext::kFileOpenFailed).c_str(),
+                        platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
+        });
+        return;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    save_ = std::make_unique<SaveFile>(file, path);
+    ++saves_;
+}
+
+void ReceivePath::ShowNote(const char* text) {
+    if (!text || !*text || !frames_.Get().style.time) return;
+    QueuedChunk chunk;
+    chunk.kind = ChunkKind::Note;
+    chunk.bytes = platform::WideToBytes(platform::BytesToWide(text, CP_UTF8));
+    chunk.at = FrameStampNow();
+    chunk.stamped = true;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (boxes_.save || boxes_.stop) return;
+    display_.Push(std::move(chunk));
+    AskDrainLocked();
 }
 
 // ---- frames

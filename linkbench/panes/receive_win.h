@@ -73,6 +73,20 @@ public:
     // The record as it stands (any thread).
     ReceiveBoxStates RecordedBoxes() const;
 
+    // The link went away and comes back (window's thread; the link's worker
+    // has ended, so every chunk it read is taken). SuspendSaving closes the
+    // save file, which then holds every byte received before; with `keep`
+    // the save box stays checked and ResumeSaving opens the same file again
+    // for appending (when the box is still checked then), else saving stops
+    // as unchecking the box stops it.
+    void SuspendSaving(bool keep);
+    void ResumeSaving();
+    // A line of the link's own (UTF-8) in the display, "[HH:MM:SS.mmm] "
+    // before it: shown while the pane shows timestamped frames and the
+    // display shows data (neither saving nor stopped), after what the
+    // display still has to show; never saved.
+    void ShowNote(const char* text);
+
 private:
     struct SaveFile;
     struct Alive {};
@@ -115,6 +129,7 @@ private:
     bool drainAsked_ = false;         // (lock) a turn of the display is posted or its timer set
     int waiting_ = 0;                 // (lock) workers waiting for room
     bool pathShown_ = false;          // window's thread: the display holds the save file's path
+    std::wstring suspendedPath_;      // window's thread: the file SuspendSaving kept for ResumeSaving
     DWORD lastPaint_ = 0;             // window's thread: when a turn last painted the window
     std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();  // posted calls run only while it lives
 };

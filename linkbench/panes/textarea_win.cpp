@@ -248,6 +248,12 @@ void TextArea::AddSentFrame(const uint8_t* bytes, size_t count, FrameStamp at, F
         SendMessageW(control_, EM_SCROLLCARET, 0, 0);
 }
 
+void TextArea::AddNoteFrame(const std::string& text, FrameStamp at, FrameStyle style) {
+    if (!gathering_) SendMessageW(control_, EM_SETSEL, shown_.size(), shown_.size());
+    if (frames_.AddNote(model_, text, at, style, ControlSink(kFramePieceChars)).shown && !gathering_)
+        SendMessageW(control_, EM_SCROLLCARET, 0, 0);
+}
+
 void TextArea::RenderFrames(FrameStyle style, bool hex) {
     QuietControl quiet(control_);
     ResetControl();

@@ -17,6 +17,7 @@
 #define IDD_SEND_SETTINGS    143
 #define IDD_AUTO_REPLY       144
 #define IDD_REPLY_RULE       145
+#define IDD_SERIAL_LINES     146
 
 // ---- menu commands
 #define IDM_EXIT             8
@@ -26,6 +27,7 @@
 #define IDM_COMMAND_LIST     40011
 #define IDM_SEND_SETTINGS    40012
 #define IDM_AUTO_REPLY       40013
+#define IDM_SERIAL_LINES     40014
 
 // ---- main window: serial pane settings
 #define IDC_SERIAL_GROUP  1151
@@ -195,17 +197,34 @@
 #define IDC_AR_ENABLE 1607
 
 // ---- reply rule dialog
-#define IDC_RR_ON           1621
-#define IDC_RR_PANE         1622
-#define IDC_RR_PATTERN      1623
-#define IDC_RR_PATTERN_HEX  1624
-#define IDC_RR_REPLY        1625
-#define IDC_RR_REPLY_HEX    1626
-#define IDC_RR_CHECKSUM     1627
-#define IDC_RR_DELAY        1628
-#define IDC_RR_ONCE         1629
-#define IDC_RR_LBL_PANE     1632
-#define IDC_RR_LBL_PATTERN  1633
-#define IDC_RR_LBL_REPLY    1635
-#define IDC_RR_LBL_CHECKSUM 1637
-#define IDC_RR_LBL_DELAY    1638
+#define IDC_RR_ON             1621
+#define IDC_RR_PANE           1622
+#define IDC_RR_PATTERN        1623
+#define IDC_RR_PATTERN_HEX    1624
+#define IDC_RR_REPLY          1625
+#define IDC_RR_REPLY_HEX      1626
+#define IDC_RR_CHECKSUM       1627
+#define IDC_RR_DELAY          1628
+#define IDC_RR_ONCE           1629
+#define IDC_RR_LBL_PANE       1632
+#define IDC_RR_LBL_PATTERN    1633
+#define IDC_RR_LBL_REPLY      1635
+#define IDC_RR_LBL_CHECKSUM   1637
+#define IDC_RR_LBL_DELAY      1638
+// ---- serial settings dialog 146: flow control, modem lines, reconnecting
+#define IDC_SL_FLOW           1701
+#define IDC_SL_DTR_OPEN       1702
+#define IDC_SL_RTS_OPEN       1703
+#define IDC_SL_DTR            1704
+#define IDC_SL_RTS            1705
+#define IDC_SL_CTS            1706
+#define IDC_SL_DSR            1707
+#define IDC_SL_RI             1708
+#define IDC_SL_DCD            1709
+#define IDC_SL_RECONNECT      1710
+#define IDC_SL_REFUSED        1711
+#define IDC_SL_FLOW_LABEL     1712
+#define IDC_SL_DTR_OPEN_LABEL 1713
+#define IDC_SL_RTS_OPEN_LABEL 1714
+#define IDC_SL_LINES_GROUP    1715
+#define IDC_SL_LAMPS_GROUP    1716

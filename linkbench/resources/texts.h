@@ -52,6 +52,11 @@ inline constexpr TextPair kNoPortFound{"未发现可用串口设备，打开失�
                                        "No serial port was found. No port can be opened."};
 inline constexpr TextPair kPortUnavailable{"串口不存在或者被占用！", "The serial port does not exist or is in use."};
 inline constexpr TextPair kPortConfigFailed{"串口配置失败!", "The serial port could not be configured."};
+// The port's name: a port that went away, and the lines of the receive
+// display (with timestamped frames on) at its loss and its return.
+inline constexpr TextPair kSerialLost{"串口状态：串口%s已断开", "Serial port: %s lost"};
+inline constexpr TextPair kSerialLostLine{"串口已断开", "Serial port lost"};
+inline constexpr TextPair kSerialBackLine{"串口已重连", "Serial port reconnected"};
 
 // ---- the network pane
 inline constexpr TextPair kListen{"监听", "Listen"};
@@ -204,6 +209,7 @@ inline constexpr MenuText kMainMenu[] = {
     {1, IDM_COMMAND_LIST, {"命令列表...", "&Command List..."}},
     {1, IDM_SEND_SETTINGS, {"发送设置...", "&Send Settings..."}},
     {1, IDM_AUTO_REPLY, {"自动应答...", "&Auto Reply..."}},
+    {1, IDM_SERIAL_LINES, {"串口设置...", "&Serial Port Settings..."}},
     {2, 0, {"帮助", "&Help"}},
     {2, IDM_ABOUT, {"关于...", "&About..."}},
 };
@@ -253,10 +259,16 @@ inline constexpr ControlText kReceiveSettingsControls[] = {
 // ---- the send tools: what their dialogs share
 // The panes, in the order of the lists "发送到" and "端口".
 inline constexpr TextPair kPaneChoices[] = {kSerialPane, kNetworkPane};
+// The first choice of a list that can choose nothing.
+inline constexpr TextPair kNone{"无", "None"};
 // The checksum choices, in the order of sendtools::Checksum.
 inline constexpr TextPair kChecksumChoices[] = {
-    {"无", "None"},     {"Modbus CRC16", "Modbus CRC16"}, {"CRC16-CCITT (XModem)", "CRC16-CCITT (XModem)"},
-    {"CRC32", "CRC32"}, {"累加和", "Sum (8-bit)"},        {"异或", "XOR (8-bit)"},
+    kNone,
+    {"Modbus CRC16", "Modbus CRC16"},
+    {"CRC16-CCITT (XModem)", "CRC16-CCITT (XModem)"},
+    {"CRC32", "CRC32"},
+    {"累加和", "Sum (8-bit)"},
+    {"异或", "XOR (8-bit)"},
 };
 inline constexpr TextPair kHexData{"十六进制", "Hex"};
 inline constexpr TextPair kChecksum{"校验", "Checksum"};
@@ -421,6 +433,31 @@ inline constexpr ControlText kReplyRuleControls[] = {
     {kCancelButton, kCancel},
 };
 
+// ---- serial settings IDD_SERIAL_LINES
+inline constexpr ControlText kSerialLinesControls[] = {
+    {IDC_SL_FLOW_LABEL, {"流控", "Flow control"}},
+    {IDC_SL_DTR_OPEN_LABEL, {"打开时DTR", "DTR at open"}},
+    {IDC_SL_RTS_OPEN_LABEL, {"打开时RTS", "RTS at open"}},
+    {IDC_SL_LINES_GROUP, {"输出线", "Outputs"}},
+    {IDC_SL_DTR, {"DTR", "DTR"}},
+    {IDC_SL_RTS, {"RTS", "RTS"}},
+    {IDC_SL_LAMPS_GROUP, {"输入线", "Inputs"}},
+    {IDC_SL_CTS, {"CTS", "CTS"}},
+    {IDC_SL_DSR, {"DSR", "DSR"}},
+    {IDC_SL_RI, {"RI", "RI"}},
+    {IDC_SL_DCD, {"DCD", "DCD"}},
+    {IDC_SL_RECONNECT, {"自动重连", "Reconnect automatically"}},
+    {kCancelButton, kClose},
+};
+// Its flow-control list, in the order of FlowControl, and its two lists of
+// the levels at opening, in the order of LineLevel.
+inline constexpr TextPair kFlowChoices[] = {kNone, {"RTS/CTS", "RTS/CTS"}, {"XON/XOFF", "XON/XOFF"}};
+inline constexpr TextPair kLevelChoices[] = {{"不变", "Unchanged"}, {"高", "High"}, {"低", "Low"}};
+// What the port refuses (IDC_SL_REFUSED), one line each.
+inline constexpr TextPair kLinesRefused{"此串口不支持RTS/DTR控制", "This port does not support RTS/DTR control."};
+inline constexpr TextPair kStatusRefused{"此串口不支持读取CTS/DSR/RI/DCD", "This port cannot report CTS/DSR/RI/DCD."};
+inline constexpr TextPair kFlowRefused{"此串口不支持所选流控", "This port does not support the chosen flow control."};
+
 // Every dialog template of the program with its texts.
 inline constexpr platform::DialogTexts kDialogs[] = {
     platform::MakeDialogTexts(IDD_MAIN, kTitle, kMainWindowControls, kMainMenu),
@@ -432,6 +469,7 @@ inline constexpr platform::DialogTexts kDialogs[] = {
     platform::MakeDialogTexts(IDD_SEND_SETTINGS, {"发送设置", "Send Settings"}, kSendSettingsControls),
     platform::MakeDialogTexts(IDD_AUTO_REPLY, {"自动应答", "Auto Reply"}, kAutoReplyControls),
     platform::MakeDialogTexts(IDD_REPLY_RULE, {"应答规则", "Reply Rule"}, kReplyRuleControls),
+    platform::MakeDialogTexts(IDD_SERIAL_LINES, {"串口设置", "Serial Port Settings"}, kSerialLinesControls),
 };
 
 }  // namespace lbtext

@@ -40,13 +40,6 @@ const TextPair& FieldText(const FieldFault& f) {
 
 }  // namespace
 
-void FillChoices(HWND combo, const TextPair* choices, size_t count, int selected) {
-    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (size_t i = 0; i < count; ++i)
-        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Ui(choices[i]).c_str()));
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-}
-
 void AddColumns(HWND dialog, int listId, const TextPair* titles, const int* widths, size_t count) {
     dlgkit::ListCtrl list(GetDlgItem(dialog, listId));
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -73,14 +66,6 @@ std::string FieldText(HWND dialog, int id) { return ToUtf8(dlgkit::GetText(GetDl
 std::wstring PayloadField(const Payload& payload) {
     return FromUtf8(payload.hex ? FormatHexTokens(payload.value) : payload.value);
 }
-
-void ToolWindow::Show() {
-    if (!hwnd() && !CreateModeless(owner_)) return;
-    ShowWindow(hwnd(), IsIconic(hwnd()) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(hwnd());
-}
-
-void ToolWindow::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
 
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon) {
     return MessageBoxW(owner, text.c_str(), Ui(caption).c_str(), MB_OK | icon);

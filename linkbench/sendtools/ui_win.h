@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dlgkit/dialog.h"
+#include "dlgkit/tool_window.h"
 #include "linkbench/resources/texts.h"
 #include "linkbench/sendtools/commands.h"
 #include "linkbench/sendtools/toolfiles.h"
@@ -23,11 +24,7 @@ namespace sendtools {
 using platform::TextPair;
 
 // A drop-down list of choices, with `selected` chosen.
-void FillChoices(HWND combo, const TextPair* choices, size_t count, int selected);
-template <size_t N>
-void FillChoices(HWND combo, const TextPair (&choices)[N], int selected) {
-    FillChoices(combo, choices, N, selected);
-}
+using dlgkit::FillChoices;
 
 // The columns of a report list view, their widths in the dialog's units;
 // whole rows are selected.
@@ -68,21 +65,8 @@ std::string FieldText(HWND dialog, int id);
 // A payload as its field shows it: the text as typed, or hex tokens.
 std::wstring PayloadField(const Payload& payload);
 
-// A modeless window of the send tools: top-level, owned by the main window,
-// made on its first Show; Esc and the close box hide it, and what it holds
-// stays for the next Show.
-class ToolWindow : public dlgkit::Dialog {
-public:
-    ToolWindow(UINT templateId, HWND owner) : dlgkit::Dialog(templateId), owner_(owner) {}
-    // Makes the window on first use, shows it and brings it to the front.
-    void Show();
-
-protected:
-    void OnCancel() override;
-
-private:
-    HWND owner_;
-};
+// A modeless window of the send tools (dlgkit/tool_window.h).
+using dlgkit::ToolWindow;
 
 // A message box owned by `owner`.
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon);

@@ -13,10 +13,15 @@ class SerialLink : public panes::Link {
 public:
     virtual bool PortOpen() const = 0;      // the open flag
     virtual HANDLE PortHandle() const = 0;  // valid while the port is open
+    // Signalled while the port closes: a write still waiting is cut short
+    // (null: none).
+    virtual HANDLE WriteAbortEvent() const { return nullptr; }
 
     // panes::Link: a send starts while the port is open; before its bytes go
     // out a send of the send area finds the port still open and its error
-    // state readable. A file send makes no check of its own.
+    // state readable (a state that cannot be read is looked at again for as
+    // long as the reader takes to find a lost port). A file send makes no
+    // check of its own.
     panes::LinkKind Kind() const override { return panes::LinkKind::Serial; }
     bool Ready() const override { return PortOpen(); }
     const char* NotReadyText() const override;

@@ -9,6 +9,7 @@
 #include "linkbench/resources/resource.h"
 #include "linkbench/resources/texts.h"
 #include "linkbench/serial/port_config.h"
+#include "linkbench/serial/serial_lines_win.h"
 #include "linkbench/serial/serial_reader.h"
 #include "linkbench/serial/serial_system_win.h"
 #include "platform/codepage_win.h"
@@ -25,50 +26,41 @@ const int kSettingsControls[] = {IDC_BAUD, IDC_PARITY, IDC_DATABITS, IDC_STOPBIT
 
 std::atomic<int> g_readersRunning{0};
 
-// The reader's port calls, and its stop.
-class PortReader : public SerialReadPort {
-public:
-    PortReader(HANDLE port, panes::ReceivePath& receive, const platform::StopSignal& stop)
-        : port_(port), receive_(receive), stop_(stop) {}
-    bool Running() override { return !stop_.Raised(); }
-    size_t Queued() override {
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!ClearCommError(port_, &errors, &status)) return 0;
-        return status.cbInQue;
-    }
-    size_t Read(uint8_t* buffer, size_t count) override {
-        DWORD got = 0;
-        if (!ReadFile(port_, buffer, static_cast<DWORD>(count), &got, nullptr)) return 0;
-        return got;
-    }
-    void Deliver(const uint8_t* bytes, size_t count) override { receive_.OnChunk(bytes, count, &stop_); }
-    void Idle() override { Sleep(1); }
-
-private:
-    HANDLE port_;
-    panes::ReceivePath& receive_;
-    const platform::StopSignal& stop_;
-};
+// A status of the current language with the port's name (text of the ANSI
+// code page; the status's format is UTF-8) for its %s.
+std::wstring WithName(const platform::TextPair& text, const std::string& name) {
+    const std::string nameUtf8 = platform::WideToBytes(platform::BytesToWide(name), CP_UTF8);
+    return platform::BytesToWide(platform::UiFormat(text, nameUtf8.c_str()), CP_UTF8);
+}
 
 // ---- real system calls -----------------------------------------------------
 
 const SerialSystem kRealCalls = {
-    CreateFileA, SetupComm,   SetCommTimeouts,   GetCommState,       SetCommState,
-    CloseHandle, MessageBoxW, SetupApiPortNames, DosDevicePortNames,
+    CreateFileA, SetupComm,          SetCommTimeouts,    GetCommState,       SetCommState,
+    CloseHandle, MessageBoxW,        SetupApiPortNames,  DosDevicePortNames, ClearCommError,
+    ReadFile,    WriteFile,          SetCommMask,        WaitCommEvent,      GetOverlappedResult,
+    CancelIo,    GetCommModemStatus, EscapeCommFunction, DosDevicePresent,
 };
 SerialSystem g_calls = kRealCalls;
 
 }  // namespace
 
-SerialSession::SerialSession(HWND wnd, panes::TerminalPane& pane) : wnd_(wnd), pane_(pane) {
+SerialSession::SerialSession(HWND wnd, panes::TerminalPane& pane)
+    : wnd_(wnd), pane_(pane), writeAbort_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     pane_.Transmit().SetLink(this);
+}
+
+// The session lives as long as the program (a worker that a stop could not
+// wait for may still read it); the event goes with it.
+SerialSession::~SerialSession() {
+    if (writeAbort_) CloseHandle(writeAbort_);
 }
 
 const dlgkit::MessageMap* SerialSession::GetMessageMap() const {
     static const dlgkit::MessageEntry entries[] = {
         dlgkit::OnCommand<&SerialSession::ScanPorts>(IDC_SCAN, dlgkit::kAnyCode),
         dlgkit::OnCommand<&SerialSession::TogglePort>(IDC_OPEN_PORT, dlgkit::kAnyCode),
+        dlgkit::OnCommand<&SerialSession::ShowLinesDialog>(IDM_SERIAL_LINES, dlgkit::kAnyCode),
     };
     static const dlgkit::MessageMap map{nullptr, entries};
     return &map;
@@ -110,65 +102,121 @@ void SerialSession::EnableSettings(bool on) {
     for (int id : kSettingsControls) EnableWindow(GetDlgItem(wnd_, id), on ? TRUE : FALSE);
 }
 
-SerialSettings SerialSession::ReadSerialSettings() {
-    return SerialSettingsFrom(SelectedText(IDC_BAUD).c_str(), Selected(IDC_DATABITS), Selected(IDC_PARITY),
-                              Selected(IDC_STOPBITS));
+// The chosen port and settings as the lists show them.
+SerialSession::PortChoice SerialSession::ReadChoice() {
+    PortChoice c;
+    c.name = SelectedText(IDC_PORT_LIST);
+    c.baud = Selected(IDC_BAUD);
+    c.dataBits = Selected(IDC_DATABITS);
+    c.parity = Selected(IDC_PARITY);
+    c.stopBits = Selected(IDC_STOPBITS);
+    c.settings = SerialSettingsFrom(SelectedText(IDC_BAUD).c_str(), c.dataBits, c.parity, c.stopBits);
+    return c;
 }
 
-// The reader's body: the receive loop until the stop.
-void SerialSession::ReadPort(HANDLE port, const platform::StopSignal& stop) {
-    try {
-        PortReader reader(port, pane_.Receive(), stop);
-        RunSerialReader(reader);
-    } catch (...) {
-        platform::TraceCaught("serial reader");
+// The lists show a port reopened as it was: its settings, and its name (the
+// list is scanned anew when it no longer holds it).
+void SerialSession::ShowChoice(const PortChoice& c) {
+    Combo(IDC_BAUD, CB_SETCURSEL, static_cast<WPARAM>(c.baud));
+    Combo(IDC_DATABITS, CB_SETCURSEL, static_cast<WPARAM>(c.dataBits));
+    Combo(IDC_PARITY, CB_SETCURSEL, static_cast<WPARAM>(c.parity));
+    Combo(IDC_STOPBITS, CB_SETCURSEL, static_cast<WPARAM>(c.stopBits));
+    const std::wstring name = platform::BytesToWide(c.name);
+    LRESULT at =
+        Combo(IDC_PORT_LIST, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    if (at == CB_ERR) {
+        ListPorts();
+        at = Combo(IDC_PORT_LIST, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
     }
-    g_readersRunning.fetch_sub(1);
+    if (at != CB_ERR) Combo(IDC_PORT_LIST, CB_SETCURSEL, static_cast<WPARAM>(at));
 }
 
 void SerialSession::OpenPort() {
-    SerialSystem& sys = SerialSystemCalls();
+    // Opening by hand ends a search for a lost port.
+    StopSearch();
+    lost_ = false;
     if (!ports_.portsListed) {
         Warn(lbtext::kNoPortFound);
         return;
     }
-    const std::string name = SelectedText(IDC_PORT_LIST);
-    const std::string path = SerialDevicePath(name);
-    HANDLE port = sys.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port == INVALID_HANDLE_VALUE) {
+    const PortChoice choice = ReadChoice();
+    const OpenedPort opened =
+        OpenConfiguredPort(choice.name, choice.settings, LineOptions(), LineFieldsOf(choice.name));
+    if (opened.result == OpenedPort::NotOpened) {
         Warn(lbtext::kPortUnavailable);
         return;
     }
-    // Queue sizes, time-outs and the read of the configuration report
-    // nothing; only the write of the configuration is judged.
-    sys.setupComm(port, kSerialQueueBytes, kSerialQueueBytes);
-    const SerialTimeouts t;
-    COMMTIMEOUTS timeouts{t.readInterval, t.readTotalMultiplier, t.readTotalConstant, t.writeTotalMultiplier,
-                          t.writeTotalConstant};
-    sys.setCommTimeouts(port, &timeouts);
-    DCB config{};
-    config.DCBlength = sizeof config;
-    sys.getCommState(port, &config);
-    ApplySerialSettings(config, ReadSerialSettings());
-    if (!sys.setCommState(port, &config)) {
+    if (opened.result == OpenedPort::Rejected) {
         Warn(lbtext::kPortConfigFailed);
-        sys.closeHandle(port);
         return;
     }
+    TakePort(opened, choice);
+}
+
+const DCB* SerialSession::LineFieldsOf(const std::string& name) const {
+    const auto it = firstConfigs_.find(name);
+    return it != firstConfigs_.end() && it->second.changed ? &it->second.reported : nullptr;
+}
+
+void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice) {
+    FirstConfig& first = firstConfigs_.emplace(choice.name, FirstConfig{opened.driverReported}).first->second;
+    if (!LineOptions().Default()) first.changed = true;
+    openChoice_ = choice;
+    reported_ = opened.reported;
+    levels_ = opened.levels;
+    refused_ = opened.refused;
+    flowApplied_ = opened.refused.flow ? FlowControl::None : LineOptions().flow;
+    const DCB applied = ComposePortConfig(reported_, choice.settings, flowApplied_, levels_);
+    lineHigh_[0] = applied.fDtrControl == DTR_CONTROL_ENABLE;
+    lineHigh_[1] = applied.fRtsControl == RTS_CONTROL_ENABLE;
+    modemRead_ = opened.modemStatusRead;
+    modemStatus_.store(opened.modemStatus);
+    if (writeAbort_) ResetEvent(writeAbort_);
+    // A save file closed at a loss takes what comes from now on, at its end.
+    pane_.Receive().ResumeSaving();
+
     SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kClose).c_str());
-    // The port's name is text of the ANSI code page, the status's format UTF-8.
-    const std::string nameUtf8 = platform::WideToBytes(platform::BytesToWide(name), CP_UTF8);
-    SetDlgItemTextW(
-        wnd_, IDC_SERIAL_STATUS,
-        platform::BytesToWide(platform::UiFormat(lbtext::kSerialOpened, nameUtf8.c_str()), CP_UTF8).c_str());
+    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, WithName(lbtext::kSerialOpened, choice.name).c_str());
+    HANDLE port = opened.port;
     port_.store(port);
     open_.store(true);
     EnableSettings(false);
     // Each open has a worker of its own.
     reader_ = std::make_unique<platform::Worker>();
     g_readersRunning.fetch_add(1);
-    if (!reader_->Start([this, port](const platform::StopSignal& stop) { ReadPort(port, stop); }))
+    const uint32_t generation = ++openGeneration_;
+    const std::string name = choice.name;
+    const DWORD mask = ReaderEventMask(modemRead_);
+    if (!reader_->Start([this, port, name, mask, generation](const platform::StopSignal& stop) {
+            ReadPort(port, name, mask, generation, stop);
+        }))
         g_readersRunning.fetch_sub(1);
+    Notify();
+}
+
+// The reader's body: the receive loop until the stop or the loss, which the
+// window's thread is told of.
+void SerialSession::ReadPort(HANDLE port, const std::string& name, DWORD eventMask, uint32_t generation,
+                             const platform::StopSignal& stop) {
+    try {
+        ReaderEnd end = ReaderEnd::Stopped;
+        {
+            PortReader reader(
+                port, name, eventMask, stop,
+                [this, &stop](const uint8_t* bytes, size_t count) { pane_.Receive().OnChunk(bytes, count, &stop); },
+                [this](DWORD status) {
+                    modemStatus_.store(status);
+                    pane_.Ui().Post([this] {
+                        if (view_) view_->ModemStatusChanged();
+                    });
+                });
+            end = RunSerialReader(reader);
+        }
+        if (end == ReaderEnd::Lost && !stop.Raised()) pane_.Ui().Post([this, generation] { OnPortLost(generation); });
+    } catch (...) {
+        platform::TraceCaught("serial reader");
+    }
+    g_readersRunning.fetch_sub(1);
 }
 
 SerialSystem& SerialSystemCalls() { return g_calls; }
@@ -215,6 +263,15 @@ std::vector<std::string> DosDevicePortNames() {
     }
 }
 
+// A port name opens "\\.\NAME", a name of the device name list: the port is
+// present while the list holds the name (a target too long for the buffer
+// still counts).
+bool DosDevicePresent(const std::string& name) {
+    char target[512];
+    if (QueryDosDeviceA(name.c_str(), target, sizeof target) != 0) return true;
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
 void SerialSession::Init() {
     FillList(IDC_BAUD, kBaudList);
     FillList(IDC_DATABITS, kDataBitsList);
@@ -228,7 +285,7 @@ void SerialSession::Init() {
     ScanPorts();
 }
 
-void SerialSession::ScanPorts() {
+void SerialSession::ListPorts() {
     SerialSystem& sys = SerialSystemCalls();
     Combo(IDC_PORT_LIST, CB_RESETCONTENT);
     ports_ = PortList{};
@@ -239,6 +296,10 @@ void SerialSession::ScanPorts() {
     for (const std::string& entry : ports_.entries)
         AddEntry(IDC_PORT_LIST, platform::BytesToWide(entry, ports_.portsListed ? CP_ACP : CP_UTF8));
     Combo(IDC_PORT_LIST, CB_SETCURSEL, 0);
+}
+
+void SerialSession::ScanPorts() {
+    ListPorts();
     SetFocus(GetDlgItem(wnd_, IDC_PORT_LIST));
 }
 
@@ -250,16 +311,179 @@ void SerialSession::TogglePort() {
 }
 
 void SerialSession::ClosePort() {
+    StopSearch();
+    lost_ = false;
     if (!open_.load()) return;
-    open_.store(false);                   // what the send worker sees
-    if (reader_) reader_->RequestStop();  // the reader's stop request
+    ShutPort(platform::UiWide(lbtext::kSerialClosed));
+}
+
+void SerialSession::ShutPort(const std::wstring& status) {
+    open_.store(false);                      // what the send worker sees
+    if (writeAbort_) SetEvent(writeAbort_);  // a write still waiting ends
+    if (reader_) reader_->RequestStop();     // the reader's stop request
     if (pane_.Transmit().SendJobRunning()) pane_.Transmit().StopSendJob();
     Sleep(50);
     // The reader gives up any call into this thread once stopped, so the
     // wait cannot hang here.
     if (reader_) reader_->Finish("serial reader");
     SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kOpen).c_str());
-    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, platform::UiWide(lbtext::kSerialClosed).c_str());
+    SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, status.c_str());
     SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
     EnableSettings(true);
+    refused_ = PortRefusals{};
+    modemRead_ = false;
+    Notify();
+}
+
+// The reader found the port gone: closed as 关闭 closes it, without a box,
+// and looked for while 自动重连 is checked. A report of an earlier opening,
+// or one that a close overtook, is stale.
+void SerialSession::OnPortLost(uint32_t generation) {
+    if (generation != openGeneration_ || !open_.load()) return;
+    lostChoice_ = openChoice_;
+    lost_ = true;
+    ShutPort(WithName(lbtext::kSerialLost, lostChoice_.name));
+    pane_.Receive().SuspendSaving(autoReconnect_);
+    pane_.Receive().ShowNote(platform::UiText(lbtext::kSerialLostLine));
+    if (autoReconnect_) StartSearch();
+}
+
+void SerialSession::StartSearch() {
+    if (searching_ || !lost_) return;
+    searching_ = true;
+    const uint32_t generation = ++searchGeneration_;
+    const PortChoice choice = lostChoice_;
+    std::optional<DCB> lineFields;
+    if (const DCB* fields = LineFieldsOf(choice.name)) lineFields = *fields;
+    search_ = std::make_unique<platform::Worker>();
+    if (!search_->Start([this, choice, lineFields, generation](const platform::StopSignal& stop) {
+            Search(choice, lineFields, generation, stop);
+        }))
+        searching_ = false;
+}
+
+// Unchecking 自动重连, opening by hand and the exit end the search; a
+// search inside a slow open is not waited for longer than
+// kSearchStopWaitMs (it closes what it opened and reports nothing).
+void SerialSession::StopSearch() {
+    if (!search_) return;
+    searching_ = false;
+    search_->RequestStop();
+    search_->Finish("serial port search", kSearchStopWaitMs);
+    search_.reset();
+}
+
+// The search's body: every kReconnectLookMs, a port of the lost one's name
+// that the system lists is opened as the lost one was, with the dialog's
+// choices as they are then. The first that opens goes to the window's
+// thread.
+void SerialSession::Search(const PortChoice& choice, std::optional<DCB> lineFields, uint32_t generation,
+                           const platform::StopSignal& stop) {
+    try {
+        SerialSystem& sys = SerialSystemCalls();
+        while (stop.Sleep(kReconnectLookMs)) {
+            if (!sys.portPresent(choice.name)) continue;
+            const OpenedPort opened =
+                OpenConfiguredPort(choice.name, choice.settings, LineOptions(), lineFields ? &*lineFields : nullptr);
+            if (opened.result != OpenedPort::Opened) continue;
+            auto found = std::make_shared<OpenedPort>(opened);
+            if (stop.Raised() || !pane_.Ui().Post([this, generation, found] { OnPortBack(generation, *found); }))
+                sys.closeHandle(opened.port);
+            return;
+        }
+    } catch (...) {
+        platform::TraceCaught("serial port search");
+    }
+}
+
+// The search opened the lost port: it is the open port again, unless the
+// search was ended meanwhile.
+void SerialSession::OnPortBack(uint32_t generation, const OpenedPort& opened) {
+    if (!searching_ || generation != searchGeneration_ || open_.load()) {
+        SerialSystemCalls().closeHandle(opened.port);
+        return;
+    }
+    StopSearch();
+    lost_ = false;
+    ShowChoice(lostChoice_);
+    TakePort(opened, lostChoice_);
+    pane_.Receive().ShowNote(platform::UiText(lbtext::kSerialBackLine));
+}
+
+void SerialSession::ShowLinesDialog() {
+    if (!dialog_) dialog_ = std::make_unique<SerialLinesDialog>(*this, wnd_);
+    dialog_->Show();
+}
+
+PortLineOptions SerialSession::LineOptions() const {
+    std::lock_guard<std::mutex> hold(optionsLock_);
+    return options_;
+}
+
+// Writes the configuration of the open port with a flow control: the
+// reported one, the settings, the flow control and the line levels.
+bool SerialSession::ApplyConfig(FlowControl flow) {
+    DCB config = ComposePortConfig(reported_, openChoice_.settings, flow, levels_);
+    if (!SerialSystemCalls().setCommState(port_.load(), &config)) return false;
+    flowApplied_ = flow;
+    lineHigh_[0] = config.fDtrControl == DTR_CONTROL_ENABLE;
+    lineHigh_[1] = config.fRtsControl == RTS_CONTROL_ENABLE;
+    return true;
+}
+
+void SerialSession::SetFlowControl(FlowControl flow) {
+    {
+        std::lock_guard<std::mutex> hold(optionsLock_);
+        options_.flow = flow;
+    }
+    if (!open_.load()) return;
+    refused_.flow = !ApplyConfig(flow);
+    if (!refused_.flow && flow != FlowControl::None) firstConfigs_[openChoice_.name].changed = true;
+    Notify();
+}
+
+void SerialSession::SetLevelAtOpen(bool dtr, LineLevel level) {
+    std::lock_guard<std::mutex> hold(optionsLock_);
+    (dtr ? options_.dtrAtOpen : options_.rtsAtOpen) = level;
+}
+
+bool SerialSession::RtsFree() const { return open_.load() && flowApplied_ != FlowControl::RtsCts; }
+
+bool SerialSession::SetLineNow(bool dtr, bool high) {
+    if (!open_.load() || (!dtr && !RtsFree())) return false;
+    const DWORD function = dtr ? (high ? SETDTR : CLRDTR) : (high ? SETRTS : CLRRTS);
+    if (!SerialSystemCalls().escapeCommFunction(port_.load(), function)) {
+        refused_.lines = true;
+        Notify();
+        return false;
+    }
+    (dtr ? levels_.dtr : levels_.rts) = high ? LineLevel::High : LineLevel::Low;
+    lineHigh_[dtr ? 0 : 1] = high;
+    Notify();
+    return true;
+}
+
+void SerialSession::SetAutoReconnect(bool on) {
+    autoReconnect_ = on;
+    if (on)
+        StartSearch();
+    else
+        StopSearch();
+}
+
+bool SerialSession::ReadModemStatus() {
+    if (!open_.load() || !modemRead_) return false;
+    DWORD status = 0;
+    if (!SerialSystemCalls().getCommModemStatus(port_.load(), &status)) {
+        modemRead_ = false;
+        refused_.status = true;
+        Notify();
+        return false;
+    }
+    modemStatus_.store(status);
+    return true;
+}
+
+void SerialSession::Notify() {
+    if (view_) view_->PortStateChanged();
 }

@@ -66,7 +66,11 @@ class SerialPeer:
         return g
 
     def close(self):
-        os.close(self.fd)
+        """Closes the peer end (once: a test that removed its pair closed it
+        already)."""
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
 
 
 class ScriptPeer:

@@ -130,6 +130,18 @@ class Session:
         self.prefix = self.state["prefix"]
         self.kill_strays()
 
+    # ---- the COM ports' pty pairs
+    def remove_com_port(self, port):
+        """Removes the pty pair of a mapped COM port (an adapter unplugged).
+        A test that does so makes it again (make_com_port) before it ends."""
+        _session.remove_com_port(self.state, _session.state_dir(), port)
+
+    def make_com_port(self, port):
+        """Makes the pty pair of a removed COM port again, at the same paths."""
+        _session.make_com_port(self.state, _session.state_dir(), port)
+        self.com = dict(self.state["com"])
+        self.com_program = dict(self.state["com_program"])
+
     # ---- Linux commands inside the namespaces
     def host_popen(self, argv, **kw):
         return subprocess.Popen(_session.in_ns(self.ns, argv), **kw)
@@ -589,6 +601,10 @@ class App:
     def memory(self):
         ws, peak, pagefile = (int(x) for x in self.drv("memory", self.pid))
         return {"working_set": ws, "peak_working_set": peak, "pagefile": pagefile}
+
+    def handles(self):
+        """The program's open handle count, as the system counts it."""
+        return int(self.drv("handles", self.pid)[0])
 
     # ---- boxes and dialogs
     def boxes(self):

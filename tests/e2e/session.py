@@ -174,25 +174,67 @@ def current_display():
 
 def make_com_ports(state, directory, ports=("COM7", "COM8")):
     """socat pty pairs: the program side is mapped as a COM port, the peer
-    side is what tests read and write."""
+    side is what tests read and write. Both are reached through the links
+    that socat makes, which stay where they are when a pair is removed and
+    made again (remove_com_port, make_com_port)."""
     state["com"] = {}
     state["com_program"] = {}
+    state["com_socat"] = {}
     for port in ports:
-        a = os.path.join(directory, port.lower() + "-program")
-        b = os.path.join(directory, port.lower() + "-peer")
-        for p in (a, b):
-            if os.path.lexists(p):
-                os.remove(p)
-        proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        state["socat_pids"].append(proc.pid)
-        save(state, directory)
-        for _ in range(100):
-            if os.path.exists(a) and os.path.exists(b):
+        make_com_port(state, directory, port)
+
+
+def make_com_port(state, directory, port):
+    """The pty pair of one COM port, at its links (again, after
+    remove_com_port: the mapped COM port then reaches the new pair)."""
+    a = os.path.join(directory, port.lower() + "-program")
+    b = os.path.join(directory, port.lower() + "-peer")
+    for p in (a, b):
+        if os.path.lexists(p):
+            os.remove(p)
+    # Spawned, not kept as a Popen: it outlives the process that made it.
+    devnull = [(os.POSIX_SPAWN_OPEN, fd, "/dev/null", os.O_RDWR, 0) for fd in (0, 1, 2)]
+    pid = os.posix_spawnp("socat", ["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b], os.environ,
+                          file_actions=devnull, setsid=True)
+    state["socat_pids"].append(pid)
+    state.setdefault("com_socat", {})[port] = pid
+    state["com_program"][port] = a
+    state["com"][port] = b
+    save(state, directory)
+    for _ in range(100):
+        if os.path.exists(a) and os.path.exists(b):
+            break
+        time.sleep(0.05)
+    if not (os.path.exists(a) and os.path.exists(b)):
+        raise RuntimeError("socat made no pty pair for %s" % port)
+
+
+def remove_com_port(state, directory, port):
+    """Removes the pty pair of one COM port, as an unplugged adapter goes:
+    its socat ends and its links go, so the mapped port names a path that
+    is not there (and never a pty that another program gets next)."""
+    pid = state["com_socat"].pop(port)
+    kill_pid(pid)
+    for _ in range(100):
+        try:
+            if os.waitpid(pid, os.WNOHANG)[0] == pid:
                 break
-            time.sleep(0.05)
-        state["com_program"][port] = os.path.realpath(a)
-        state["com"][port] = os.path.realpath(b)
+        except ChildProcessError:
+            # Not our child (made by another process of the session): it
+            # has ended once /proc shows it gone or dead.
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X"):
+                        break
+            except (OSError, IndexError):
+                break
+        time.sleep(0.02)
+    if pid in state["socat_pids"]:
+        state["socat_pids"].remove(pid)
+    for p in (state["com_program"][port], state["com"][port]):
+        if os.path.lexists(p):
+            os.remove(p)
+    save(state, directory)
 
 
 def make_prefix(state, directory, ns):

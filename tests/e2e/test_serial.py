@@ -31,11 +31,14 @@ ENUM_ROOT = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Enum\ROOT\LBSERIALTEST
 LONG_NAME = "LINKBENCH_TEST_PORT_LONG_NAME"   # 29 characters
 
 
-def linux_pid():
+def linux_pid(exe=None):
     """The Linux process of the program started last (a program of an earlier
-    test may still be on its way out), of this build only: sessions of other
-    checkouts run their own linkbench beside this one."""
-    ours = ("z:" + os.path.join(_session.build_dir(), "bin").replace("/", "\\")).lower()
+    test may still be on its way out), of this build only (or of the program
+    file `exe`): sessions of other checkouts run their own linkbench beside
+    this one."""
+    where = os.path.dirname(exe) if exe else os.path.join(_session.build_dir(), "bin")
+    name = os.path.basename(exe).lower() if exe else "linkbench.exe"
+    ours = ("z:" + where.replace("/", "\\")).lower()
     newest = None
     for p in os.listdir("/proc"):
         if not p.isdigit():
@@ -47,7 +50,7 @@ def linux_pid():
                 stat = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if ("linkbench.exe" in cmd and ours in cmd and "guidriver" not in cmd and "\\" in cmd
+        if (name in cmd and ours in cmd and "guidriver" not in cmd and "\\" in cmd
                 and stat[0] not in ("Z", "X")):
             started = int(stat[19])
             if newest is None or started > newest[0]:

@@ -278,7 +278,7 @@ class ShellTest(unittest.TestCase):
             (0, "文件", 0), (1, "退出", lb.IDM_EXIT), (0, "工具", 0), (1, "Ping设备", lb.IDM_PING),
             (1, "接收设置...", lb.IDM_RECEIVE_SETTINGS), (1, "命令列表...", lb.IDM_COMMAND_LIST),
             (1, "发送设置...", lb.IDM_SEND_SETTINGS), (1, "自动应答...", lb.IDM_AUTO_REPLY),
-            (0, "帮助", 0), (1, "关于...", lb.IDM_ABOUT)])
+            (1, "串口设置...", lb.IDM_SERIAL_LINES), (0, "帮助", 0), (1, "关于...", lb.IDM_ABOUT)])
         version, _ = self.app.res_version(exe)
         self.assertEqual(version, "1.1.0.0")
 

@@ -801,6 +801,44 @@ std::string VerbMemory(const Request& r) {
            Num(static_cast<long long>(pmc.PeakWorkingSetSize)) + "\t" + Num(static_cast<long long>(pmc.PagefileUsage));
 }
 
+// The handles a process holds, counted in the system's handle table
+// (SystemHandleInformation): GetProcessHandleCount answers 0 for another
+// process under Wine.
+std::string VerbHandles(const Request& r) {
+    const DWORD pid = r.Pid(1);
+    if (!ProcessOf(pid)) Fail("process not started by this driver");
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType, flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    struct Table {
+        ULONG count;
+        Entry entries[1];
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) Fail("no handle table");
+    const ULONG kSystemHandleInformation = 16;
+    const LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<char> buf(1 << 20);
+    LONG status;
+    ULONG length = 0;
+    while ((status = query(kSystemHandleInformation, buf.data(), static_cast<ULONG>(buf.size()), &length)) ==
+               kLengthMismatch &&
+           buf.size() < (256u << 20))
+        buf.resize(buf.size() * 2);
+    if (status != 0) Fail("no handle table");
+    const auto* table = reinterpret_cast<const Table*>(buf.data());
+    long long count = 0;
+    for (ULONG i = 0; i < table->count; ++i)
+        if (table->entries[i].ownerPid == pid) ++count;
+    return Num(count);
+}
+
 void MenuItems(HMENU menu, int depth, std::string& out) {
     const int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
@@ -944,6 +982,7 @@ const Verb kVerbs[] = {
     {"alive", VerbAlive, "PID", "1 while the process runs, else 0"},
     {"kill", VerbKill, "PID", "nothing"},
     {"memory", VerbMemory, "PID", "working set, peak working set, pagefile use (bytes)"},
+    {"handles", VerbHandles, "PID", "the process's open handle count"},
     // controls
     {"find", VerbFind, "WND PATH", "window handle"},
     {"text", VerbText, "WND PATH", "text (WM_GETTEXT)"},

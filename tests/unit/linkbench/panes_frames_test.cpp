@@ -314,6 +314,31 @@ TEST(FrameDisplay, AdoptedTextStaysAsItWasAndFlattenShowsOnlyData) {
     EXPECT_EQ(d.frames.Count(), 0u);
 }
 
+TEST(FrameDisplay, ANoteIsALineOfTextInEitherModeAndNoData) {
+    Display d;
+    d.Rx(Bytes({'A', 0}), At(0, Clock(9, 0, 0, 0)));
+    d.frames.AddNote(d.area, "port lost", At(5, Clock(9, 0, 1, 5)), d.style, d.control.Sink());
+    // Within the gap, yet a frame of its own: a note ended the one before.
+    d.Rx("B", At(6, Clock(9, 0, 1, 6)));
+    EXPECT_EQ(d.area.Bytes(), Bytes({'[', '0', '9', ':', '0', '0', ':', '0', '0', '.', '0',
+                                     '0', '0', ']', ' ', 'R', 'X', '<', ' ', 'A', 7}) +
+                                  "\r\n[09:00:01.005] port lost\r\n[09:00:01.006] RX< B");
+    EXPECT_EQ(d.control.text, d.area.Bytes());
+    // In hex the data becomes groups; the note stays text.
+    d.Switch(true);
+    EXPECT_EQ(d.area.Bytes(), "[09:00:00.000] RX< 41 00 \r\n[09:00:01.005] port lost\r\n[09:00:01.006] RX< 42 ");
+    d.frames.AddNote(d.area, "back", At(7, Clock(9, 0, 2, 0)), d.style, d.control.Sink());
+    EXPECT_EQ(d.area.Bytes().substr(d.area.Bytes().size() - 21), "\r\n[09:00:02.000] back");
+    d.Switch(false);
+    EXPECT_EQ(d.frames.Count(), 4u);
+    EXPECT_EQ(d.frames.Kind(1), FrameKind::Note);
+    // Frames off: only the data stays.
+    d.control.text.clear();
+    d.frames.Flatten(d.area, false, d.control.Sink());
+    EXPECT_EQ(d.area.Bytes(), Bytes({'A', 7, 'B'}));
+    EXPECT_EQ(d.area.Nuls(), NulPositionList({1}));
+}
+
 TEST(FrameDisplay, ClearingStartsAFreshFirstFrame) {
     Display d;
     d.Rx(Bytes({0}), At(0));
