@@ -22,7 +22,7 @@ namespace {
 
 std::atomic<int> g_receiversRunning{0};
 
-const NetSystem kRealCalls = {MessageBoxW, socket, bind, listen, accept};
+const NetSystem kRealCalls = {MessageBoxW, socket, bind, listen, accept, send, sendto};
 NetSystem g_calls = kRealCalls;
 
 // Waits on the window's thread without taking input or posted messages
@@ -259,8 +259,7 @@ void NetSession::OpenSession() {
         net_.data.store(s);
         if (BoxChecked() && bind(s, localAddr, sizeof local) != 0) {
             Error(lbtext::kClientBindFailed);
-            closesocket(s);
-            net_.data.store(INVALID_SOCKET);  // the endpoint field still names the closed socket
+            closesocket(TakeDataSocket());  // the endpoint field still names the closed socket
             return;
         }
         sockaddr_in remote;
@@ -272,9 +271,8 @@ void NetSession::OpenSession() {
         if (connect(s, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
             const bool inUse = GetLastError() == WSAEADDRINUSE;
             Error(inUse ? lbtext::kPortInUse : lbtext::kConnectFailed);
-            closesocket(s);
+            closesocket(TakeDataSocket());
             net_.endpoint.store(INVALID_SOCKET);
-            net_.data.store(INVALID_SOCKET);
             return;
         }
         OnConnected();
@@ -310,7 +308,7 @@ void NetSession::AcceptClient() {
     // One client is served at a time: a newer client replaces the earlier
     // one, whose connection is closed (a client that reconnects is served at
     // once, and no connection is left open unread).
-    const SOCKET earlier = net_.data.exchange(INVALID_SOCKET);
+    const SOCKET earlier = TakeDataSocket();
     if (earlier != INVALID_SOCKET) {
         StopNetSendJob();
         closesocket(earlier);
@@ -345,13 +343,11 @@ void NetSession::OnPeerClosed(SOCKET s) {
         Unlock(ControlsUnlockedOnServerGone());
         ApplyProtocolMode();
         net_.active.store(false);
-        closesocket(s);
-        SetStatus(lbtext::kNetServerGone);
-        net_.data.store(INVALID_SOCKET);  // the endpoint field keeps naming it until the next open
+        closesocket(TakeDataSocket());
+        SetStatus(lbtext::kNetServerGone);  // the endpoint field keeps naming the socket until the next open
     } else {
         SetStatus(lbtext::kNetClientGone);
-        closesocket(s);
-        net_.data.store(INVALID_SOCKET);
+        closesocket(TakeDataSocket());
     }
     net_.state = next;
 }
@@ -450,13 +446,12 @@ void NetSession::CloseSession() {
     if (ReceiverRunning()) StopNetReceiver();
     Unlock(ControlsUnlockedOnClose());
     ApplyProtocolMode();
-    const SOCKET data = net_.data.load();
+    const SOCKET data = TakeDataSocket();
     const SOCKET endpoint = net_.endpoint.load();
     if (data != INVALID_SOCKET) closesocket(data);
     if (endpoint != INVALID_SOCKET && endpoint != data) closesocket(endpoint);
     SetStatus(lbtext::kNetClosed);
     net_.endpoint.store(INVALID_SOCKET);
-    net_.data.store(INVALID_SOCKET);
     net_.active.store(false);
     net_.state = NextNetState(net_.state, net_.mode, NetEvent::Closed);
     FinishNetReceiver();
@@ -513,7 +508,13 @@ const char* NetSession::Check(panes::SendCheck point) const {
     return nullptr;
 }
 
+SOCKET NetSession::TakeDataSocket() {
+    std::lock_guard<std::mutex> hold(net_.dataUse);
+    return net_.data.exchange(INVALID_SOCKET);
+}
+
 long NetSession::Write(const char* bytes, size_t count) {
+    std::lock_guard<std::mutex> hold(net_.dataUse);
     const SOCKET s = net_.data.load();
     if (s == INVALID_SOCKET) return 0;
     int r = SOCKET_ERROR;
@@ -523,9 +524,10 @@ long NetSession::Write(const char* bytes, size_t count) {
             std::lock_guard<std::mutex> lock(net_.remoteLock);
             remote = net_.remote;
         }
-        r = sendto(s, bytes, static_cast<int>(count), 0, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+        r = NetSystemCalls().sendto(s, bytes, static_cast<int>(count), 0, reinterpret_cast<const sockaddr*>(&remote),
+                                    sizeof remote);
     } else {
-        r = send(s, bytes, static_cast<int>(count), 0);
+        r = NetSystemCalls().send(s, bytes, static_cast<int>(count), 0);
     }
     return r == SOCKET_ERROR ? 0 : r;
 }

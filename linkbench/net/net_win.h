@@ -94,6 +94,11 @@ private:
     void OpenSession();
     void AcceptClient();
     void OnPeerClosed(SOCKET s);
+    // Takes the data socket out of use (the caller closes it): a send of
+    // another job (a command list, an auto-reply) that read it before is out
+    // of its call by then, so no send reaches a closed socket, nor one whose
+    // number the system has since given to a newer connection.
+    SOCKET TakeDataSocket();
 
     // The session's fields. Those read by the workers are atomic (or, for the
     // remote address, copied under its lock); the rest belong to the
@@ -103,6 +108,9 @@ private:
         std::atomic<SOCKET> data{INVALID_SOCKET};
         std::atomic<bool> active{false};
         mutable std::mutex remoteLock;
+        // Held by a send across its reading of `data` and its call, and by
+        // the window's thread as it takes the socket out of `data`.
+        mutable std::mutex dataUse;
         sockaddr_in remote{};
         NetState state = NetState::Idle;
         ProtocolMode mode = ProtocolMode::TcpServer;  // the mode the session was opened in

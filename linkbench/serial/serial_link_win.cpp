@@ -16,16 +16,20 @@ const char* SerialLink::Check(panes::SendCheck point) const {
     // box). The failure is said only when it outlasts that without a loss.
     const ULONGLONG until = GetTickCount64() + kSerialLossMs + kSerialLookMs;
     for (;;) {
-        if (!PortOpen()) return platform::UiText(lbtext::kSerialGoneToSend);
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (SerialSystemCalls().clearCommError(PortHandle(), &errors, &status)) return nullptr;
+        {
+            std::lock_guard<std::mutex> hold(PortUse());
+            if (!PortOpen()) return platform::UiText(lbtext::kSerialGoneToSend);
+            DWORD errors = 0;
+            COMSTAT status{};
+            if (SerialSystemCalls().clearCommError(PortHandle(), &errors, &status)) return nullptr;
+        }
         if (GetTickCount64() >= until) return platform::UiText(lbtext::kSerialSendFailed);
         Sleep(kSerialRetryMs);
     }
 }
 
 long SerialLink::Write(const char* bytes, size_t count) {
+    std::lock_guard<std::mutex> hold(PortUse());
     if (!PortOpen()) return 0;
     return WritePort(PortHandle(), bytes, count, WriteAbortEvent());
 }

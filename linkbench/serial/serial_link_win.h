@@ -7,6 +7,8 @@
 #pragma once
 #include <windows.h>
 
+#include <mutex>
+
 #include "linkbench/panes/link.h"
 
 class SerialLink : public panes::Link {
@@ -27,4 +29,15 @@ public:
     const char* NotReadyText() const override;
     const char* Check(panes::SendCheck point) const override;
     long Write(const char* bytes, size_t count) override;
+
+protected:
+    // Held by every call a send makes on the port's handle. Closing the port
+    // takes it (after signalling the write abort) around the release of the
+    // handle: a send of another job (a command list, an auto-reply) that
+    // read the handle before the close never reaches a closed handle, nor
+    // one that the system has since given to something else.
+    std::mutex& PortUse() const { return portUse_; }
+
+private:
+    mutable std::mutex portUse_;
 };

@@ -328,7 +328,12 @@ void SerialSession::ShutPort(const std::wstring& status) {
     if (reader_) reader_->Finish("serial reader");
     SetDlgItemTextW(wnd_, IDC_OPEN_PORT, platform::UiWide(lbtext::kOpen).c_str());
     SetDlgItemTextW(wnd_, IDC_SERIAL_STATUS, status.c_str());
-    SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
+    {
+        // A write of another job still in a call on the handle ends first
+        // (the abort above cuts a waiting one short).
+        std::lock_guard<std::mutex> hold(PortUse());
+        SerialSystemCalls().closeHandle(port_.exchange(INVALID_HANDLE_VALUE));
+    }
     EnableSettings(true);
     refused_ = PortRefusals{};
     modemRead_ = false;

@@ -684,6 +684,49 @@ TEST_F(NetPaneTest, ClientConnectsAndFollowsItsServer) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// A send that stays in its call for a while, as one of another job (a
+// command list, an auto-reply) may be when the session closes.
+HANDLE g_sendEntered = nullptr;
+std::atomic<bool> g_sendEnded{false};
+int WSAAPI LingeringSend(SOCKET s, const char* bytes, int count, int flags) {
+    SetEvent(g_sendEntered);
+    Sleep(300);
+    const int r = send(s, bytes, count, flags);
+    g_sendEnded.store(true);
+    return r;
+}
+
+TEST_F(NetPaneTest, ASendOfAnotherThreadStillInItsCallEndsBeforeTheSocketIsClosed) {
+    const u_short port = FreePort(SOCK_STREAM, kLoopback);
+    SOCKET server = Listener(kLoopback, port);
+    SelectMode(2);
+    SetTarget(kLoopback, port);
+    net_->ToggleSession();
+    ASSERT_EQ(Text(IDC_NET_STATUS), L"网络状态：已连接至目标IP服务器");
+    SOCKET accepted = Keep(accept(server, nullptr, nullptr));
+    ASSERT_NE(accepted, INVALID_SOCKET);
+
+    g_sendEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_sendEnded.store(false);
+    NetSystemCalls().send = LingeringSend;
+    long sent = -1;
+    std::thread writer([&] { sent = net_->Write("AT\r", 3); });
+    ASSERT_EQ(WaitForSingleObject(g_sendEntered, 2000), WAIT_OBJECT_0);
+    net_->ToggleSession();
+    EXPECT_TRUE(g_sendEnded.load()) << "the session closed while a send was in its call";
+    writer.join();
+    CloseHandle(g_sendEntered);
+    EXPECT_EQ(Text(IDC_NET_STATUS), L"网络状态：连接已断开");
+    EXPECT_EQ(sent, 3);
+    char got[8] = {};
+    DWORD timeout = 2000;
+    setsockopt(accepted, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    EXPECT_EQ(recv(accepted, got, sizeof got, 0), 3);
+    EXPECT_STREQ(got, "AT\r");
+    // A send after the close makes no call.
+    EXPECT_EQ(net_->Write("AT\r", 3), 0);
+}
+
 TEST_F(NetPaneTest, ClientFailuresLeaveThePaneIdle) {
     // Nothing listens: refused.
     const u_short closedPort = FreePort(SOCK_STREAM, kLoopback);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linkbench/resources/resource.h"
@@ -597,6 +598,47 @@ TEST_F(SerialLinesTest, TheExitDuringTheSearchIsImmediate) {
     EXPECT_FALSE(Session().PortOpen());
     ASSERT_FALSE(rec_.closed.empty());
     EXPECT_EQ(rec_.closed.back(), rec_.handle);
+}
+
+
+// A write that stays in its call for a while (as one of another job may be
+// when the port closes), and a close: their order, under the port's lock.
+std::vector<std::string> g_portCalls;
+HANDLE g_writeEntered = nullptr;
+
+BOOL WINAPI LingeringWriteFile(HANDLE h, LPCVOID bytes, DWORD count, LPDWORD done, LPOVERLAPPED ov) {
+    SetEvent(g_writeEntered);
+    Sleep(300);
+    const BOOL r = FakeWriteFile(h, bytes, count, done, ov);
+    std::lock_guard<std::mutex> hold(g_rec->port.lock);
+    g_portCalls.push_back("write ended");
+    return r;
+}
+BOOL WINAPI NotedClose(HANDLE h) {
+    {
+        std::lock_guard<std::mutex> hold(g_rec->port.lock);
+        g_portCalls.push_back("close");
+    }
+    return FakeClose(h);
+}
+
+TEST_F(SerialLinesTest, AWriteOfAnotherThreadStillInItsCallEndsBeforeTheHandleIsClosed) {
+    Open();
+    g_portCalls.clear();
+    g_writeEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SerialSystemCalls().writeFile = LingeringWriteFile;
+    SerialSystemCalls().closeHandle = NotedClose;
+    long wrote = -1;
+    std::thread writer([&] { wrote = Session().Write("AT\r", 3); });
+    ASSERT_EQ(WaitForSingleObject(g_writeEntered, 2000), WAIT_OBJECT_0);
+    Session().ClosePort();
+    writer.join();
+    CloseHandle(g_writeEntered);
+    EXPECT_EQ(wrote, 3);
+    EXPECT_EQ(g_portCalls, (std::vector<std::string>{"write ended", "close"}));
+    // A write after the close finds the port closed and makes no call.
+    EXPECT_EQ(Session().Write("AT\r", 3), 0);
+    EXPECT_EQ(g_portCalls.size(), 2u);
 }
 
 }  // namespace
