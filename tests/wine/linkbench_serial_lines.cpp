@@ -600,7 +600,6 @@ TEST_F(SerialLinesTest, TheExitDuringTheSearchIsImmediate) {
     EXPECT_EQ(rec_.closed.back(), rec_.handle);
 }
 
-
 // A write that stays in its call for a while (as one of another job may be
 // when the port closes), and a close: their order, under the port's lock.
 std::vector<std::string> g_portCalls;
