@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dlgkit/byte_limited_edit.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ using Lines = dlgkit::ByteLimitedEdit::Lines;
 class ByteLimitedEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+        host_ = MakeHostWindow(L"host", 400, 300);
         ASSERT_TRUE(host_);
     }
     void TearDown() override { DestroyWindow(host_); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dlgkit/subclass.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ private:
 class SubclassTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+        host_ = MakeHostWindow(L"host", 300, 200);
         ASSERT_TRUE(host_);
         edit_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, host_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);

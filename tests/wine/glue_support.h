@@ -1,7 +1,8 @@
 // Support of the glue tests, which run real windows and dialogs on the test's
-// own thread: serving that thread's messages while a test waits, and the
-// message boxes the code under test shows, whether a stand-in records them
-// or a real box is read and answered as a user would.
+// own thread: the windows that hold the controls under test, serving that
+// thread's messages while a test waits, and the message boxes the code under
+// test shows, whether a stand-in records them or a real box is read and
+// answered as a user would.
 #pragma once
 #include <windows.h>
 
@@ -11,6 +12,21 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// ---- windows for the controls under test
+
+// A top-level window of the STATIC class, to hold the controls of a test.
+inline HWND MakeHostWindow(const wchar_t* title, int width, int height, DWORD style = WS_OVERLAPPEDWINDOW) {
+    return CreateWindowExW(0, L"STATIC", title, style, 0, 0, width, height, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+// A visible child control of `parent` with the ID `id`.
+inline HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id, int width = 100,
+                      int height = 20) {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
 
 // ---- serving the thread's messages
 

@@ -138,8 +138,7 @@ protected:
         WSACleanup();
     }
     void Child(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int height = 20) {
-        CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, height, wnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+        MakeChild(wnd_, cls, text, style, id, 100, height);
     }
     std::wstring Text(int id) {
         wchar_t buf[256] = {};

@@ -20,8 +20,7 @@ using panes::PaneCounters;
 class CountersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+        host_ = MakeHostWindow(L"host", 300, 200);
         ASSERT_TRUE(host_);
         for (int id : {IDC_S_SENT, IDC_S_RECV})
             CreateWindowExW(0, L"STATIC", L"0", WS_CHILD, 0, 0, 80, 20, host_,

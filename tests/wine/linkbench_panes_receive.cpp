@@ -22,6 +22,7 @@
 #include "linkbench/resources/resource.h"
 #include "platform/ui_thread_win.h"
 #include "platform/worker_win.h"
+#include "tests/wine/glue_support.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ std::string Printable(size_t n, size_t from = 0) {
 class ReceiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wnd_ = CreateWindowExW(0, L"STATIC", L"pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
+        wnd_ = MakeHostWindow(L"pane", 600, 400, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         ASSERT_TRUE(wnd_);
         ASSERT_TRUE(SetWindowSubclass(wnd_, RouteCommands, 1, 0));
     }
@@ -90,8 +90,7 @@ protected:
         g_pane = pane_;
     }
     void Child(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int w = 100, int h = 20) {
-        CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, w, h, wnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+        MakeChild(wnd_, cls, text, style, id, w, h);
     }
     HWND Item(int id) { return GetDlgItem(wnd_, id); }
     ReceiveBoxStates Boxes() {

@@ -9,6 +9,7 @@
 
 #include "linkbench/panes/panes_win.h"
 #include "platform/codepage_win.h"
+#include "tests/wine/glue_support.h"
 
 using namespace panes;
 
@@ -19,8 +20,7 @@ namespace {
 class EditFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+        host_ = MakeHostWindow(L"host", 600, 400);
         ASSERT_TRUE(host_);
     }
     void TearDown() override { DestroyWindow(host_); }

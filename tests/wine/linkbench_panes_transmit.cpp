@@ -46,8 +46,7 @@ private:
 class TransmitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wnd_ = CreateWindowExW(0, L"STATIC", L"pane", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+        wnd_ = MakeHostWindow(L"pane", 400, 300);
         ASSERT_TRUE(wnd_);
         Child(L"EDIT", L"", ES_MULTILINE | ES_AUTOVSCROLL, IDC_S_RX_AREA);
         Child(L"EDIT", L"", ES_MULTILINE | ES_AUTOVSCROLL, IDC_S_TX_AREA);
@@ -62,10 +61,7 @@ protected:
         delete pane_;
         DestroyWindow(wnd_);
     }
-    void Child(const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
-        CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, wnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    }
+    void Child(const wchar_t* cls, const wchar_t* text, DWORD style, int id) { MakeChild(wnd_, cls, text, style, id); }
     std::wstring Text(int id) {
         wchar_t buf[64] = {};
         GetDlgItemTextW(wnd_, id, buf, 64);
