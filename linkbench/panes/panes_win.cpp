@@ -5,7 +5,9 @@
 // after windows.h (through panes_win.h)
 #include <commdlg.h>
 
+#include "linkbench/resources/texts.h"
 #include "platform/codepage_win.h"
+#include "platform/ui_text_win.h"
 
 namespace panes {
 
@@ -156,6 +158,11 @@ bool AskFileName(HWND owner, bool save, wchar_t (&name)[MAX_PATH]) {
     ofn.lpstrDefExt = L"txt";
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
     return (save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)) != FALSE;
+}
+
+void FileErrorBox(HWND owner, const platform::TextPair& text) {
+    MessageBoxW(owner, platform::UiWide(text).c_str(), platform::UiWide(lbtext::kFileErrorCaption).c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 // ---- the pane

@@ -24,6 +24,7 @@
 #include "linkbench/panes/hexfilter.h"
 #include "linkbench/panes/pane_ids.h"
 #include "linkbench/panes/textarea_model.h"
+#include "platform/ui_text.h"
 #include "platform/ui_thread_win.h"
 
 // A pane's send-file slot. The window's thread opens and closes the file;
@@ -213,5 +214,8 @@ long ReadInterval(HWND wnd, int id);
 // extension txt, no overwrite question. Returns false when the user
 // cancels; else name holds the chosen path.
 bool AskFileName(HWND owner, bool save, wchar_t (&name)[MAX_PATH]);
+// The error box of a file a box chose (`text`: what went wrong), owned by
+// `owner`, under the file error caption.
+void FileErrorBox(HWND owner, const platform::TextPair& text);
 
 }  // namespace panes

@@ -8,7 +8,6 @@
 #include "linkbench/panes/pane_win.h"
 #include "linkbench/resources/texts.h"
 #include "platform/codepage_win.h"
-#include "platform/ui_text_win.h"
 
 namespace panes {
 
@@ -59,11 +58,7 @@ struct ReceivePath::SaveFile {
     bool failed = false;  // a write failed: nothing more is written
 };
 
-ReceivePath::ReceivePath(TerminalPane& pane) : pane_(pane) {
-    const PaneIds& ids = pane_.Ids();
-    HWND wnd = pane_.Window();
-    boxes_ = ReceiveBoxStates{Checked(wnd, ids.rxHex), Checked(wnd, ids.rxStop), Checked(wnd, ids.rxSave)};
-}
+ReceivePath::ReceivePath(TerminalPane& pane) : pane_(pane), boxes_(BoxesShown()) {}
 
 ReceivePath::~ReceivePath() {
     {
@@ -78,10 +73,14 @@ ReceiveBoxStates ReceivePath::RecordedBoxes() const {
     return boxes_;
 }
 
-void ReceivePath::OnReceiveBoxChanged() {
+ReceiveBoxStates ReceivePath::BoxesShown() const {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
-    const ReceiveBoxStates now{Checked(wnd, ids.rxHex), Checked(wnd, ids.rxStop), Checked(wnd, ids.rxSave)};
+    return ReceiveBoxStates{Checked(wnd, ids.rxHex), Checked(wnd, ids.rxStop), Checked(wnd, ids.rxSave)};
+}
+
+void ReceivePath::OnReceiveBoxChanged() {
+    const ReceiveBoxStates now = BoxesShown();
     std::deque<QueuedChunk> dropped;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -299,9 +298,7 @@ void CALLBACK ReceivePath::OnTurnTimer(HWND wnd, UINT, UINT_PTR id, DWORD) {
 
 // ---- saving
 
-// Window's thread: saving stops as unchecking the save box stops it, then a
-// box of its own says so, posted, so that the workers go on counting (and
-// the display showing) while the box is open.
+// Window's thread: a failed write stops saving (StopSavingAfterError).
 void ReceivePath::OnSaveWriteFailed(uint32_t file) {
     const PaneIds& ids = pane_.Ids();
     HWND wnd = pane_.Window();
@@ -311,13 +308,22 @@ void ReceivePath::OnSaveWriteFailed(uint32_t file) {
         if (!save_ || saves_ != file) return;
     }
     if (!Checked(wnd, ids.rxSave)) return;
-    CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
+    StopSavingAfterError(lbtext::kFileWriteFailed);
+}
+
+void ReceivePath::UncheckSaveBox() {
+    CheckDlgButton(pane_.Window(), pane_.Ids().rxSave, BST_UNCHECKED);
     OnReceiveBoxChanged();
+}
+
+// Saving stops as unchecking the save box stops it, then the error box says
+// so, posted, so that the workers go on counting (and the display showing)
+// while the box is open.
+void ReceivePath::StopSavingAfterError(const platform::TextPair& text) {
+    UncheckSaveBox();
     StopSaving();
-    pane_.Ui().Post([wnd] {
-        MessageBoxW(wnd, platform::UiWide(lbtext::kFileWriteFailed).c_str(),
-                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
-    });
+    HWND wnd = pane_.Window();
+    pane_.Ui().Post([wnd, &text] { FileErrorBox(wnd, text); });
 }
 
 // The save dialog: chosen file replaced without asking; the path goes into
@@ -328,17 +334,14 @@ void ReceivePath::ChooseSaveFile() {
     HWND wnd = pane_.Window();
     wchar_t name[MAX_PATH];
     if (!AskFileName(wnd, true, name)) {
-        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
-        OnReceiveBoxChanged();
+        UncheckSaveBox();
         return;
     }
     HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxW(wnd, platform::UiWide(lbtext::kFileOpenFailed).c_str(),
-                    platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
-        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
-        OnReceiveBoxChanged();
+        FileErrorBox(wnd, lbtext::kFileOpenFailed);
+        UncheckSaveBox();
         return;
     }
     pathShown_ = true;
@@ -408,8 +411,7 @@ void ReceivePath::SuspendSaving(bool keep) {
         suspendedPath_ = path;
         return;
     }
-    CheckDlgButton(pane_.Window(), pane_.Ids().rxSave, BST_UNCHECKED);
-    OnReceiveBoxChanged();
+    UncheckSaveBox();
     StopSaving();
 }
 
@@ -435,13 +437,7 @@ void ReceivePath::ResumeSaving() {
         file = INVALID_HANDLE_VALUE;
     }
     if (file == INVALID_HANDLE_VALUE) {
-        CheckDlgButton(wnd, ids.rxSave, BST_UNCHECKED);
-        OnReceiveBoxChanged();
-        StopSaving();
-        pane_.Ui().Post([wnd] {
-            MessageBoxW(wnd, platform::UiWide(lbtext::kFileOpenFailed).c_str(),
-                        platform::UiWide(lbtext::kFileErrorCaption).c_str(), MB_OK | MB_ICONERROR);
-        });
+        StopSavingAfterError(lbtext::kFileOpenFailed);
         return;
     }
     std::lock_guard<std::mutex> hold(lock_);

@@ -109,7 +109,16 @@ private:
     // from its queue, are no longer held back.
     void Settle(const QueuedChunk& chunk);
 
+    // Window's thread: the receive boxes' checks as the window shows them.
+    ReceiveBoxStates BoxesShown() const;
+
     void ChooseSaveFile();
+    // The program unchecks the save box; the record takes it (window's
+    // thread).
+    void UncheckSaveBox();
+    // Saving stops, as unchecking the save box stops it, and an error box
+    // (`text`) says so (window's thread).
+    void StopSavingAfterError(const platform::TextPair& text);
     // Saving off, as unchecking the save box leaves it: file closed, display
     // enabled and emptied, its boxes and button usable again (window's
     // thread).

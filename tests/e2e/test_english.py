@@ -151,6 +151,7 @@ class Window(English):
         box = self.box("kNoticeCaption", en("kExitQuestion"), icon="warning", answer=None)
         self.assertEqual([t for _, t in box.buttons], ["&Yes", "&No"])
         box.answer("No")
+        app.sync()  # the window's thread is out of the box's loop before the next keys
         self.assertTrue(app.alive())
         # Help > About, Tools > Receive Settings..., Tools > Ping... (which
         # checks the Ping box while the dialog is open).

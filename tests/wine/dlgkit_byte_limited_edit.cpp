@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dlgkit/byte_limited_edit.h"
+#include "dlgkit/text.h"
 #include "tests/wine/glue_support.h"
 
 namespace {
@@ -37,11 +38,7 @@ protected:
         SendMessageW(scratch, WM_COPY, 0, 0);
         DestroyWindow(scratch);
     }
-    static std::wstring Text(HWND e) {
-        std::wstring w(static_cast<size_t>(GetWindowTextLengthW(e)) + 1, L'\0');
-        w.resize(static_cast<size_t>(GetWindowTextW(e, &w[0], static_cast<int>(w.size()))));
-        return w;
-    }
+    static std::wstring Text(HWND e) { return dlgkit::GetText(e); }
 
     struct Case {
         const char* what;

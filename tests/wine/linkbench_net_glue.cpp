@@ -20,6 +20,7 @@
 #include "linkbench/resources/texts.h"
 #include "linkbench/shell/messages_win.h"
 #include "platform/ui_text_win.h"
+#include "tests/unit/linkbench/english_ui.h"
 #include "tests/wine/glue_support.h"
 
 namespace {
@@ -596,10 +597,7 @@ TEST_F(NetPaneTest, ClientThatCannotBeAcceptedLeavesTheServerListening) {
 // under the English caption.
 TEST_F(NetPaneTest, OpenAndAcceptFailuresInEnglish) {
     if (NoAdapter()) GTEST_SKIP() << "no adapter in this namespace";
-    struct English {
-        English() { platform::SetUiLanguage(platform::UiLanguage::English); }
-        ~English() { platform::SetUiLanguage(platform::UiLanguage::Chinese); }
-    } english;
+    EnglishUi english;
     const NetSystem real = NetSystemCalls();
     struct Case {
         SOCKET(WSAAPI* socket)(int, int, int);

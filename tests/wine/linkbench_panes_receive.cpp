@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override {
         // Whatever a test left posted for the pane runs before it goes.
-        Pump(100);
+        PumpFor(100);
         g_pane = nullptr;
         delete pane_;
         RemoveWindowSubclass(wnd_, RouteCommands, 1);
@@ -108,15 +108,6 @@ protected:
         std::string s(static_cast<size_t>(n) + 1, '\0');
         s.resize(static_cast<size_t>(GetWindowTextA(Item(IDC_S_RX_AREA), &s[0], n + 1)));
         return s;
-    }
-    // Serves this thread's messages for a while.
-    static void Pump(DWORD ms) {
-        const DWORD start = GetTickCount();
-        do {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            Sleep(1);
-        } while (GetTickCount() - start < ms);
     }
     void Receive(const std::string& bytes, const platform::StopSignal* stop = nullptr) {
         pane_->Receive().OnChunk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), stop);
@@ -176,28 +167,28 @@ TEST_F(ReceiveTest, BoxRecordFollowsClicksPostedClicksAndTheProgramsOwnChecks) {
     SendMessageW(Item(IDC_S_RX_HEX), BM_CLICK, 0, 0);
     EXPECT_EQ(pane_->Receive().RecordedBoxes(), (ReceiveBoxStates{true, false, false}));
     PostMessageW(Item(IDC_S_RX_STOP), BM_CLICK, 0, 0);
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(pane_->Receive().RecordedBoxes(), (ReceiveBoxStates{true, true, false}));
     PostMessageW(Item(IDC_S_RX_STOP), BM_CLICK, 0, 0);
     PostMessageW(Item(IDC_S_RX_HEX), BM_CLICK, 0, 0);
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(pane_->Receive().RecordedBoxes(), ReceiveBoxStates{});
     Receive("shown");
-    Pump(100);
+    PumpFor(100);
     EXPECT_EQ(Display(), "shown");
     // The save box: checked while its dialog is open (a chunk then is
     // dropped), unchecked by the program when the dialog is cancelled.
     {
         DialogCanceller canceller(GetCurrentThreadId(), *pane_);
         SendMessageW(Item(IDC_S_RX_SAVE), BM_CLICK, 0, 0);
-        Pump(50);
+        PumpFor(50);
         ASSERT_TRUE(canceller.sawDialog);
         EXPECT_EQ(canceller.during, (ReceiveBoxStates{false, false, true}));
     }
     EXPECT_EQ(Boxes(), ReceiveBoxStates{});
     EXPECT_EQ(pane_->Receive().RecordedBoxes(), ReceiveBoxStates{});
     Receive("again");
-    Pump(100);
+    PumpFor(100);
     EXPECT_EQ(Display(), "shownagain");
     EXPECT_EQ(Shown(), 14u);
 }
@@ -274,6 +265,6 @@ TEST_F(ReceiveTest, BoundHoldsTheReaderUntilItsStopReleasesIt) {
     reader.join();
     EXPECT_EQ(pane_->Counters().Received(), kChunks * kChunk);
     start = GetTickCount();
-    while (Shown() < kChunks * kChunk && GetTickCount() - start < 10000) Pump(10);
+    while (Shown() < kChunks * kChunk && GetTickCount() - start < 10000) PumpFor(10);
     EXPECT_EQ(Shown(), kChunks * kChunk);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dlgkit/text.h"
 #include "linkbench/panes/panes_win.h"
 #include "platform/codepage_win.h"
 #include "tests/wine/glue_support.h"
@@ -34,11 +35,7 @@ protected:
         return e;
     }
 
-    static std::wstring Text(HWND e) {
-        std::wstring w(static_cast<size_t>(GetWindowTextLengthW(e)) + 1, L'\0');
-        w.resize(static_cast<size_t>(GetWindowTextW(e, &w[0], static_cast<int>(w.size()))));
-        return w;
-    }
+    static std::wstring Text(HWND e) { return dlgkit::GetText(e); }
     static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
     HWND host_ = nullptr;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgkit/text.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/resources/texts.h"
 #include "linkbench/shell/layout_win.h"
@@ -40,12 +41,6 @@ const wchar_t kFitDpiVariable[] = L"LB_FIT_DPI";
 
 std::wstring Wide(const char* utf8) { return utf8 ? platform::BytesToWide(utf8, CP_UTF8) : std::wstring(); }
 std::string Utf8(const std::wstring& w) { return platform::WideToBytes(w, CP_UTF8); }
-
-std::wstring TextOf(HWND w) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(w, &text[0], static_cast<int>(text.size()))));
-    return text;
-}
 
 std::wstring Directory(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
 
@@ -110,7 +105,7 @@ std::vector<std::pair<int, std::wstring>> Captions(HWND dialog) {
         GetClassNameW(c, cls, 32);
         // Edit fields, lists and address fields hold values, not captions.
         if (lstrcmpiW(cls, L"Static") != 0 && lstrcmpiW(cls, L"Button") != 0) continue;
-        const std::wstring text = TextOf(c);
+        const std::wstring text = dlgkit::GetText(c);
         if (text.empty()) continue;
         out.emplace_back(platform::IsUnnamedControl(c) ? platform::kUnnamedControl : GetDlgCtrlID(c), text);
     }
@@ -170,7 +165,7 @@ TEST_F(TemplateTexts, EveryTemplateTextHasItsPairAndEveryPairItsControl) {
         ASSERT_NE(table, nullptr) << "a template without texts in the table";
         HWND dialog = program_.Make(id);
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(TextOf(dialog), Wide(table->caption.chinese)) << "caption";
+        EXPECT_EQ(dlgkit::GetText(dialog), Wide(table->caption.chinese)) << "caption";
         EXPECT_TRUE(PrintableAscii(table->caption.english));
         // Every captioned control has its pair, with the template's text.
         for (const auto& [control, text] : Captions(dialog)) {
@@ -192,7 +187,7 @@ TEST_F(TemplateTexts, EveryTemplateTextHasItsPairAndEveryPairItsControl) {
             EXPECT_TRUE(c) << "the pair of control " << e.id << " (" << e.text.chinese << ") names no control";
             taken.push_back(c);
             if (c) {
-                EXPECT_EQ(TextOf(c), Wide(e.text.chinese)) << "control " << e.id;
+                EXPECT_EQ(dlgkit::GetText(c), Wide(e.text.chinese)) << "control " << e.id;
             }
             EXPECT_TRUE(e.text.english && *e.text.english) << "control " << e.id;
             if (e.text.english) {
@@ -231,7 +226,7 @@ TEST_F(TemplateTexts, EnglishReplacesEveryTextAndChineseKeepsTheTemplates) {
             std::vector<MenuEntry> menuBefore;
             if (HMENU menu = GetMenu(dialog)) menuBefore = MenuEntries(menu);
             platform::ApplyDialogTexts(dialog, table);
-            EXPECT_EQ(TextOf(dialog), Wide(table.caption.In(language)));
+            EXPECT_EQ(dlgkit::GetText(dialog), Wide(table.caption.In(language)));
             if (english) {
                 // Each control shows its English half; unnamed labels in
                 // their order.
