@@ -20,6 +20,9 @@ add_test(NAME cpp_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format.sh ${C
 # The build step that makes the tests' control identifier modules.
 add_test(NAME control_ids_tool COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_control_ids.py)
 
+# The tests' namespace helper, its ip commands answered without namespaces.
+add_test(NAME netns_helper COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_netns.py)
+
 # linkbench's one table of texts: printf arguments alike in both halves,
 # English halves in English, no Chinese text without its English half.
 add_test(NAME linkbench_texts_table COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_texts_table.py)

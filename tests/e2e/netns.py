@@ -79,7 +79,9 @@ def join(a, b):
     """A veth pair between two namespaces. a, b: (namespace, device, IPv4
     address, MAC or None) of each end; each end gets its address /24 and its
     default route through the other, so a broadcast of one reaches the other
-    and nothing else. Returns once both ends report the link up."""
+    and nothing else. Returns once both ends report the link up; raises
+    RuntimeError when they do not within 5 s (a test would otherwise run on a
+    link that carries nothing, where "no datagram arrived" proves nothing)."""
     (ns_a, dev_a, _, mac_a), (ns_b, dev_b, _, mac_b) = a, b
     run(["ip", "link", "add", dev_a] + (["address", mac_a] if mac_a else []) + ["type", "veth", "peer", "name", dev_b] +
         (["address", mac_b] if mac_b else []))
@@ -92,8 +94,9 @@ def join(a, b):
     for _ in range(100):
         if all("state UP" in run(["ip", "-n", ns, "link", "show", dev]).stdout.decode()
                for ns, dev in ((ns_a, dev_a), (ns_b, dev_b))):
-            break
+            return
         time.sleep(0.05)
+    raise RuntimeError("the veth pair %s (%s) - %s (%s) is not up after 5 s" % (dev_a, ns_a, dev_b, ns_b))
 
 
 def add_pair(ns, a, b):

@@ -17,15 +17,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netrig  # noqa: E402
+from modsim_proc import mac_bytes  # noqa: E402
 
 FACTORY_IP = "192.168.1.254"
 POOL = "10.78.0.100-10.78.0.199"
 GATEWAY = bytes([10, 78, 0, 254])
 LOG_HEADER = ["time", "mac", "address", "name", "result", "detail"]
-
-
-def mac_bytes(text):
-    return bytes(int(p, 16) for p in text.split(":"))
 
 
 def ip_bytes(text):
