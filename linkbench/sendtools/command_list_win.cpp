@@ -197,14 +197,14 @@ void CommandListDialog::OnSendAll() {
     if (run_ || entries_.empty()) return;
     uint32_t passes = 1;
     if (const FieldFault fault = CheckRepeat(ToUtf8(ItemText(IDC_CL_REPEAT)), &passes)) {
-        RefuseField(hwnd(), fault, IDC_CL_REPEAT);
+        RefuseField(hwnd(), fault);
         return;
     }
     Start(entries_, passes);
 }
 
 void CommandListDialog::Start(std::vector<CommandEntry> entries, uint32_t passes) {
-    const int pane = SendDlgItemMessageW(hwnd(), IDC_CL_TARGET, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
+    const int pane = dlgkit::ComboBox(Item(IDC_CL_TARGET)).CurSel() == 1 ? 1 : 0;
     PaneTools* tools = tools_[pane];
     auto run = std::make_shared<Run>();
     run->window = this;

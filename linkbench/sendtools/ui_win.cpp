@@ -8,6 +8,7 @@
 #include "dlgkit/controls.h"
 #include "dlgkit/file_dialog.h"
 #include "dlgkit/text.h"
+#include "linkbench/resources/resource.h"
 #include "platform/codepage_win.h"
 #include "platform/ui_text_win.h"
 
@@ -24,18 +25,24 @@ namespace {
 // The largest file the tools read: far more than any list a person keeps.
 constexpr DWORD kMaxToolFileBytes = 16u << 20;
 
-const TextPair& FieldText(const FieldFault& f) {
+// The box's text of a refused field, and the control of the dialog that
+// holds the field (each field is on one dialog only).
+struct RefusedField {
+    const TextPair& text;
+    int control;
+};
+RefusedField Refused(const FieldFault& f) {
     switch (f.field) {
-    case Field::Name: return lbtext::kNameEmpty;
-    case Field::Data: return f.fault == Fault::Empty ? lbtext::kDataEmpty : lbtext::kDataBadHex;
-    case Field::Pause: return lbtext::kPauseRefused;
-    case Field::Timeout: return lbtext::kTimeoutRefused;
-    case Field::Repeat: return lbtext::kRepeatRefused;
-    case Field::Pattern: return f.fault == Fault::Empty ? lbtext::kMatchEmpty : lbtext::kMatchBadHex;
-    case Field::Reply: return lbtext::kReplyBadHex;
-    case Field::Delay: return lbtext::kDelayRefused;
+    case Field::Name: return {lbtext::kNameEmpty, IDC_CE_NAME};
+    case Field::Data: return {f.fault == Fault::Empty ? lbtext::kDataEmpty : lbtext::kDataBadHex, IDC_CE_DATA};
+    case Field::Pause: return {lbtext::kPauseRefused, IDC_CE_PAUSE};
+    case Field::Timeout: return {lbtext::kTimeoutRefused, IDC_CE_TIMEOUT};
+    case Field::Repeat: return {lbtext::kRepeatRefused, IDC_CL_REPEAT};
+    case Field::Pattern: return {f.fault == Fault::Empty ? lbtext::kMatchEmpty : lbtext::kMatchBadHex, IDC_RR_PATTERN};
+    case Field::Reply: return {lbtext::kReplyBadHex, IDC_RR_REPLY};
+    case Field::Delay: return {lbtext::kDelayRefused, IDC_RR_DELAY};
     }
-    return lbtext::kNameEmpty;
+    return {lbtext::kNameEmpty, IDC_CE_NAME};
 }
 
 }  // namespace
@@ -71,9 +78,10 @@ int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon
     return MessageBoxW(owner, text.c_str(), Ui(caption).c_str(), MB_OK | icon);
 }
 
-void RefuseField(HWND dialog, const FieldFault& fault, int fieldId) {
-    Box(dialog, Ui(FieldText(fault)), lbtext::kNoticeCaption, MB_ICONEXCLAMATION);
-    HWND field = GetDlgItem(dialog, fieldId);
+void RefuseField(HWND dialog, const FieldFault& fault) {
+    const RefusedField refused = Refused(fault);
+    Box(dialog, Ui(refused.text), lbtext::kNoticeCaption, MB_ICONEXCLAMATION);
+    HWND field = GetDlgItem(dialog, refused.control);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
     SendMessageW(field, EM_SETSEL, 0, -1);
 }

@@ -71,8 +71,8 @@ using dlgkit::ToolWindow;
 // A message box owned by `owner`.
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon);
 // The box that refuses a field of a dialog (the field named in its text,
-// caption "提示"), then the field focused with its text selected.
-void RefuseField(HWND dialog, const FieldFault& fault, int fieldId);
+// caption "提示"), then the field's control focused with its text selected.
+void RefuseField(HWND dialog, const FieldFault& fault);
 
 // The bytes a payload sends: hex as it is, text in the system's ANSI code
 // page. Any thread.
