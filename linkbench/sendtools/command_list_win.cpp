@@ -237,12 +237,9 @@ void CommandListDialog::RunEnded(const Run* run, const std::wstring& state) {
     UpdateButtons();
 }
 
-void CommandListDialog::OnStop() {
-    if (!run_) return;
-    // The run ends at its next look at its stop (a few milliseconds) and
-    // reports "已停止" itself.
-    tools_[run_->pane]->Pane().Transmit().StopMessageJob();
-}
+// The run ends at its next look at its stop (a few milliseconds) and
+// reports "已停止" itself.
+void CommandListDialog::OnStop() { StopRun(); }
 
 void CommandListDialog::StopRun() {
     if (run_) tools_[run_->pane]->Pane().Transmit().StopMessageJob();
