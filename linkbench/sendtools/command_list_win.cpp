@@ -247,23 +247,11 @@ void CommandListDialog::StopRun() {
 
 // ---- files
 
-void CommandListDialog::OnSave() {
-    std::wstring path;
-    if (!AskToolFile(hwnd(), true, lbtext::kCommandFileFilter, L"lbcmd", &path)) return;
-    WriteToolFile(hwnd(), path, SaveCommandFile(entries_));
-}
+void CommandListDialog::OnSave() { SaveToolFile(hwnd(), kCommandFiles, SaveCommandFile(entries_)); }
 
 void CommandListDialog::OnLoad() {
-    std::wstring path;
-    std::string bytes;
-    if (!AskToolFile(hwnd(), false, lbtext::kCommandFileFilter, L"lbcmd", &path) || !ReadToolFile(hwnd(), path, &bytes))
-        return;
-    LoadError error;
     std::vector<CommandEntry> loaded;
-    if (!LoadCommandFile(bytes, &loaded, &error)) {
-        RefuseFile(hwnd(), error, true);
-        return;
-    }
+    if (!LoadToolFile(hwnd(), kCommandFiles, LoadCommandFile, &loaded)) return;
     entries_ = std::move(loaded);
     Refill(entries_.empty() ? -1 : 0);
 }

@@ -91,14 +91,19 @@ std::string PayloadBytes(const Payload& payload) {
     return platform::WideToBytes(FromUtf8(payload.value));
 }
 
-bool AskToolFile(HWND owner, bool save, const TextPair& filter, const wchar_t* extension, std::wstring* path) {
+namespace {
+
+// The save or open dialog of a kind of file; false when the user cancels.
+bool AskToolFile(HWND owner, bool save, const ToolFileKind& kind, std::wstring* path) {
     const DWORD flags = save ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT : OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-    dlgkit::FileDialog dialog(!save, Ui(filter), flags, extension);
+    dlgkit::FileDialog dialog(!save, Ui(kind.filter), flags, kind.extension);
     if (!dialog.DoModal(owner)) return false;
     *path = dialog.PathName();
     return true;
 }
 
+// Writes a whole file (replacing one there); false after the box that says
+// why.
 bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -118,6 +123,7 @@ bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& byte
     return ok;
 }
 
+// Reads a whole file; false after the box that says why.
 bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -143,11 +149,21 @@ bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes) {
     return true;
 }
 
-void RefuseFile(HWND owner, const LoadError& error, bool commandFile) {
-    const auto fault = static_cast<size_t>(error.fault);
-    const TextPair& why = error.fault != LineFault::Header ? lbtext::kLineFaults[fault]
-                          : commandFile                    ? lbtext::kCommandHeaderFault
-                                                           : lbtext::kRuleHeaderFault;
+}  // namespace
+
+bool SaveToolFile(HWND owner, const ToolFileKind& kind, const std::string& bytes) {
+    std::wstring path;
+    return AskToolFile(owner, true, kind, &path) && WriteToolFile(owner, path, bytes);
+}
+
+bool OpenToolFile(HWND owner, const ToolFileKind& kind, std::string* bytes) {
+    std::wstring path;
+    return AskToolFile(owner, false, kind, &path) && ReadToolFile(owner, path, bytes);
+}
+
+void RefuseFile(HWND owner, const ToolFileKind& kind, const LoadError& error) {
+    const TextPair& why =
+        error.fault != LineFault::Header ? lbtext::kLineFaults[static_cast<size_t>(error.fault)] : kind.headerFault;
     Box(owner, Formatted(lbtext::kFileRefused, static_cast<unsigned>(error.line), platform::UiText(why)),
         lbtext::kFileErrorCaption, MB_ICONERROR);
 }
