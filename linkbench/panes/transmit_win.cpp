@@ -64,7 +64,7 @@ void TransmitPath::Warn(const char* text, const platform::StopSignal& stop) {
         &stop);
 }
 
-bool TransmitPath::Passes(SendCheck point, const platform::StopSignal& stop) {
+bool TransmitPath::CheckLink(SendCheck point, const platform::StopSignal& stop) {
     const char* refused = link_->Check(point);
     if (refused) Warn(refused, stop);
     return refused == nullptr;
@@ -92,7 +92,7 @@ SendLink TransmitPath::LinkOf(const platform::StopSignal& stop) {
 }
 
 void TransmitPath::SendOnce(const platform::StopSignal& stop) {
-    if (!Passes(SendCheck::TextStart, stop)) return;
+    if (!CheckLink(SendCheck::TextStart, stop)) return;
     std::string text;
     NulPositionList list;
     bool hex = false, newLine = false;
@@ -112,13 +112,13 @@ void TransmitPath::SendOnce(const platform::StopSignal& stop) {
         return;  // stopped before the area was read
     const SendPayload payload = BuildSendPayload(text, list, hex);
     if (hex && payload.nonHex && WarnsOfNonHex(link_->Kind())) Warn(platform::UiText(lbtext::kNonHex), stop);
-    if (!Passes(SendCheck::TextWrite, stop)) return;
+    if (!CheckLink(SendCheck::TextWrite, stop)) return;
     const std::string checksum = sendtools::ChecksumBytes(checksum_.load(), payload.data);
     RunTextSend(payload.data, newLine, TextChunk(link_->Kind()), LinkOf(stop), checksum);
 }
 
 void TransmitPath::SendFileOnce(FileSlot* slot, const platform::StopSignal& stop) {
-    if (!Passes(SendCheck::FileStart, stop)) return;
+    if (!CheckLink(SendCheck::FileStart, stop)) return;
     DWORD size = 0;
     {
         std::lock_guard<std::mutex> hold(slot->lock);

@@ -87,7 +87,7 @@ public:
     // The link's check at `point`, as a send makes it (worker's thread): false
     // after its warning (owned by the window, held until dismissed or until
     // `stop` is raised) when the send ends there.
-    bool CheckLink(SendCheck point, const platform::StopSignal& stop) { return Passes(point, stop); }
+    bool CheckLink(SendCheck point, const platform::StopSignal& stop);
     // The same check without its warning (any thread).
     bool LinkPasses(SendCheck point) const { return link_ && !link_->Check(point); }
 
@@ -100,8 +100,6 @@ private:
     void SendFileOnce(FileSlot* file, const platform::StopSignal& stop);
     // Shows a warning of the link (UTF-8) from the worker.
     void Warn(const char* text, const platform::StopSignal& stop);
-    // The link's check at `point`; false (after its warning) when the send ends there.
-    bool Passes(SendCheck point, const platform::StopSignal& stop);
     SendLink LinkOf(const platform::StopSignal& stop);
 
     // Window's thread: false (after the link's start-check warning) when the

@@ -191,23 +191,11 @@ void AutoReplyDialog::OnTooLong(size_t bytes) {
 
 // ---- files
 
-void AutoReplyDialog::OnSave() {
-    std::wstring path;
-    if (!AskToolFile(hwnd(), true, lbtext::kRuleFileFilter, L"lbrule", &path)) return;
-    WriteToolFile(hwnd(), path, SaveRuleFile(rules_));
-}
+void AutoReplyDialog::OnSave() { SaveToolFile(hwnd(), kRuleFiles, SaveRuleFile(rules_)); }
 
 void AutoReplyDialog::OnLoad() {
-    std::wstring path;
-    std::string bytes;
-    if (!AskToolFile(hwnd(), false, lbtext::kRuleFileFilter, L"lbrule", &path) || !ReadToolFile(hwnd(), path, &bytes))
-        return;
-    LoadError error;
     std::vector<ReplyRule> loaded;
-    if (!LoadRuleFile(bytes, &loaded, &error)) {
-        RefuseFile(hwnd(), error, false);
-        return;
-    }
+    if (!LoadToolFile(hwnd(), kRuleFiles, LoadRuleFile, &loaded)) return;
     // A loaded file answers nothing until the user turns auto-replies on.
     TurnOff();
     rules_ = std::move(loaded);

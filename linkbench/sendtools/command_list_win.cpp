@@ -197,14 +197,14 @@ void CommandListDialog::OnSendAll() {
     if (run_ || entries_.empty()) return;
     uint32_t passes = 1;
     if (const FieldFault fault = CheckRepeat(ToUtf8(ItemText(IDC_CL_REPEAT)), &passes)) {
-        RefuseField(hwnd(), fault, IDC_CL_REPEAT);
+        RefuseField(hwnd(), fault);
         return;
     }
     Start(entries_, passes);
 }
 
 void CommandListDialog::Start(std::vector<CommandEntry> entries, uint32_t passes) {
-    const int pane = SendDlgItemMessageW(hwnd(), IDC_CL_TARGET, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
+    const int pane = dlgkit::ComboBox(Item(IDC_CL_TARGET)).CurSel() == 1 ? 1 : 0;
     PaneTools* tools = tools_[pane];
     auto run = std::make_shared<Run>();
     run->window = this;
@@ -237,12 +237,9 @@ void CommandListDialog::RunEnded(const Run* run, const std::wstring& state) {
     UpdateButtons();
 }
 
-void CommandListDialog::OnStop() {
-    if (!run_) return;
-    // The run ends at its next look at its stop (a few milliseconds) and
-    // reports "已停止" itself.
-    tools_[run_->pane]->Pane().Transmit().StopMessageJob();
-}
+// The run ends at its next look at its stop (a few milliseconds) and
+// reports "已停止" itself.
+void CommandListDialog::OnStop() { StopRun(); }
 
 void CommandListDialog::StopRun() {
     if (run_) tools_[run_->pane]->Pane().Transmit().StopMessageJob();
@@ -250,23 +247,11 @@ void CommandListDialog::StopRun() {
 
 // ---- files
 
-void CommandListDialog::OnSave() {
-    std::wstring path;
-    if (!AskToolFile(hwnd(), true, lbtext::kCommandFileFilter, L"lbcmd", &path)) return;
-    WriteToolFile(hwnd(), path, SaveCommandFile(entries_));
-}
+void CommandListDialog::OnSave() { SaveToolFile(hwnd(), kCommandFiles, SaveCommandFile(entries_)); }
 
 void CommandListDialog::OnLoad() {
-    std::wstring path;
-    std::string bytes;
-    if (!AskToolFile(hwnd(), false, lbtext::kCommandFileFilter, L"lbcmd", &path) || !ReadToolFile(hwnd(), path, &bytes))
-        return;
-    LoadError error;
     std::vector<CommandEntry> loaded;
-    if (!LoadCommandFile(bytes, &loaded, &error)) {
-        RefuseFile(hwnd(), error, true);
-        return;
-    }
+    if (!LoadToolFile(hwnd(), kCommandFiles, LoadCommandFile, &loaded)) return;
     entries_ = std::move(loaded);
     Refill(entries_.empty() ? -1 : 0);
 }

@@ -3,24 +3,11 @@
 
 #include <string>
 
+#include "dlgkit/controls.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/sendtools/ui_win.h"
 
 namespace sendtools {
-
-namespace {
-
-int EntryFieldControl(Field field) {
-    switch (field) {
-    case Field::Name: return IDC_CE_NAME;
-    case Field::Data: return IDC_CE_DATA;
-    case Field::Pause: return IDC_CE_PAUSE;
-    case Field::Timeout: return IDC_CE_TIMEOUT;
-    default: return IDC_CE_NAME;
-    }
-}
-
-}  // namespace
 
 EntryDialog::EntryDialog(const CommandEntry& entry) : dlgkit::Dialog(IDD_COMMAND_ENTRY), entry_(entry) {}
 
@@ -46,7 +33,7 @@ BOOL EntryDialog::OnInitDialog() {
 }
 
 void EntryDialog::OnKindChanged() {
-    const bool wait = SendDlgItemMessageW(hwnd(), IDC_CE_KIND, CB_GETCURSEL, 0, 0) == 1;
+    const bool wait = dlgkit::ComboBox(Item(IDC_CE_KIND)).CurSel() == 1;
     EnableItem(IDC_CE_NEWLINE, !wait);
     EnableItem(IDC_CE_CHECKSUM, !wait);
     EnableItem(IDC_CE_PAUSE, !wait);
@@ -56,16 +43,16 @@ void EntryDialog::OnKindChanged() {
 void EntryDialog::OnOK() {
     EntryInput in;
     in.name = FieldText(hwnd(), IDC_CE_NAME);
-    in.kind = SendDlgItemMessageW(hwnd(), IDC_CE_KIND, CB_GETCURSEL, 0, 0) == 1 ? EntryKind::Wait : EntryKind::Send;
+    in.kind = dlgkit::ComboBox(Item(IDC_CE_KIND)).CurSel() == 1 ? EntryKind::Wait : EntryKind::Send;
     in.data = FieldText(hwnd(), IDC_CE_DATA);
     in.hex = IsChecked(IDC_CE_HEX);
     in.newLine = IsChecked(IDC_CE_NEWLINE);
-    in.checksum = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_CE_CHECKSUM, CB_GETCURSEL, 0, 0));
+    in.checksum = dlgkit::ComboBox(Item(IDC_CE_CHECKSUM)).CurSel();
     in.pause = FieldText(hwnd(), IDC_CE_PAUSE);
     in.timeout = FieldText(hwnd(), IDC_CE_TIMEOUT);
     CommandEntry checked;
     if (const FieldFault fault = CheckEntry(in, &checked)) {
-        RefuseField(hwnd(), fault, EntryFieldControl(fault.field));
+        RefuseField(hwnd(), fault);
         return;
     }
     entry_ = std::move(checked);

@@ -3,23 +3,11 @@
 
 #include <string>
 
+#include "dlgkit/controls.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/sendtools/ui_win.h"
 
 namespace sendtools {
-
-namespace {
-
-int RuleFieldControl(Field field) {
-    switch (field) {
-    case Field::Pattern: return IDC_RR_PATTERN;
-    case Field::Reply: return IDC_RR_REPLY;
-    case Field::Delay: return IDC_RR_DELAY;
-    default: return IDC_RR_PATTERN;
-    }
-}
-
-}  // namespace
 
 RuleDialog::RuleDialog(const ReplyRule& rule) : dlgkit::Dialog(IDD_REPLY_RULE), rule_(rule) {}
 
@@ -39,17 +27,17 @@ BOOL RuleDialog::OnInitDialog() {
 void RuleDialog::OnOK() {
     RuleInput in;
     in.on = IsChecked(IDC_RR_ON);
-    in.pane = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_RR_PANE, CB_GETCURSEL, 0, 0));
+    in.pane = dlgkit::ComboBox(Item(IDC_RR_PANE)).CurSel();
     in.pattern = FieldText(hwnd(), IDC_RR_PATTERN);
     in.patternHex = IsChecked(IDC_RR_PATTERN_HEX);
     in.reply = FieldText(hwnd(), IDC_RR_REPLY);
     in.replyHex = IsChecked(IDC_RR_REPLY_HEX);
-    in.checksum = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_RR_CHECKSUM, CB_GETCURSEL, 0, 0));
+    in.checksum = dlgkit::ComboBox(Item(IDC_RR_CHECKSUM)).CurSel();
     in.delay = FieldText(hwnd(), IDC_RR_DELAY);
     in.once = IsChecked(IDC_RR_ONCE);
     ReplyRule checked;
     if (const FieldFault fault = CheckRule(in, &checked)) {
-        RefuseField(hwnd(), fault, RuleFieldControl(fault.field));
+        RefuseField(hwnd(), fault);
         return;
     }
     rule_ = std::move(checked);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dlgkit/controls.h"
 #include "linkbench/panes/sendplan.h"
 #include "linkbench/resources/resource.h"
 #include "linkbench/sendtools/ui_win.h"
@@ -53,14 +54,14 @@ BOOL SendSettingsDialog::OnInitDialog() {
 
 void SendSettingsDialog::ShowPreview(int group) {
     Checksum c = Checksum::None;
-    ChecksumFromIndex(static_cast<int>(SendDlgItemMessageW(hwnd(), kGroups[group].checksum, CB_GETCURSEL, 0, 0)), &c);
+    ChecksumFromIndex(dlgkit::ComboBox(Item(kGroups[group].checksum)).CurSel(), &c);
     SetItemText(kGroups[group].preview, SendPreview(*panes_[group], c));
 }
 
 void SendSettingsDialog::OnOK() {
     for (int i = 0; i < 2; ++i) {
         Checksum c = Checksum::None;
-        ChecksumFromIndex(static_cast<int>(SendDlgItemMessageW(hwnd(), kGroups[i].checksum, CB_GETCURSEL, 0, 0)), &c);
+        ChecksumFromIndex(dlgkit::ComboBox(Item(kGroups[i].checksum)).CurSel(), &c);
         panes_[i]->Transmit().SetChecksum(c);
     }
     EndDialog(IDOK);

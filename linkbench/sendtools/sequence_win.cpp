@@ -12,7 +12,7 @@ namespace sendtools {
 
 namespace {
 
-enum class Outcome { Going, Found, TimedOut, Stopped, LinkLost };
+enum class Outcome { Found, TimedOut, Stopped, LinkLost };
 
 using panes::SendCheck;
 using panes::TransmitPath;
@@ -20,6 +20,11 @@ using panes::TransmitPath;
 // Whether the link still passes the checks a send makes.
 bool LinkHolds(TransmitPath& transmit) {
     return transmit.LinkPasses(SendCheck::TextStart) && transmit.LinkPasses(SendCheck::TextWrite);
+}
+// The same checks as a send makes them: false after the warning of the
+// first one that fails.
+bool LinkHoldsOrWarn(TransmitPath& transmit, const platform::StopSignal& stop) {
+    return transmit.CheckLink(SendCheck::TextStart, stop) && transmit.CheckLink(SendCheck::TextWrite, stop);
 }
 
 // Waits until `ms` have passed (never less), or until `found` is signalled
@@ -52,7 +57,7 @@ void RunCommands(PaneTools& tools, const std::vector<CommandEntry>& entries, uin
     SequencePlan plan(planned.data(), planned.size(), passes);
     // The pane's own warning for a link that no longer passes, then the end.
     auto lost = [&] {
-        if (transmit.CheckLink(SendCheck::TextStart, stop)) transmit.CheckLink(SendCheck::TextWrite, stop);
+        LinkHoldsOrWarn(transmit, stop);
         report.Ended(Ui(lbtext::kRunStopped));
     };
     for (;;) {
@@ -65,8 +70,7 @@ void RunCommands(PaneTools& tools, const std::vector<CommandEntry>& entries, uin
             report.State(Formatted(lbtext::kRunSending, e.name.c_str()));
             const std::string message = BuildMessage(PayloadBytes(e.data), e.newLine, e.checksum);
             if (message.empty()) break;
-            if (!transmit.CheckLink(SendCheck::TextStart, stop) || !transmit.CheckLink(SendCheck::TextWrite, stop))
-                return report.Ended(Ui(lbtext::kRunStopped));
+            if (!LinkHoldsOrWarn(transmit, stop)) return report.Ended(Ui(lbtext::kRunStopped));
             switch (transmit.WriteMessage(message, &stop)) {
             case TransmitPath::MessageResult::Sent:
             case TransmitPath::MessageResult::Nothing: break;

@@ -8,6 +8,7 @@
 #include "dlgkit/controls.h"
 #include "dlgkit/file_dialog.h"
 #include "dlgkit/text.h"
+#include "linkbench/resources/resource.h"
 #include "platform/codepage_win.h"
 #include "platform/ui_text_win.h"
 
@@ -24,18 +25,24 @@ namespace {
 // The largest file the tools read: far more than any list a person keeps.
 constexpr DWORD kMaxToolFileBytes = 16u << 20;
 
-const TextPair& FieldText(const FieldFault& f) {
+// The box's text of a refused field, and the control of the dialog that
+// holds the field (each field is on one dialog only).
+struct RefusedField {
+    const TextPair& text;
+    int control;
+};
+RefusedField Refused(const FieldFault& f) {
     switch (f.field) {
-    case Field::Name: return lbtext::kNameEmpty;
-    case Field::Data: return f.fault == Fault::Empty ? lbtext::kDataEmpty : lbtext::kDataBadHex;
-    case Field::Pause: return lbtext::kPauseRefused;
-    case Field::Timeout: return lbtext::kTimeoutRefused;
-    case Field::Repeat: return lbtext::kRepeatRefused;
-    case Field::Pattern: return f.fault == Fault::Empty ? lbtext::kMatchEmpty : lbtext::kMatchBadHex;
-    case Field::Reply: return lbtext::kReplyBadHex;
-    case Field::Delay: return lbtext::kDelayRefused;
+    case Field::Name: return {lbtext::kNameEmpty, IDC_CE_NAME};
+    case Field::Data: return {f.fault == Fault::Empty ? lbtext::kDataEmpty : lbtext::kDataBadHex, IDC_CE_DATA};
+    case Field::Pause: return {lbtext::kPauseRefused, IDC_CE_PAUSE};
+    case Field::Timeout: return {lbtext::kTimeoutRefused, IDC_CE_TIMEOUT};
+    case Field::Repeat: return {lbtext::kRepeatRefused, IDC_CL_REPEAT};
+    case Field::Pattern: return {f.fault == Fault::Empty ? lbtext::kMatchEmpty : lbtext::kMatchBadHex, IDC_RR_PATTERN};
+    case Field::Reply: return {lbtext::kReplyBadHex, IDC_RR_REPLY};
+    case Field::Delay: return {lbtext::kDelayRefused, IDC_RR_DELAY};
     }
-    return lbtext::kNameEmpty;
+    return {lbtext::kNameEmpty, IDC_CE_NAME};
 }
 
 }  // namespace
@@ -71,9 +78,10 @@ int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon
     return MessageBoxW(owner, text.c_str(), Ui(caption).c_str(), MB_OK | icon);
 }
 
-void RefuseField(HWND dialog, const FieldFault& fault, int fieldId) {
-    Box(dialog, Ui(FieldText(fault)), lbtext::kNoticeCaption, MB_ICONEXCLAMATION);
-    HWND field = GetDlgItem(dialog, fieldId);
+void RefuseField(HWND dialog, const FieldFault& fault) {
+    const RefusedField refused = Refused(fault);
+    Box(dialog, Ui(refused.text), lbtext::kNoticeCaption, MB_ICONEXCLAMATION);
+    HWND field = GetDlgItem(dialog, refused.control);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
     SendMessageW(field, EM_SETSEL, 0, -1);
 }
@@ -83,14 +91,19 @@ std::string PayloadBytes(const Payload& payload) {
     return platform::WideToBytes(FromUtf8(payload.value));
 }
 
-bool AskToolFile(HWND owner, bool save, const TextPair& filter, const wchar_t* extension, std::wstring* path) {
+namespace {
+
+// The save or open dialog of a kind of file; false when the user cancels.
+bool AskToolFile(HWND owner, bool save, const ToolFileKind& kind, std::wstring* path) {
     const DWORD flags = save ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT : OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-    dlgkit::FileDialog dialog(!save, Ui(filter), flags, extension);
+    dlgkit::FileDialog dialog(!save, Ui(kind.filter), flags, kind.extension);
     if (!dialog.DoModal(owner)) return false;
     *path = dialog.PathName();
     return true;
 }
 
+// Writes a whole file (replacing one there); false after the box that says
+// why.
 bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -110,6 +123,7 @@ bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& byte
     return ok;
 }
 
+// Reads a whole file; false after the box that says why.
 bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -135,11 +149,21 @@ bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes) {
     return true;
 }
 
-void RefuseFile(HWND owner, const LoadError& error, bool commandFile) {
-    const auto fault = static_cast<size_t>(error.fault);
-    const TextPair& why = error.fault != LineFault::Header ? lbtext::kLineFaults[fault]
-                          : commandFile                    ? lbtext::kCommandHeaderFault
-                                                           : lbtext::kRuleHeaderFault;
+}  // namespace
+
+bool SaveToolFile(HWND owner, const ToolFileKind& kind, const std::string& bytes) {
+    std::wstring path;
+    return AskToolFile(owner, true, kind, &path) && WriteToolFile(owner, path, bytes);
+}
+
+bool OpenToolFile(HWND owner, const ToolFileKind& kind, std::string* bytes) {
+    std::wstring path;
+    return AskToolFile(owner, false, kind, &path) && ReadToolFile(owner, path, bytes);
+}
+
+void RefuseFile(HWND owner, const ToolFileKind& kind, const LoadError& error) {
+    const TextPair& why =
+        error.fault != LineFault::Header ? lbtext::kLineFaults[static_cast<size_t>(error.fault)] : kind.headerFault;
     Box(owner, Formatted(lbtext::kFileRefused, static_cast<unsigned>(error.line), platform::UiText(why)),
         lbtext::kFileErrorCaption, MB_ICONERROR);
 }

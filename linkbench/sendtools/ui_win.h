@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "dlgkit/dialog.h"
 #include "dlgkit/tool_window.h"
@@ -71,22 +73,46 @@ using dlgkit::ToolWindow;
 // A message box owned by `owner`.
 int Box(HWND owner, const std::wstring& text, const TextPair& caption, UINT icon);
 // The box that refuses a field of a dialog (the field named in its text,
-// caption "提示"), then the field focused with its text selected.
-void RefuseField(HWND dialog, const FieldFault& fault, int fieldId);
+// caption "提示"), then the field's control focused with its text selected.
+void RefuseField(HWND dialog, const FieldFault& fault);
 
 // The bytes a payload sends: hex as it is, text in the system's ANSI code
 // page. Any thread.
 std::string PayloadBytes(const Payload& payload);
 
-// The save and open dialogs of the tools' files; false when the user
-// cancels.
-bool AskToolFile(HWND owner, bool save, const TextPair& filter, const wchar_t* extension, std::wstring* path);
-// Writes a whole file (replacing one there); false after the box that says
-// why (" 信息提示 ", owned by `owner`).
-bool WriteToolFile(HWND owner, const std::wstring& path, const std::string& bytes);
-// Reads a whole file; false after the box that says why.
-bool ReadToolFile(HWND owner, const std::wstring& path, std::string* bytes);
+// A kind of the tools' files: the save and open dialogs' filter and
+// extension, and why its first line is refused when it is not the header.
+struct ToolFileKind {
+    const TextPair& filter;
+    const wchar_t* extension;
+    const TextPair& headerFault;
+};
+inline constexpr ToolFileKind kCommandFiles{lbtext::kCommandFileFilter, L"lbcmd", lbtext::kCommandHeaderFault};
+inline constexpr ToolFileKind kRuleFiles{lbtext::kRuleFileFilter, L"lbrule", lbtext::kRuleHeaderFault};
+
+// 保存...: the save dialog, then the whole file written (replacing one there);
+// false when the user cancels, or after the box that says why the write
+// failed (" 信息提示 ", owned by `owner`).
+bool SaveToolFile(HWND owner, const ToolFileKind& kind, const std::string& bytes);
+// 载入...: the open dialog, then the whole file read; false when the user
+// cancels, or after the box that says why it could not be read.
+bool OpenToolFile(HWND owner, const ToolFileKind& kind, std::string* bytes);
 // The box of a file that did not load: its line and why.
-void RefuseFile(HWND owner, const LoadError& error, bool commandFile);
+void RefuseFile(HWND owner, const ToolFileKind& kind, const LoadError& error);
+// 载入... with the file's loader (toolfiles.h): true with what the file holds;
+// false when the user cancels or after the box that refuses the file
+// (`items` untouched).
+template <class T>
+bool LoadToolFile(HWND owner, const ToolFileKind& kind,
+                  bool (*load)(std::string_view file, std::vector<T>* items, LoadError* error), std::vector<T>* items) {
+    std::string bytes;
+    if (!OpenToolFile(owner, kind, &bytes)) return false;
+    LoadError error;
+    if (!load(bytes, items, &error)) {
+        RefuseFile(owner, kind, error);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace sendtools

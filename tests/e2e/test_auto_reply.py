@@ -161,6 +161,15 @@ class Rules(SerialPaneCase):
         app.click(lb.IDC_AR_ENABLE, win=ar)
         peer.send(b"PING\r")
         self.assertEqual(peer.got(4), bytes.fromhex("AB 00 0F A4"))
+        # A command list is not a rule set: its first line is named, the rules stay.
+        other = fresh_path(self, "list.lbcmd")
+        with open(other, "wb") as f:
+            f.write(b"linkbench-commands 1\n")
+        app.click(lb.IDC_AR_LOAD, win=ar)
+        app.file_dialog(r"T:\list.lbcmd")
+        expect_box(self, app, " 信息提示 ", "无法载入文件：第1行不是文件头“linkbench-rules 1”。\n当前列表未改变。", ar,
+                   icon="error")
+        self.assertEqual(app.lv_rows(lb.IDC_AR_LIST, win=ar), before)
 
 
 if __name__ == "__main__":

@@ -95,6 +95,15 @@ class Input(SerialPaneCase):
         expect_box(self, other, " 信息提示 ", "无法载入文件：第3行有未知的键。\n当前列表未改变。", ocl, icon="error")
         self.assertEqual(rows(other, ocl), before)
         self.assertTrue(os.path.exists(bad))
+        # A rule set is not a command list: its first line is named, the list is kept.
+        rules = fresh_path(self, "rules.lbrule")
+        with open(rules, "wb") as f:
+            f.write(b"linkbench-rules 1\n")
+        other.click(lb.IDC_CL_LOAD, win=ocl)
+        other.file_dialog(r"T:\rules.lbrule")
+        expect_box(self, other, " 信息提示 ", "无法载入文件：第1行不是文件头“linkbench-commands 1”。\n当前列表未改变。", ocl,
+                   icon="error")
+        self.assertEqual(rows(other, ocl), before)
 
 
 if __name__ == "__main__":
