@@ -160,12 +160,12 @@ const DCB* SerialSession::LineFieldsOf(const std::string& name) const {
 
 void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice) {
     FirstConfig& first = firstConfigs_.emplace(choice.name, FirstConfig{opened.driverReported}).first->second;
-    if (!LineOptions().Default()) first.changed = true;
+    if (!opened.options.Default()) first.changed = true;
     openChoice_ = choice;
     reported_ = opened.reported;
     levels_ = opened.levels;
     refused_ = opened.refused;
-    flowApplied_ = opened.refused.flow ? FlowControl::None : LineOptions().flow;
+    flowApplied_ = opened.refused.flow ? FlowControl::None : opened.options.flow;
     const DCB applied = ComposePortConfig(reported_, choice.settings, flowApplied_, levels_);
     lineHigh_[0] = applied.fDtrControl == DTR_CONTROL_ENABLE;
     lineHigh_[1] = applied.fRtsControl == RTS_CONTROL_ENABLE;
@@ -412,6 +412,10 @@ void SerialSession::OnPortBack(uint32_t generation, const OpenedPort& opened) {
     lost_ = false;
     ShowChoice(lostChoice_);
     TakePort(opened, lostChoice_);
+    // A flow control chosen after the search read the choices is applied
+    // now, as one chosen while the port is open.
+    const FlowControl chosen = LineOptions().flow;
+    if (chosen != opened.options.flow) SetFlowControl(chosen);
     pane_.Receive().ShowNote(platform::UiText(lbtext::kSerialBackLine));
 }
 
