@@ -166,9 +166,6 @@ void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice)
     levels_ = opened.levels;
     refused_ = opened.refused;
     flowApplied_ = opened.refused.flow ? FlowControl::None : opened.options.flow;
-    const DCB applied = ComposePortConfig(reported_, choice.settings, flowApplied_, levels_);
-    lineHigh_[0] = applied.fDtrControl == DTR_CONTROL_ENABLE;
-    lineHigh_[1] = applied.fRtsControl == RTS_CONTROL_ENABLE;
     modemRead_ = opened.modemStatusRead;
     modemStatus_.store(opened.modemStatus);
     if (writeAbort_) ResetEvent(writeAbort_);
@@ -435,9 +432,13 @@ bool SerialSession::ApplyConfig(FlowControl flow) {
     DCB config = ComposePortConfig(reported_, openChoice_.settings, flow, levels_);
     if (!SerialSystemCalls().setCommState(port_.load(), &config)) return false;
     flowApplied_ = flow;
-    lineHigh_[0] = config.fDtrControl == DTR_CONTROL_ENABLE;
-    lineHigh_[1] = config.fRtsControl == RTS_CONTROL_ENABLE;
     return true;
+}
+
+// The DTR and RTS control fields of the configuration the port has now.
+bool SerialSession::LineHigh(bool dtr) const {
+    const DCB config = ComposePortConfig(reported_, openChoice_.settings, flowApplied_, levels_);
+    return dtr ? config.fDtrControl == DTR_CONTROL_ENABLE : config.fRtsControl == RTS_CONTROL_ENABLE;
 }
 
 void SerialSession::SetFlowControl(FlowControl flow) {
@@ -467,7 +468,6 @@ bool SerialSession::SetLineNow(bool dtr, bool high) {
         return false;
     }
     (dtr ? levels_.dtr : levels_.rts) = high ? LineLevel::High : LineLevel::Low;
-    lineHigh_[dtr ? 0 : 1] = high;
     Notify();
     return true;
 }
