@@ -21,6 +21,7 @@ OpenedPort OpenConfiguredPort(const std::string& name, const SerialSettings& set
                               const DCB* lineFields) {
     SerialSystem& sys = SerialSystemCalls();
     OpenedPort out;
+    out.options = options;
     const std::string path = SerialDevicePath(name);
     HANDLE port = sys.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OVERLAPPED, nullptr);

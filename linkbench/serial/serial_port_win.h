@@ -35,6 +35,8 @@ struct OpenedPort {
     PortRefusals refused;
     bool modemStatusRead = false;  // the driver answers GetCommModemStatus
     DWORD modemStatus = 0;
+    // The dialog's choices it was opened with.
+    PortLineOptions options;
 };
 
 // Opens `name` for overlapped I/O, exclusively; asks for the input queue

@@ -160,15 +160,12 @@ const DCB* SerialSession::LineFieldsOf(const std::string& name) const {
 
 void SerialSession::TakePort(const OpenedPort& opened, const PortChoice& choice) {
     FirstConfig& first = firstConfigs_.emplace(choice.name, FirstConfig{opened.driverReported}).first->second;
-    if (!LineOptions().Default()) first.changed = true;
+    if (!opened.options.Default()) first.changed = true;
     openChoice_ = choice;
     reported_ = opened.reported;
     levels_ = opened.levels;
     refused_ = opened.refused;
-    flowApplied_ = opened.refused.flow ? FlowControl::None : LineOptions().flow;
-    const DCB applied = ComposePortConfig(reported_, choice.settings, flowApplied_, levels_);
-    lineHigh_[0] = applied.fDtrControl == DTR_CONTROL_ENABLE;
-    lineHigh_[1] = applied.fRtsControl == RTS_CONTROL_ENABLE;
+    flowApplied_ = opened.refused.flow ? FlowControl::None : opened.options.flow;
     modemRead_ = opened.modemStatusRead;
     modemStatus_.store(opened.modemStatus);
     if (writeAbort_) ResetEvent(writeAbort_);
@@ -412,6 +409,10 @@ void SerialSession::OnPortBack(uint32_t generation, const OpenedPort& opened) {
     lost_ = false;
     ShowChoice(lostChoice_);
     TakePort(opened, lostChoice_);
+    // A flow control chosen after the search read the choices is applied
+    // now, as one chosen while the port is open.
+    const FlowControl chosen = LineOptions().flow;
+    if (chosen != opened.options.flow) SetFlowControl(chosen);
     pane_.Receive().ShowNote(platform::UiText(lbtext::kSerialBackLine));
 }
 
@@ -431,9 +432,13 @@ bool SerialSession::ApplyConfig(FlowControl flow) {
     DCB config = ComposePortConfig(reported_, openChoice_.settings, flow, levels_);
     if (!SerialSystemCalls().setCommState(port_.load(), &config)) return false;
     flowApplied_ = flow;
-    lineHigh_[0] = config.fDtrControl == DTR_CONTROL_ENABLE;
-    lineHigh_[1] = config.fRtsControl == RTS_CONTROL_ENABLE;
     return true;
+}
+
+// The DTR and RTS control fields of the configuration the port has now.
+bool SerialSession::LineHigh(bool dtr) const {
+    const DCB config = ComposePortConfig(reported_, openChoice_.settings, flowApplied_, levels_);
+    return dtr ? config.fDtrControl == DTR_CONTROL_ENABLE : config.fRtsControl == RTS_CONTROL_ENABLE;
 }
 
 void SerialSession::SetFlowControl(FlowControl flow) {
@@ -463,7 +468,6 @@ bool SerialSession::SetLineNow(bool dtr, bool high) {
         return false;
     }
     (dtr ? levels_.dtr : levels_.rts) = high ? LineLevel::High : LineLevel::Low;
-    lineHigh_[dtr ? 0 : 1] = high;
     Notify();
     return true;
 }

@@ -87,7 +87,7 @@ public:
     // by RTS/CTS, or the driver refuses.
     bool SetLineNow(bool dtr, bool high);
     // Whether DTR (or RTS) is high as the program set it.
-    bool LineHigh(bool dtr) const { return lineHigh_[dtr ? 0 : 1]; }
+    bool LineHigh(bool dtr) const;
     // Whether RTS can be set now (open, and the flow control not RTS/CTS).
     bool RtsFree() const;
     bool AutoReconnect() const { return autoReconnect_; }
@@ -165,7 +165,6 @@ private:
     DCB reported_{};  // its configuration as the driver reported it
     LineLevels levels_;
     FlowControl flowApplied_ = FlowControl::None;
-    bool lineHigh_[2] = {false, false};  // DTR, RTS
     bool modemRead_ = false;
     PortRefusals refused_;
     std::atomic<DWORD> modemStatus_{0};  // written by the window's thread and the reader

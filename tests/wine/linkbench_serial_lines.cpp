@@ -519,6 +519,45 @@ TEST_F(SerialLinesTest, WithReconnectTheLostPortIsOpenedAgainAsItWas) {
     EXPECT_TRUE(rec_.boxes.empty());
 }
 
+// A search's open that ends while the window's thread has not yet taken the
+// port: a flow control chosen meanwhile is the one the port gets.
+HANDLE g_searchOpened = nullptr;
+HANDLE WINAPI SignallingCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                                   DWORD flags, HANDLE t) {
+    const HANDLE h = FakeCreateFile(path, access, share, sa, disposition, flags, t);
+    SetEvent(g_searchOpened);
+    return h;
+}
+
+TEST_F(SerialLinesTest, AFlowControlChosenWhileTheSearchOpensThePortIsTheOneItGets) {
+    ASSERT_TRUE(Dialog());
+    Click(IDC_SL_RECONNECT);
+    Choose(IDC_SL_FLOW, 1);  // RTS/CTS
+    g_searchOpened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SerialSystemCalls().createFile = SignallingCreateFile;
+    Open();
+    ASSERT_EQ(rec_.written.fRtsControl, static_cast<DWORD>(RTS_CONTROL_HANDSHAKE));
+    rec_.port.Fail();
+    ASSERT_TRUE(PumpUntil([&] { return !Session().PortOpen(); }, 1000));
+    ASSERT_TRUE(Session().Searching());
+    ResetEvent(g_searchOpened);
+    {
+        std::lock_guard<std::mutex> hold(rec_.port.lock);
+        rec_.port.failStatus = false;
+    }
+    // The search has read the choices and opened the port; its report waits
+    // for this thread, which chooses no flow control first.
+    ASSERT_EQ(WaitForSingleObject(g_searchOpened, 2000), WAIT_OBJECT_0);
+    CloseHandle(g_searchOpened);
+    Choose(IDC_SL_FLOW, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Session().PortOpen(); }, 1500));
+    EXPECT_EQ(rec_.written.fOutxCtsFlow, 0u);
+    EXPECT_EQ(rec_.written.fRtsControl, static_cast<DWORD>(RTS_CONTROL_ENABLE));
+    EXPECT_TRUE(ItemEnabled(IDC_SL_RTS));
+    EXPECT_TRUE(Checked(IDC_SL_RTS));
+    EXPECT_TRUE(Words().empty());
+}
+
 TEST_F(SerialLinesTest, UncheckingReconnectOrOpeningByHandEndsTheSearch) {
     ASSERT_TRUE(Dialog());
     Click(IDC_SL_RECONNECT);
