@@ -10,11 +10,9 @@
 //
 // Threads: the window's thread only.
 #pragma once
-#include <cstddef>
 
 #include "dlgkit/tool_window.h"
 #include "linkbench/serial/serial_win.h"
-#include "platform/ui_text.h"
 
 class SerialLinesDialog : public dlgkit::ToolWindow, private SerialLinesView {
 public:
